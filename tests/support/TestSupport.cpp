@@ -1,0 +1,2 @@
+// Shared helpers for the tests.
+#include "TestSupport.h"
