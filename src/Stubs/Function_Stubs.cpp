@@ -1,0 +1,45 @@
+// Stand-ins for the built-in function families and the platform-services
+// group until those subsystems are built.  Registration routines register
+// nothing, hooks do nothing.
+#include "Function/Function_Services.h"
+
+void InitGameFunctions() {}         // stand-in until the game functions are built
+void InitMathFunctions() {}         // stand-in until the math functions are built
+void InitActionFunctions() {}       // stand-in until the action functions are built
+void InitFileFunctions() {}         // stand-in until the file functions are built
+void InitMiscFunctions() {}         // stand-in until the misc functions are built
+void InitDPlayFunctions() {}        // stand-in until the multiplayer functions are built
+void File_CloseAllBinary() {}       // stand-in until the file functions are built
+
+void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
+void InitResourceFunctions() {}     // stand-in until the resource functions are built
+void InitInteractionFunctions() {}  // stand-in until the interaction functions are built
+void Init3DFunctions() {}           // stand-in until the 3D functions are built
+void InitWin8Functions() {}         // stand-in until the interaction functions are built
+
+void HighScore_Init() {}            // stand-in until the high-score table is built
+void HighScore_Load() {}            // stand-in until the high-score table is built
+void HighScore_Save() {}            // stand-in until the high-score table is built
+
+void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
+void InitTobuFunctions() {}         // stand-in until the platform services are built
+void TobuFunctions_InitConstants() {}     // stand-in until the platform services are built
+void TobuFunctions_InitVariables() {}     // stand-in until the platform services are built
+void TobuFunctions_Step() {}              // stand-in until the platform services are built
+void TobuFunctions_ProcessCallbacks() {}  // stand-in until the platform services are built
+void TobuFunctions_Shutdown() {}          // stand-in until the platform services are built
+
+void GamePad_Init() {}              // stand-in until the gamepad layer is built
+void GamePad_Update() {}            // stand-in until the gamepad layer is built
+void GamePad_Quit() {}              // stand-in until the gamepad layer is built
+void Joystick_DispatchEvents() {}   // stand-in until the gamepad layer is built
+
+// Stand-in until the display back-end is built: the size of the screen the
+// test X server runs with, so limiting a window to the display changes
+// nothing for ordinary rooms.
+int32_t Display_GetWidth() { return 1280; }
+int32_t Display_GetHeight() { return 1024; }  // stand-in, as above
+
+void Platform_SetOrientation(bool, bool, bool, bool) {}  // stand-in until the platform services are built
+
+void ShutdownIOAndSound() {}        // stand-in until the platform services are built
