@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Code/Code_Function.h"
+
 // Core groups.  InitActionFunctions also clears the action tables and
 // InitFileFunctions the text and binary file slots.
 void InitGameFunctions();
@@ -18,6 +20,15 @@ void InitDPlayFunctions();
 
 // Closes every binary file slot and frees its name (shutdown).
 void File_CloseAllBinary();
+
+// Handlers that other areas name: show_debug_message writes "%s\n" to the
+// message console; execute_string and execute_file compile and run code
+// text ("Execute.%d", "ExecuteFile.%d"); math_set_epsilon sets the tolerance
+// of the virtual machine's comparisons.
+void F_ShowDebugMessage(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);
+void F_ExecuteString(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);
+void F_ExecuteFile(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);
+void F_MathSetEpsilon(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);
 
 // Graphics and interaction groups.  InitResourceFunctions picks the argument
 // counts of its sprite and background functions by the game data version.
