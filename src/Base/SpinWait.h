@@ -1,6 +1,6 @@
-// Busy waiting on the monotonic microsecond clock, used to pace frames: the
-// thread never sleeps, so the wait ends as close to its time as the clock
-// allows.
+// Busy waiting on the monotonic microsecond clock (GetMicroseconds), used to
+// pace frames: the thread never sleeps, so the wait ends as close to its time
+// as the clock allows.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,3 @@
 // Spins for the given number of microseconds and returns the last clock
 // reading.  A time of 0 or less returns the current reading at once.
 int64_t SpinWaitMicroseconds(int64_t time);
-
-// Clock seam: the reading the wait spins on, microseconds of CLOCK_MONOTONIC
-// by default.  Tests install a fake; passing null restores the default.
-// Returns the clock that was in use.
-using MicrosecondClock = int64_t (*)();
-MicrosecondClock SpinWait_SetClock(MicrosecondClock clock);

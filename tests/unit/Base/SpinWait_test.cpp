@@ -4,38 +4,29 @@
 
 #include <ctime>
 
+#include "Linux/BrickloomM.h"
+
 namespace {
 
-int64_t g_FakeNow = 0;
-int g_Reads = 0;
-
-// Each reading moves the fake clock on by 100 microseconds.
-int64_t FakeClock() {
-  ++g_Reads;
-  g_FakeNow += 100;
-  return g_FakeNow;
-}
-
+// Each reading of the fake clock moves it on by 100 microseconds.
 class SpinWaitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_FakeNow = 1000;
-    g_Reads = 0;
-    SpinWait_SetClock(FakeClock);
-  }
-  void TearDown() override { SpinWait_SetClock(nullptr); }
+  void SetUp() override { Clock_SetSource(&clock_); }
+  void TearDown() override { Clock_SetSource(nullptr); }
+  TFakeClock clock_{1000, 100};
 };
 
 TEST_F(SpinWaitTest, SpinsUntilTimeIsUsedUp) {
-  // Start at 1100, then 1200, 1300, 1400, 1500: 400 elapsed covers 350.
-  EXPECT_EQ(SpinWaitMicroseconds(350), 1500);
-  EXPECT_EQ(g_Reads, 5);
+  // Readings 1000, 1100, 1200, 1300, 1400: 400 elapsed covers 350.
+  EXPECT_EQ(SpinWaitMicroseconds(350), 1400);
+  EXPECT_EQ(clock_.Sleeps(), 0);
+  EXPECT_EQ(GetMicroseconds(), 1500);  // exactly five readings were taken
 }
 
 TEST_F(SpinWaitTest, NoTimeReturnsCurrentReadingAtOnce) {
-  EXPECT_EQ(SpinWaitMicroseconds(0), 1100);
-  EXPECT_EQ(SpinWaitMicroseconds(-5000), 1200);
-  EXPECT_EQ(g_Reads, 2);
+  EXPECT_EQ(SpinWaitMicroseconds(0), 1000);
+  EXPECT_EQ(SpinWaitMicroseconds(-5000), 1100);
+  EXPECT_EQ(GetMicroseconds(), 1200);
 }
 
 TEST(SpinWait, RealClockWaitsAtLeastTheTime) {
