@@ -6,6 +6,7 @@
 
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
+#include "Support/Support_Buffer.h"
 
 // ---------------------------------------------------------------------------
 // Ownership
@@ -110,6 +111,25 @@ char* CValue::ReleaseString() {
 
 int32_t CValue::AsInt() const { return Value_RealToInt(val); }
 bool CValue::AsBool() const { return Value_RealIsTrue(val); }
+
+void CValue::Save(IBuffer* buffer) const {
+  buffer->Write(eBuffer_S32, CValue(static_cast<double>(kind)));
+  buffer->Write(eBuffer_F64, CValue(val));
+  buffer->WriteString(str);
+}
+
+void CValue::Load(IBuffer* buffer) {
+  CValue item;
+  buffer->Read(eBuffer_S32, item);
+  int32_t storedKind = Num::TruncToInt32(item.val);
+  buffer->Read(eBuffer_F64, item);
+  double storedVal = item.val;
+  char* storedStr = buffer->ReadString();
+  Free();
+  kind = storedKind;
+  val = storedVal;
+  str = storedStr;
+}
 
 // ---------------------------------------------------------------------------
 // Conversions
