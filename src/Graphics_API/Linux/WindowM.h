@@ -1,0 +1,106 @@
+// The X11 game window with its GLX context, and the window and display
+// back-ends of the built-ins: fullscreen, caption, position, size, cursors
+// and the mapping of mouse positions through the room's views.
+#pragma once
+
+#include <cstdint>
+
+#include "Graphics_API/GL_Api.h"
+
+// The window record.
+extern Display* g_XDisplay;
+extern unsigned long g_XWindow;        // X Window id
+extern unsigned long g_XDialogWindow;
+extern GLXContext g_GLXContext;
+extern bool g_WindowDoubleBuffered;
+extern bool g_WindowHasFocus;
+extern unsigned long g_WMDeleteWindow;  // X Atom
+extern float g_DisplayDpiX, g_DisplayDpiY;
+
+// Values of the loaded game and the run loop that the window reads (owned by
+// the game data loader, options.ini reader and the run loop).
+extern int32_t g_NewRoom;
+extern uint32_t g_GameOptionFlags;
+extern const char* g_DisplayName;
+extern char* g_OptionsDisplayName;
+
+// Creation and vertical sync.
+void Window_Create(int width, int height);
+void Window_SetVSync(bool flag);
+// Closes the display (end of the program).
+void Window_Close();
+// Waits (at most timeoutMs) until the game window is mapped.
+bool Window_WaitMapped(int timeoutMs);
+
+// Window back-ends.
+void Window_SetFullscreen(bool flag);
+bool Window_GetFullscreen();
+void Window_SetCaption(const char* text);
+const char* Window_GetCaption();
+void Window_Center();
+void Window_SetRectangle(int x, int y, int w, int h);
+void Window_SetPosition(int x, int y);
+void Window_SetSize(int w, int h);
+void Window_Reset();
+int Window_GetX();
+int Window_GetY();
+int Window_GetWidth();
+int Window_GetHeight();
+int Window_MouseX();
+int Window_MouseY();
+int Window_ViewMouseX(int view);
+int Window_ViewMouseY(int view);
+int Window_ViewsMouseX(int device);
+int Window_ViewsMouseY(int device);
+void Window_MouseToRoom(int x, int y, int* outX, int* outY);
+void Window_SetCursor(int code);
+int Window_GetCursor();
+uint32_t Window_GetColor();
+void Window_SetColor(uint32_t colour);
+void Window_MouseSet(int x, int y);
+void Window_CreateBlankCursor();
+void Window_FreeBlankCursor();
+// Called by the main loop when the window's next configure event arrives or
+// the fullscreen request has waited too long.
+void Window_FullscreenSwitchDone();
+// Called once per frame by the main loop: a fullscreen switch that no window
+// manager answers stops blanking the picture after a while.
+void Window_PollFullscreenTimeout();
+
+// A room view as the mouse mapping reads it.
+struct WindowView {
+  bool exists, visible;
+  int32_t xview, yview, wview, hview, xport, yport, wport, hport;
+  float angle;
+};
+// The room views the mouse mapping uses: set by the room drawing (null when
+// no room runs), together with the window scale.
+void Window_SetRoomViews(const WindowView* views /* 8 entries or null */);
+void Window_SetScale(float sx, float sy);
+bool View_WindowToRoom(const WindowView& view, int x, int y, int* outX, int* outY);
+
+// Display back-ends.
+void Display_SetVSync(bool flag);
+int Display_GetFrequency();
+int Display_GetColorDepth();
+int Display_TestAll(int w, int h, int freq, int depth);
+int Display_SetAll(int w, int h, int freq, int depth);
+int Display_SetSize(int w, int h);
+int Display_SetFrequency(int freq);
+int Display_SetColorDepth(int depth);
+int Platform_ShellExecute(const char* document);
+int Platform_ExecuteProgram(const char* program, const char* args, bool wait);
+
+// Empty platform hooks of the run loop.
+int Platform_GameStart();
+void Platform_RunStop();
+void Platform_GameEnd();
+void DebugForm_Update();
+void Platform_BeforeModalDialog();
+int InputQuery_StoreResult(int code);
+extern int g_InputQueryResult;
+
+// Mouse positions per device in screen-target pixels (filled by the input
+// poll) and device 0's as g_MouseWindowX/Y.
+extern int32_t g_MouseWindowX, g_MouseWindowY;
+extern int32_t g_MouseDeviceX[5], g_MouseDeviceY[5];

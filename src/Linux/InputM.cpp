@@ -1,0 +1,182 @@
+// Keyboard and mouse input from the X events of the main loop.
+#include "Linux/InputM.h"
+
+#include <cctype>
+#include <clocale>
+#include <cstring>
+
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "IO/IO_Main.h"
+#include "Platform/Numbers.h"
+
+PlatformInputState PlatformInput = [] {
+  PlatformInputState s{};
+  s.firstPoll = true;
+  return s;
+}();
+
+void Platform_ResetInput() {
+  PlatformInput = PlatformInputState{};
+  PlatformInput.firstPoll = true;
+}
+
+int KeySymToVirtualKey(unsigned long k, int typedByte) {
+  switch (k) {
+    case 0x0020: return 32;
+    case 0xFF08: return 8;
+    case 0xFF09: return 9;
+    case 0xFF0D: return 13;
+    case 0xFF13: return 19;
+    case 0xFF1B: return 27;
+    case 0xFF50: return 36;
+    case 0xFF51: return 37;
+    case 0xFF52: return 38;
+    case 0xFF53: return 39;
+    case 0xFF54: return 40;
+    case 0xFF55: return 33;
+    case 0xFF56: return 34;
+    case 0xFF57: return 35;
+    case 0xFF63: return 45;
+    case 0xFF67: return 18;
+    case 0xFFFF: return 46;
+    case 0xFF9E: case 0xFFB0: return 96;
+    case 0xFF9C: case 0xFFB1: return 97;
+    case 0xFF99: case 0xFFB2: return 98;
+    case 0xFF9B: case 0xFFB3: return 99;
+    case 0xFF96: case 0xFFB4: return 100;
+    case 0xFF9D: case 0xFFB5: return 101;
+    case 0xFF98: case 0xFFB6: return 102;
+    case 0xFF95: case 0xFFB7: return 103;
+    case 0xFF97: case 0xFFB8: return 104;
+    case 0xFF9A: case 0xFFB9: return 105;
+    case 0xFFAA: return 106;
+    case 0xFFAB: return 107;
+    case 0xFFAD: return 109;
+    case 0xFF9F: case 0xFFAE: return 110;
+    case 0xFFAF: return 111;
+    case 0xFFC8: return 128;
+    case 0xFFC9: return 129;
+    case 0xFFE1: return 160;
+    case 0xFFE2: return 161;
+    case 0xFFE3: return 162;
+    case 0xFFE4: return 163;
+    default: break;
+  }
+  if (k >= 0xFFBE && k <= 0xFFC7) return int(k - 0xFFBE) + 112;
+  int c = int(int8_t(uint8_t(typedByte)));
+  // Upper case in the C locale: only a..z change.
+  if (c >= 'a' && c <= 'z') c -= 32;
+  return c;
+}
+
+void Platform_KeyDown(unsigned long keysym, int, int typedByte) {
+  int k = IO_MapKey(KeySymToVirtualKey(keysym, typedByte));
+  if (k < 0 || k > 255) return;
+  PlatformInput.lastKey = PlatformInput.currentKey = k;
+  if (!PlatformInput.held[k]) PlatformInput.pressed[k] = 1;
+  PlatformInput.held[k] = 1;
+}
+
+void Platform_KeyUp(unsigned long keysym, int, int typedByte) {
+  int k = IO_MapKey(KeySymToVirtualKey(keysym, typedByte));
+  if (k < 0 || k > 255) return;
+  if (PlatformInput.currentKey == k) PlatformInput.currentKey = 0;
+  PlatformInput.held[k] = 0;
+  PlatformInput.pressed[k] = 0;
+  PlatformInput.released[k] = 1;
+}
+
+void Platform_KeyTyped(unsigned long keysym, int typedByte) {
+  int v = KeySymToVirtualKey(keysym, typedByte);
+  PlatformInput.lastChar = uint16_t(int16_t(int8_t(uint8_t(v & 0xFF))));
+  int n = keyboardStringLength;
+  if (n < 0) n = 0;
+  if (n > 1022) {
+    PlatformInput.typed[0] = PlatformInput.typed[n - 1];
+    n = 1;
+  }
+  if (v == 8) {
+    if ((PlatformInput.typed[0] & 0xFF) != 0 && n > 0) --n;
+  } else if ((v & 0xFF) >= 32) {
+    PlatformInput.typed[n++] = uint16_t(v);
+  }
+  PlatformInput.typed[n] = 0;
+  keyboardStringLength = n;
+}
+
+void Platform_MouseDown(int button, int, int) {
+  if (button < 1 || button > 3) return;
+  PlatformInput.lastButton = PlatformInput.currentButton = button;
+  if (!PlatformInput.buttonHeld[button]) PlatformInput.buttonPressed[button] = 1;
+  PlatformInput.buttonHeld[button] = 1;
+}
+
+void Platform_MouseUp(int button, int, int) {
+  if (button < 1 || button > 3) return;
+  PlatformInput.currentButton = 0;
+  PlatformInput.buttonHeld[button] = 0;
+  PlatformInput.buttonPressed[button] = 0;
+  PlatformInput.buttonReleased[button] = 1;
+}
+
+void Platform_SetMousePosition(int x, int y) {
+  PlatformInput.pointerX = x;
+  PlatformInput.pointerY = y;
+}
+
+void IO_PollPlatform() {
+  PlatformInputState& p = PlatformInput;
+  InputState& s = g_InputState;
+  if (p.firstPoll) {
+    memcpy(p.typed, s.keyboardString, sizeof p.typed);
+    p.lastChar = s.lastChar;
+    p.lastKey = s.lastKey;
+    p.currentKey = s.currentKey;
+    memcpy(p.held, s.keyDown, 256);
+    memcpy(p.pressed, s.keyPressed, 256);
+    memcpy(p.released, s.keyReleased, 256);
+    p.lastButton = s.mouseLastButton[0];
+    p.currentButton = s.mouseButton[0];
+    for (int b = 1; b <= 3; ++b) {
+      p.buttonHeld[b] = s.mouseDown[b - 1];
+      p.buttonPressed[b] = s.mousePressed[b - 1];
+      p.buttonReleased[b] = s.mouseReleased[b - 1];
+    }
+    p.firstPoll = false;
+  }
+  s.lastChar = p.lastChar;
+
+  // Window pixels to screen-target pixels through the rectangle the last
+  // presentation covered, so a letterboxed picture maps edge to edge.
+  int left = PresentRect.left, top = PresentRect.top;
+  int pw = PresentRect.right - PresentRect.left, ph = PresentRect.bottom - PresentRect.top;
+  int x = pw > 0 ? Num::TruncToInt32(double(p.pointerX - left) * g_ScreenWidth / pw) : p.pointerX;
+  int y = ph > 0 ? Num::TruncToInt32(double(p.pointerY - top) * g_ScreenHeight / ph) : p.pointerY;
+  g_MouseDeviceX[0] = g_MouseWindowX = x;
+  g_MouseDeviceY[0] = g_MouseWindowY = y;
+
+  memcpy(s.keyboardString, p.typed, sizeof s.keyboardString);
+  s.lastKey = p.lastKey;
+  s.currentKey = p.currentKey;
+  memcpy(s.keyDown, p.held, 256);
+  for (int k = 0; k < 256; ++k) {
+    if (p.pressed[k]) s.keyPressed[k] = 1;
+    if (p.released[k]) s.keyReleased[k] = 1;
+  }
+  s.mouseLastButton[0] = p.lastButton;
+  s.mouseButton[0] = p.currentButton;
+  for (int b = 1; b <= 3; ++b) {
+    s.mouseDown[b - 1] = p.buttonHeld[b];
+    if (p.buttonPressed[b]) s.mousePressed[b - 1] = 1;
+    if (p.buttonReleased[b]) s.mouseReleased[b - 1] = 1;
+  }
+  s.wheelUp[0] = p.wheelUp;
+  s.wheelDown[0] = p.wheelDown;
+
+  memset(p.pressed, 0, 256);
+  memset(p.released, 0, 256);
+  memset(p.buttonPressed, 0, sizeof p.buttonPressed);
+  memset(p.buttonReleased, 0, sizeof p.buttonReleased);
+  p.wheelUp = p.wheelDown = 0;
+}

@@ -1,0 +1,31 @@
+// The Linux keyboard and mouse input layer: X key symbols become the
+// system's virtual-key codes, and the platform's own copy of the input state
+// is copied into the game's input state once per step.
+#pragma once
+
+#include <cstdint>
+
+struct PlatformInputState {
+  uint16_t typed[1025];
+  uint16_t lastChar;
+  int32_t lastKey, currentKey;
+  uint8_t held[256], pressed[256], released[256];
+  int32_t lastButton, currentButton;
+  uint8_t buttonHeld[4], buttonPressed[4], buttonReleased[4];  // index 1..3
+  uint8_t wheelUp, wheelDown;
+  int32_t pointerX, pointerY;  // window pixels
+  bool firstPoll;
+};
+extern PlatformInputState PlatformInput;
+
+int KeySymToVirtualKey(unsigned long keysym, int typedByte);
+void Platform_KeyDown(unsigned long keysym, int unused, int typedByte);
+void Platform_KeyTyped(unsigned long keysym, int typedByte);
+void Platform_KeyUp(unsigned long keysym, int unused, int typedByte);
+void Platform_MouseDown(int button, int x, int y);
+void Platform_MouseUp(int button, int x, int y);
+void Platform_SetMousePosition(int x, int y);
+// Copies the platform's input into the game's input state (once per step).
+void IO_PollPlatform();
+// Back to the start state (start-up, tests).
+void Platform_ResetInput();

@@ -1,0 +1,39 @@
+// The X11 side of the main loop: draining the window's events into the
+// input, dialog and window code, the frame tick with its buffer swap, and
+// the event loop that keeps the window alive while a modal dialog is up.
+#pragma once
+
+#include <cstdint>
+
+typedef union _XEvent XEvent;
+
+// Where the loops take their events from: the X display by default; tests
+// may install another.
+class IXEventSource {
+ public:
+  virtual ~IXEventSource() = default;
+  virtual int Pending() = 0;                // events ready to be taken
+  virtual int EventsQueued() = 0;  // events queued after reading what is available
+  virtual void Next(XEvent* event) = 0;     // takes the next event
+  virtual void Peek(XEvent* event) = 0;     // the next event, left queued
+  // Asks the server where the pointer is over the game window.
+  virtual bool QueryPointer(int* x, int* y) = 0;
+};
+IXEventSource* Main_SetEventSource(IXEventSource* source);  // nullptr: the display
+
+// The run loop's running flag (cleared by a close request).
+extern uint8_t g_Running;
+
+// Handles one event of the main loop (the game window's or the dialog's).
+void Main_HandleXEvent(XEvent& event, void (*frameTick)());
+// Takes and handles every pending event.
+void Main_DrainXEvents(void (*frameTick)());
+// One pass of the main loop: drain the events, update a shown dialog, run
+// the frame tick and swap the buffers of a presented frame.
+void Main_LoopPass(void (*frameTick)());
+// The main loop: passes while g_Running is set.
+void Main_RunLoop(void (*frameTick)());
+
+// Keeps the window alive while a modal dialog is shown; returns when the
+// dialog has gone, the game stopped or a fatal error is pending.
+void RunModalDialogLoop();

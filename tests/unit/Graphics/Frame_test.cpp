@@ -1,0 +1,198 @@
+#include <cmath>
+#include <cstring>
+
+#include "Base/Matrix.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "GraphicsTestFixture.h"
+
+namespace {
+
+using Frame = GraphicsFixture;
+
+// Transforms a row vector by view then projection (as GL does) into
+// normalised device coordinates.
+void Project(float x, float y, float z, float* ndc) {
+  float view[16], proj[16];
+  Graphics::GetMatrix(0, view);
+  Graphics::GetMatrix(1, proj);
+  float v[4] = {x, y, z, 1}, e[4] = {}, c[4] = {};
+  for (int j = 0; j < 4; ++j)
+    for (int k = 0; k < 4; ++k) e[j] += v[k] * view[k * 4 + j];
+  for (int j = 0; j < 4; ++j)
+    for (int k = 0; k < 4; ++k) c[j] += e[k] * proj[k * 4 + j];
+  for (int i = 0; i < 3; ++i) ndc[i] = c[i] / c[3];
+}
+
+TEST_F(Frame, LetterboxRectangles) {
+  struct Case {
+    int W, H;
+    bool keep;
+    PresentRectangle r;
+  } cases[] = {
+      {1280, 720, true, {160, 0, 1120, 720}},
+      {640, 960, true, {0, 240, 640, 720}},
+      {640, 480, true, {0, 0, 640, 480}},
+      {1280, 720, false, {0, 0, 1280, 720}},
+  };
+  for (const Case& c : cases) {
+    PresentRectangle r = Graphics::ComputePresentRect(c.W, c.H, 640, 480, c.keep);
+    EXPECT_EQ(r.left, c.r.left);
+    EXPECT_EQ(r.top, c.r.top);
+    EXPECT_EQ(r.right, c.r.right);
+    EXPECT_EQ(r.bottom, c.r.bottom);
+  }
+}
+
+TEST_F(Frame, SetMatrixBeforeReadyChangesNothing) {
+  g_GraphicsReady = false;
+  float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}, out[16];
+  Graphics::SetMatrix(2, m);
+  Graphics::GetMatrix(2, out);
+  EXPECT_EQ(out[0], 1.0f);
+  EXPECT_TRUE(gl.calls.empty());
+}
+
+TEST_F(Frame, ViewportIsFlippedOnlyForTheWindow) {
+  Graphics::SetViewPort(0, 100, 320, 200);
+  EXPECT_TRUE(gl.Has("Viewport 0 180 320 200"));
+  g_CurrentFramebuffer = 7;
+  gl.Reset();
+  Graphics::SetViewPort(0, 100, 320, 200);
+  EXPECT_TRUE(gl.Has("Viewport 0 100 320 200"));
+}
+
+TEST_F(Frame, ViewMapsRoomRectangleOntoThePort) {
+  GR_D3D_Set_View(100, 50, 320, 240, 0);
+  float a[3], b[3];
+  Project(100, 50, 0, a);
+  Project(420, 290, 0, b);
+  EXPECT_NEAR(a[0], -1, 1e-4);
+  EXPECT_NEAR(a[1], 1, 1e-4);  // room top at the top of the window
+  EXPECT_NEAR(b[0], 1, 1e-4);
+  EXPECT_NEAR(b[1], -1, 1e-4);
+  // Into a render target the picture is stored top row first.
+  g_RenderTargetYSign = -1;
+  GR_D3D_Set_Projection_Ortho(0, 0, 640, 480, 0);
+  Project(0, 0, 100, a);
+  EXPECT_NEAR(a[1], -1, 1e-4);
+}
+
+TEST_F(Frame, TransformStackHoldsFiftyOneMatrices) {
+  for (int i = 0; i < 51; ++i) EXPECT_TRUE(GR_D3D_Transform_Stack_Push());
+  EXPECT_FALSE(GR_D3D_Transform_Stack_Push());
+  GR_D3D_Transform_Set_Translation(5, 6, 7);
+  EXPECT_TRUE(GR_D3D_Transform_Stack_Top());
+  float w[16];
+  Graphics::GetMatrix(2, w);
+  EXPECT_EQ(w[12], 0.0f);
+  for (int i = 0; i < 51; ++i) EXPECT_TRUE(GR_D3D_Transform_Stack_Pop());
+  EXPECT_FALSE(GR_D3D_Transform_Stack_Pop());
+  EXPECT_FALSE(GR_D3D_Transform_Stack_Discard());
+}
+
+TEST_F(Frame, DepthClampsOnlyIn3DAndAxisRotationMatchesZ) {
+  GR_D3D_Set_Depth(20000);
+  EXPECT_EQ(g_DrawDepth, 0.0f);
+  GR_D3D_Set_3D_Mode(true);
+  GR_D3D_Set_Depth(20000);
+  EXPECT_EQ(g_DrawDepth, 16000.0f);
+  GR_D3D_Set_Depth(-20000);
+  EXPECT_EQ(g_DrawDepth, -16000.0f);
+  float a[16], b[16];
+  GR_D3D_Transform_Set_Rotation_Axis(0, 0, 2, 30);
+  Graphics::GetMatrix(2, a);
+  GR_D3D_Transform_Set_Rotation_Z(30);
+  Graphics::GetMatrix(2, b);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+}
+
+TEST_F(Frame, ClearFlags) {
+  Graphics::Clear(0x80FF0000, 0.25f, 0, 0);
+  EXPECT_TRUE(gl.calls.empty());
+  Graphics::Clear(0, 0.25f, 0, 2);
+  EXPECT_TRUE(gl.Has("ClearDepth 1"));
+  EXPECT_TRUE(gl.Has("Clear 1280"));  // depth and stencil bits
+}
+
+class PresentFrame : public GraphicsFixture {
+ protected:
+  void SetUp() override {
+    GraphicsFixture::SetUp();
+    Graphics::CreateScreenTarget(640, 480, 16);
+    gl.Reset();
+  }
+  void TearDown() override {
+    Graphics::End();
+    g_NewRoom = -1;
+    g_FullscreenSwitchPending = false;
+    GraphicsFixture::TearDown();
+  }
+};
+
+TEST_F(PresentFrame, FrameIsPresentedLetterboxedAndSwapFollowsRoomChange) {
+  g_WindowDrawableWidth = 1280;
+  g_WindowDrawableHeight = 720;
+  for (int room : {-1, -100, -200, 3}) {
+    g_NewRoom = room;
+    ASSERT_TRUE(GR_D3D_Start_Frame());
+    ASSERT_TRUE(GR_D3D_Finish_Frame(true));
+    EXPECT_EQ(g_SwapPending, room < 0) << room;
+  }
+  EXPECT_EQ(PresentRect.left, 160);
+  EXPECT_EQ(PresentRect.right, 1120);
+  EXPECT_TRUE(gl.Has("BindFramebuffer 0"));
+  EXPECT_EQ(g_CurrentFramebuffer, 0);
+  EXPECT_EQ(Graphics::RenderTargetDepth(), 0);
+}
+
+TEST_F(PresentFrame, PresentLeavesGLBlendingAsTheCacheBelieves) {
+  g_RenderStates.SetRenderState(RS_ALPHABLENDENABLE, 0);  // the game turns blending off
+  GR_D3D_Start_Frame();
+  Graphics::Flush();
+  GR_D3D_Finish_Frame(true);
+  std::string log = gl.Joined();
+  size_t lastOn = log.rfind("Enable 3042\n"), lastOff = log.rfind("Disable 3042\n");
+  ASSERT_NE(lastOff, std::string::npos);
+  EXPECT_TRUE(lastOn == std::string::npos || lastOn < lastOff);
+  EXPECT_EQ(g_RenderStates.Applied(RS_ALPHABLENDENABLE), 0);
+  EXPECT_FALSE(g_RenderStates.Dirty());
+}
+
+TEST_F(PresentFrame, PendingFullscreenSwitchDrawsNoPicture) {
+  g_FullscreenSwitchPending = true;
+  GR_D3D_Start_Frame();
+  GR_D3D_Finish_Frame(true);
+  EXPECT_EQ(gl.Count("DrawArrays"), 0);
+  EXPECT_TRUE(gl.Has("Clear 17664"));  // colour, depth and stencil
+}
+
+// Mouse positions through the room's views.
+TEST(MouseMapping, ViewsMapWindowPositionsIntoTheRoom) {
+  WindowView views[8] = {};
+  views[0] = {true, true, 0, 0, 640, 480, 0, 0, 320, 240, 0.0f};
+  Window_SetRoomViews(views);
+  int x, y;
+  Window_MouseToRoom(160, 120, &x, &y);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 240);
+  // An overlapping higher view wins.
+  views[1] = {true, true, 1000, 1000, 320, 240, 0, 0, 320, 240, 0.0f};
+  Window_MouseToRoom(10, 10, &x, &y);
+  EXPECT_EQ(x, 1010);
+  EXPECT_EQ(y, 1010);
+  // A view turned by 90 degrees: right of the port centre maps below the view centre.
+  WindowView turned = {true, true, 0, 0, 200, 200, 0, 0, 200, 200, 90.0f};
+  View_WindowToRoom(turned, 150, 100, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 150);
+  // Outside every view: the scaled window position.
+  views[1].visible = false;
+  views[0].wview = 10;
+  views[0].hview = 10;
+  Window_MouseToRoom(400, 300, &x, &y);
+  EXPECT_EQ(x, 400);
+  EXPECT_EQ(y, 300);
+  Window_SetRoomViews(nullptr);
+}
+
+}  // namespace

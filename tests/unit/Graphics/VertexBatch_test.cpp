@@ -1,0 +1,138 @@
+#include <cstring>
+
+#include "GraphicsTestFixture.h"
+
+namespace {
+
+using Batch = GraphicsFixture;
+
+GLTexture* PixelTexture(int w = 4, int h = 4) {
+  static uint32_t px[64 * 64] = {};
+  return Graphics::CreateTextureFromPixels(px, w, h, nullptr);
+}
+
+TEST_F(Batch, CompatibleQuadsMergeIntoOneDrawAndAnotherTextureFlushesThem) {
+  GLTexture* a = PixelTexture();
+  GLTexture* b = PixelTexture();
+  gl.Reset();
+  Quad(a);
+  Quad(a);
+  EXPECT_EQ(gl.Count("DrawArrays"), 0);
+  Quad(b);
+  ASSERT_EQ(gl.Count("DrawArrays"), 1);
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 12"));
+  Graphics::Flush();
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 6"));
+  Graphics::FreeTexture(a);
+  Graphics::FreeTexture(b);
+}
+
+TEST_F(Batch, StripsAndFansNeverMerge) {
+  for (int kind : {3, 5, 6}) {
+    gl.Reset();
+    Graphics::AllocVerts(kind, nullptr, 16, 4);
+    Graphics::AllocVerts(kind, nullptr, 16, 4);
+    Graphics::Flush();
+    EXPECT_EQ(gl.Count("DrawArrays"), 2) << "kind " << kind;
+  }
+}
+
+TEST_F(Batch, CapacityBoundaryAndUnknownKinds) {
+  Graphics::AllocVerts(4, nullptr, 16, 16000);
+  Graphics::AllocVerts(4, nullptr, 16, 384);  // exactly 16384: appended
+  EXPECT_EQ(gl.Count("DrawArrays"), 0);
+  Graphics::AllocVerts(4, nullptr, 16, 1);  // 16385: flushes first
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 16384"));
+  Graphics::ResetBatch();
+  for (int kind : {0, 7}) {
+    gl.Reset();
+    Graphics::AllocVerts(kind, nullptr, 16, 3);
+    Graphics::Flush();
+    EXPECT_TRUE(gl.Has("DrawArrays 4 0 3")) << "kind " << kind;  // GL_TRIANGLES
+  }
+}
+
+TEST_F(Batch, BlendChangeFlushesUnderOldStateAndUndoCostsNothing) {
+  Quad(nullptr);
+  GR_D3D_Set_Blend_Mode(1);
+  GR_D3D_Set_Blend_Mode(0);
+  Quad(nullptr);
+  EXPECT_EQ(gl.Count("DrawArrays"), 0);
+  EXPECT_EQ(gl.Count("BlendFunc"), 0);
+
+  GR_D3D_Set_Blend_Mode(1);  // additive
+  Quad(nullptr);
+  std::string log = gl.Joined();
+  size_t draw = log.find("DrawArrays 4 0 12");
+  size_t blend = log.find("BlendFunc");
+  ASSERT_NE(draw, std::string::npos);
+  ASSERT_NE(blend, std::string::npos);
+  EXPECT_LT(draw, blend);  // the first two quads were drawn before the change
+  EXPECT_TRUE(gl.Has("BlendFunc 770 1"));
+}
+
+TEST_F(Batch, FlushOfEmptyBatchStillAppliesStates) {
+  GR_D3D_Set_Culling(true);
+  Graphics::Flush();
+  EXPECT_EQ(gl.Count("DrawArrays"), 0);
+  EXPECT_TRUE(gl.Has("Enable 2884"));       // GL_CULL_FACE
+  EXPECT_TRUE(gl.Has("FrontFace 2304"));    // GL_CW
+}
+
+TEST_F(Batch, PositionSizeFollows3DModeAndUntexturedSkipsTexCoords) {
+  Quad(nullptr);
+  Graphics::Flush();
+  EXPECT_EQ(gl.lastDraw.vertexSize, 2);
+  EXPECT_FALSE(gl.lastDraw.texcoord);
+  GR_D3D_Set_3D_Mode(true);
+  Quad(nullptr);
+  Graphics::Flush();
+  EXPECT_EQ(gl.lastDraw.vertexSize, 3);
+
+  GLTexture* t = PixelTexture();
+  gl.Reset();
+  Graphics::AllocVerts(4, t, 16, 3);
+  Graphics::Flush();
+  EXPECT_TRUE(gl.Has("Enable 3553"));
+  EXPECT_GE(gl.Count("BindTexture"), 1);
+  EXPECT_FALSE(gl.lastDraw.texcoord);
+  Graphics::FreeTexture(t);
+}
+
+TEST_F(Batch, ReturnVertsLeavesOnlyWrittenVertices) {
+  Graphics::AllocVerts(4, nullptr, 24, 18);
+  EXPECT_EQ(Graphics::ReturnVerts(6), 6);
+  Graphics::Flush();
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 12"));
+}
+
+TEST_F(Batch, FreedTextureIsDroppedByTheBatch) {
+  GLTexture* t = PixelTexture();
+  Quad(t);
+  Graphics::FreeTexture(t);
+  gl.Reset();
+  Graphics::Flush();
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 6"));
+  EXPECT_EQ(gl.Count("BindTexture"), 0);
+  EXPECT_FALSE(gl.lastDraw.texcoord);
+}
+
+TEST_F(Batch, RecordingIsDrawnInChunksOfWholeTriangles) {
+  static Vertex3D tris[3000000];
+  GraphicsRecorder rec;
+  rec.triangles = tris;
+  rec.triangleCount = 3000000;
+  Vertex3D lines[4] = {};
+  rec.lines = lines;
+  rec.lineCount = 4;
+  Graphics::DrawRecording(&rec, 1, 2, 3);
+  EXPECT_EQ(gl.Count("DrawArrays 4 0 999999"), 3);
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 3"));
+  EXPECT_TRUE(gl.Has("DrawArrays 1 0 4"));  // lines through the batch
+  float world[16];
+  Graphics::GetMatrix(2, world);
+  EXPECT_EQ(world[12], 0.0f);  // world matrix restored
+  EXPECT_FALSE(GR_Texture_Get_Repeat());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The real window under an X server with Mesa: frames, letterboxing, the
+// close request and key auto-repeat.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Base/Console.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "IO/IO_Main.h"
+#include "Linux/InputM.h"
+#include "Linux/XEventLoopM.h"
+
+namespace {
+
+class X11Window : public ::testing::Test {
+ protected:
+  static inline bool ready = false;
+  static inline std::string startLog;
+
+  static void SetUpTestSuite() {
+    if (!getenv("DISPLAY")) return;
+    g_GameOptionFlags = 0x40 | 16;  // free window size, keep aspect
+    Console_SetCapture(&startLog);
+    Window_Create(320, 240);
+    ready = g_XDisplay && g_XWindow && Window_WaitMapped(5000);
+    if (ready) ready = GR_D3D_Init(nullptr, 320, 240, 16);
+    Console_SetCapture(nullptr);
+  }
+
+  void SetUp() override {
+    if (!ready) GTEST_SKIP() << "no X display with GLX";
+  }
+
+  // Runs one frame cleared to a colour, as the room drawing does.
+  static void Frame(uint32_t colour) {
+    g_NewRoom = -1;
+    ASSERT_TRUE(GR_D3D_Start_Frame());
+    Graphics::Clear(colour, 1.0f, 0, 7);
+    ASSERT_TRUE(GR_D3D_Finish_Frame(true));
+  }
+
+  // The window's pixel at (x, y) counted from the top-left corner.
+  static uint32_t WindowPixel(int x, int y) {
+    uint32_t px = 0;
+    g_GL->Finish();
+    g_GL->ReadPixels(x, g_WindowDrawableHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &px);
+    return px & 0x00FFFFFF;
+  }
+
+  static void SendToWindow(XEvent& e) {
+    e.xany.window = g_XWindow;
+    e.xany.display = g_XDisplay;
+    XSendEvent(g_XDisplay, g_XWindow, False, NoEventMask, &e);
+  }
+
+  static void SyncAndDrain() {
+    XSync(g_XDisplay, False);
+    Main_DrainXEvents(nullptr);
+  }
+};
+
+TEST_F(X11Window, StartupReportsAndFrameIsPresentedInRoomColour) {
+  EXPECT_NE(startLog.find("Got Doublebuffered Visual!\n"), std::string::npos);
+  // The server advertises no swap control: nothing unadvertised is called.
+  if (startLog.find("Vsync:") == std::string::npos)
+    EXPECT_NE(startLog.find("Sync to vblank: Unable to switch on\n"), std::string::npos);
+  Frame(0xFF2080C0);  // 0xAABBGGRR
+  EXPECT_EQ(WindowPixel(160, 120), 0x2080C0u);
+  EXPECT_EQ(g_FramePresented, true);
+}
+
+TEST_F(X11Window, WiderWindowGetsLetterboxBars) {
+  XResizeWindow(g_XDisplay, g_XWindow, 640, 240);
+  for (int i = 0; i < 200 && g_WindowDrawableWidth != 640; ++i) {
+    XSync(g_XDisplay, False);
+    Main_DrainXEvents(nullptr);
+  }
+  ASSERT_EQ(g_WindowDrawableWidth, 640);
+  Frame(0xFF0000FF);
+  EXPECT_EQ(PresentRect.left, 160);
+  EXPECT_EQ(PresentRect.right, 480);
+  EXPECT_EQ(WindowPixel(320, 120), 0x0000FFu);
+  EXPECT_EQ(WindowPixel(20, 120), 0u);   // bar
+  EXPECT_EQ(WindowPixel(620, 120), 0u);  // bar
+  // A click at the picture's right edge is the screen target's right edge.
+  Platform_SetMousePosition(479, 120);
+  IO_PollPlatform();
+  EXPECT_EQ(g_MouseWindowX, 319);
+  XResizeWindow(g_XDisplay, g_XWindow, 320, 240);
+  for (int i = 0; i < 200 && g_WindowDrawableWidth != 320; ++i) SyncAndDrain();
+}
+
+TEST_F(X11Window, CloseRequestEndsTheLoop) {
+  std::string log;
+  Console_SetCapture(&log);
+  g_Running = 1;
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.message_type = XInternAtom(g_XDisplay, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(g_WMDeleteWindow);
+  SendToWindow(e);
+  int passes = 0;
+  for (; g_Running && passes < 100; ++passes) {
+    XSync(g_XDisplay, False);
+    Main_LoopPass(nullptr);
+  }
+  Console_SetCapture(nullptr);
+  EXPECT_EQ(g_Running, 0);
+  EXPECT_NE(log.find("Window closed\n"), std::string::npos);
+}
+
+TEST_F(X11Window, AutoRepeatReachesTheInputLayerOnce) {
+  IO_Clear();
+  Platform_ResetInput();
+  IO_PollPlatform();
+  IO_ClearStepFlags();
+  keyboardStringLength = 0;
+  KeyCode code = XKeysymToKeycode(g_XDisplay, XK_a);
+  auto key = [&](int type, Time t) {
+    XEvent e = {};
+    e.xkey.type = type;
+    e.xkey.keycode = code;
+    e.xkey.time = t;
+    e.xkey.root = DefaultRootWindow(g_XDisplay);
+    e.xkey.same_screen = True;
+    SendToWindow(e);
+  };
+  auto step = [] {
+    SyncAndDrain();
+    IO_ClearStepFlags();
+    IO_PollPlatform();
+  };
+  key(KeyPress, 100);
+  step();
+  EXPECT_TRUE(IO_KeyPressed('A'));
+  EXPECT_TRUE(IO_KeyDown('A'));
+  key(KeyRelease, 200);  // auto-repeat: a release and a press at one time
+  key(KeyPress, 200);
+  step();
+  EXPECT_TRUE(IO_KeyDown('A'));
+  EXPECT_FALSE(IO_KeyPressed('A'));
+  EXPECT_FALSE(IO_KeyReleased('A'));
+  key(KeyRelease, 300);
+  step();
+  EXPECT_TRUE(IO_KeyReleased('A'));
+  EXPECT_FALSE(IO_KeyDown('A'));
+  EXPECT_EQ(keyboardStringLength, 1);  // typed once
+  EXPECT_EQ(g_InputState.keyboardString[0], 'A');
+}
+
+}  // namespace
