@@ -1,0 +1,193 @@
+// The Linux keyboard and mouse layer and the main loop's event handling,
+// driven by X events built in memory.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <deque>
+#include <string>
+
+#include "Base/Console.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "IO/IO_Main.h"
+#include "Linux/InputM.h"
+#include "Linux/XEventLoopM.h"
+
+namespace {
+
+TEST(KeyMap, KeySymsBecomeVirtualKeys) {
+  struct Case {
+    unsigned long keysym;
+    int typed, code;
+  } cases[] = {
+      {XK_a, 'a', 65},        {XK_A, 'A', 65},          {XK_Left, 0, 37},     {XK_F1, 0, 112},
+      {XK_F10, 0, 121},       {XK_F11, 0, 128},         {XK_F12, 0, 129},     {XK_KP_Home, 0, 103},
+      {XK_KP_7, '7', 103},    {XK_Shift_R, 0, 161},     {XK_Delete, 0, 46},   {XK_Caps_Lock, 0, 0},
+      {XK_eacute, 0xE9, -23}, {XK_semicolon, ';', ';'}, {XK_Return, 13, 13},  {XK_KP_Decimal, '.', 110},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeySymToVirtualKey(c.keysym, c.typed), c.code) << std::hex << c.keysym;
+}
+
+class TypedText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IO_Clear();
+    Platform_ResetInput();
+    IO_PollPlatform();  // the first poll takes the game's state over
+  }
+  static std::u16string Text() {
+    return std::u16string(reinterpret_cast<const char16_t*>(PlatformInput.typed), size_t(keyboardStringLength));
+  }
+};
+
+TEST_F(TypedText, KeysAddTheirVirtualCodes) {
+  Platform_KeyTyped(XK_a, 'a');
+  Platform_KeyTyped(XK_Left, 0);
+  Platform_KeyTyped(XK_Shift_L, 0);
+  EXPECT_EQ(Text(), std::u16string(u"A%") + char16_t(160));
+  Platform_KeyTyped(XK_eacute, 0xE9);
+  EXPECT_EQ(PlatformInput.typed[3], 0xFFE9);
+}
+
+TEST_F(TypedText, BackspaceAndOverflow) {
+  Platform_KeyTyped(XK_BackSpace, 8);
+  EXPECT_EQ(keyboardStringLength, 0);
+  Platform_KeyTyped(XK_a, 'a');
+  Platform_KeyTyped(XK_b, 'b');
+  Platform_KeyTyped(XK_BackSpace, 8);
+  EXPECT_EQ(Text(), u"A");
+  for (int i = 0; i < 1022; ++i) Platform_KeyTyped(XK_c, 'c');
+  EXPECT_EQ(keyboardStringLength, 1023);
+  Platform_KeyTyped(XK_d, 'd');
+  EXPECT_EQ(Text(), u"CD");
+}
+
+TEST_F(TypedText, PressAndReleaseBetweenPollsReportsOnlyTheRelease) {
+  Platform_KeyDown(XK_a, 0, 'a');
+  Platform_KeyUp(XK_a, 0, 'a');
+  IO_ClearStepFlags();
+  IO_PollPlatform();
+  EXPECT_FALSE(IO_KeyPressed('A'));
+  EXPECT_TRUE(IO_KeyReleased('A'));
+  Platform_KeyDown(XK_eacute, 0, 0xE9);  // negative code: no key goes down
+  IO_PollPlatform();
+  for (int k = 0; k < 256; ++k) EXPECT_FALSE(IO_KeyDown(k)) << k;
+}
+
+// An event source fed from a list.
+class ListEvents : public IXEventSource {
+ public:
+  std::deque<XEvent> queue;
+  int Pending() override { return int(queue.size()); }
+  int EventsQueued() override { return int(queue.size()); }
+  void Next(XEvent* e) override {
+    *e = queue.front();
+    queue.pop_front();
+  }
+  void Peek(XEvent* e) override { *e = queue.front(); }
+  bool QueryPointer(int*, int*) override { return false; }
+};
+
+class EventLoop : public ::testing::Test {
+ protected:
+  ListEvents events;
+  void SetUp() override {
+    Main_SetEventSource(&events);
+    IO_Clear();
+    Platform_ResetInput();
+  }
+  void TearDown() override {
+    Main_SetEventSource(nullptr);
+    g_GameOptionFlags = 0;
+  }
+  void Button(int type, unsigned button, int x, int y) {
+    XEvent e = {};
+    e.xbutton.type = type;
+    e.xbutton.button = button;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    events.queue.push_back(e);
+  }
+};
+
+TEST_F(EventLoop, MiddleAndRightButtonsAreSwapped) {
+  Button(ButtonPress, 2, 5, 6);
+  Button(ButtonPress, 3, 7, 8);
+  Button(ButtonPress, 4, 9, 10);  // wheel: only moves the mouse
+  Main_DrainXEvents(nullptr);
+  EXPECT_TRUE(PlatformInput.buttonHeld[3]);  // X middle
+  EXPECT_TRUE(PlatformInput.buttonHeld[2]);  // X right
+  EXPECT_EQ(PlatformInput.currentButton, 2);
+  EXPECT_EQ(PlatformInput.pointerX, 9);
+  EXPECT_EQ(PlatformInput.pointerY, 10);
+}
+
+TEST_F(EventLoop, ConfigureOfTheGameWindowStoresSizeAndEndsAFullscreenSwitch) {
+  unsigned long oldWindow = g_XWindow;
+  g_XWindow = 77;
+  g_FullscreenSwitchPending = true;
+  XEvent e = {};
+  e.xconfigure.type = ConfigureNotify;
+  e.xconfigure.window = 78;  // another window: ignored
+  e.xconfigure.width = 999;
+  e.xconfigure.height = 555;
+  events.queue.push_back(e);
+  e.xconfigure.window = 77;
+  events.queue.push_back(e);
+  Main_DrainXEvents(nullptr);
+  EXPECT_EQ(g_WindowDrawableWidth, 999);
+  EXPECT_EQ(g_WindowDrawableHeight, 555);
+  EXPECT_FALSE(g_FullscreenSwitchPending);
+  g_XWindow = oldWindow;
+}
+
+TEST(Fullscreen, RequestWithoutAWindowLeavesNothingPending) {
+  std::string log;
+  Console_SetCapture(&log);
+  Window_SetFullscreen(true);
+  Window_SetFullscreen(true);
+  Console_SetCapture(nullptr);
+  EXPECT_TRUE(Window_GetFullscreen());
+  EXPECT_FALSE(g_FullscreenSwitchPending);
+  EXPECT_EQ(log, "Set Fullscreen 1\n");
+  Window_SetFullscreen(false);
+}
+
+TEST(VSync, OnlyAdvertisedSwapControlIsCalled) {
+  struct Case {
+    const char* extensions;
+    bool flag;
+    const char* call;  // null: no swap-interval call at all
+    const char* line;
+  } cases[] = {
+      {"GLX_ARB_create_context", true, nullptr, "Sync to vblank: Unable to switch on\n"},
+      {"GLX_SGI_swap_control", false, nullptr, "Vsync: GLX_SGI\n"},
+      {"GLX_SGI_swap_control", true, "SwapIntervalSGI 1", "Vsync: GLX_SGI\n"},
+      {"GLX_MESA_swap_control GLX_EXT_swap_control", false, "SwapIntervalEXT 0", "Vsync: GLX_EXT\n"},
+      {"GLX_MESA_swap_control", true, "SwapIntervalMESA 1", "Vsync: GLX_MESA\n"},
+  };
+  Display* oldDisplay = g_XDisplay;
+  unsigned long oldWindow = g_XWindow;
+  g_XDisplay = reinterpret_cast<Display*>(0x1000);  // never dereferenced on this path
+  g_XWindow = 5;
+  for (const Case& c : cases) {
+    CGLRecorder gl;
+    gl.glxExtensions = c.extensions;
+    GL_SetApi(&gl);
+    std::string log;
+    Console_SetCapture(&log);
+    Window_SetVSync(c.flag);
+    Console_SetCapture(nullptr);
+    GL_SetApi(nullptr);
+    int swapCalls = gl.Count("SwapIntervalEXT") + gl.Count("SwapIntervalSGI") + gl.Count("SwapIntervalMESA");
+    EXPECT_EQ(swapCalls, c.call ? 1 : 0) << c.extensions;
+    if (c.call) EXPECT_TRUE(gl.Has(c.call)) << c.extensions;
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.extensions;
+  }
+  g_XDisplay = oldDisplay;
+  g_XWindow = oldWindow;
+}
+
+}  // namespace
