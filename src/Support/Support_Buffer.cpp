@@ -292,6 +292,9 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset) {
 // Typed reads and writes
 
 int32_t IBuffer::Write(int32_t type, const CValue& value) {
+  // A refused or unknown type changes nothing, not even the position.
+  Encoded e;
+  if (!Encode(type, value, &e)) return eBuffer_BadType;
   AlignPosition();
   if (position >= size) {
     if (kind == eBuffer_Wrap && size > 0) WrapPosition();
@@ -300,8 +303,6 @@ int32_t IBuffer::Write(int32_t type, const CValue& value) {
 
   if (type == eBuffer_U8 || type == eBuffer_S8) {
     if (position >= size && !GrowToHold(static_cast<int64_t>(position) + 1)) return eBuffer_NoRoom;
-    Encoded e;
-    Encode(type, value, &e);
     data[position] = e.bytes[0];
     ++position;
     if (position >= size) {
@@ -311,8 +312,6 @@ int32_t IBuffer::Write(int32_t type, const CValue& value) {
     return eBuffer_OK;
   }
 
-  Encoded e;
-  if (!Encode(type, value, &e)) return eBuffer_BadType;
   if (static_cast<int64_t>(position) + e.width > size) {
     if (kind == eBuffer_Grow) {
       if (!GrowToHold(static_cast<int64_t>(position) + e.width)) return eBuffer_NoRoom;

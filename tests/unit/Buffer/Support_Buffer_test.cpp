@@ -151,6 +151,14 @@ TEST(Buffer, RefusedAndUnknownTypes) {
   EXPECT_EQ(WriteReal(*b, 12, 1), eBuffer_BadType);
   EXPECT_EQ(b->position, 0);
   EXPECT_EQ(Bytes(*b), std::vector<int>(8, 0));
+  // Not even the position moves to the alignment, and a full buffer still
+  // answers -1 for them.
+  auto aligned = Make(8, eBuffer_Fixed, 4);
+  aligned->position = 1;
+  EXPECT_EQ(WriteReal(*aligned, eBuffer_F16, 1), eBuffer_BadType);
+  EXPECT_EQ(aligned->position, 1);
+  aligned->position = 8;
+  EXPECT_EQ(WriteReal(*aligned, eBuffer_F16, 1), eBuffer_BadType);
 
   // A 16-bit float read consumes its 2 bytes and gives 0.
   CValue out(5.0);
