@@ -21,3 +21,32 @@ void GR_Text_Free_Default_Font();
 int GR_Transition_Get_Steps();
 void GR_Transition_Set_Steps(int steps);
 void EmbeddedImage_SetTable(const void* table);
+
+// Drawable resources.
+class CSprite;
+class CBackground;
+bool Sprite_Exists(int index);
+CSprite* Sprite_Get(int index);
+const char* Sprite_GetName(int index);
+int Sprite_Find(const char* name);
+bool Background_Exists(int index);
+CBackground* Background_Get(int index);
+int Background_Find(const char* name);
+int Font_Find(const char* name);
+
+// 2D drawing used by the engine itself.
+void GR_Draw_Rectangle_Color(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
+                             uint32_t c4, bool outline);
+void GR_Draw_Primitive_Begin(int kind, int texture);
+void GR_Draw_Vertex(float x, float y);
+void GR_Draw_Primitive_End();
+
+// Screen read-back and PNG writing.
+namespace Graphics {
+uint32_t* ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height);
+}
+bool write_png_file(const char* name, const uint32_t* pixels, int width, int height);
+
+// The debug form (none on this platform).
+void* DebugForm_Create();
+void DebugForm_Delete(void* form);
