@@ -184,6 +184,7 @@ void CGLRecorder::Rec(const char* name, std::initializer_list<double> args) {
       snprintf(buf, sizeof buf, " %g", a);
     line += buf;
   }
+  if (!failCall.empty() && line == failCall) pendingErrors.push_back(failError);
   calls.push_back(line);
 }
 

@@ -131,6 +131,9 @@ class CGLRecorder : public IGLApi {
  public:
   std::vector<std::string> calls;
   std::vector<GLenum> pendingErrors;  // returned by GetError, first first
+  // A call (its recorded text) that GL rejects with the given error.
+  std::string failCall;
+  GLenum failError = GL_INVALID_ENUM;
   std::string version = "2.1 Recording";
   std::string glxExtensions;
   bool haveProcs = true;

@@ -114,6 +114,22 @@ TEST_F(Frame, ClearFlags) {
   EXPECT_TRUE(gl.Has("Clear 1280"));  // depth and stencil bits
 }
 
+TEST_F(Frame, StartupClampsToTheDisplayAndCarriesOnAfterGLErrors) {
+  gl.failCall = "Disable 5890";  // GL rejects the texture-matrix enumerant
+  ASSERT_TRUE(GR_D3D_Init(nullptr, 4000, 3000, 0));
+  EXPECT_NE(console.find("OpenGL Error Check: GLError  #10: 0x0500\n"), std::string::npos);
+  EXPECT_NE(console.find("OpenGL: version string 2.1 Recording\n"), std::string::npos);
+  EXPECT_EQ(console.find("VBOs"), std::string::npos);
+  int w, h;
+  GR_D3D_Get_Size(&w, &h);
+  EXPECT_EQ(Graphics::GetScreenWidth(), w);
+  EXPECT_EQ(Graphics::GetScreenHeight(), h);
+  EXPECT_LT(w, 4000);
+  EXPECT_LT(h, 3000);
+  EXPECT_EQ(g_RenderStates.SamplerWanted(0), 1);  // bit 3 clear: nearest filtering
+  Graphics::End();
+}
+
 class PresentFrame : public GraphicsFixture {
  protected:
   void SetUp() override {
