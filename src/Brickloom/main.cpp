@@ -1,2 +1,3 @@
-// Placeholder entry point until the command line lands.
-int main() { return 0; }
+#include "Brickloom/Brickloom.h"
+
+int main(int argc, char** argv) { return Brickloom_Main(argc, argv); }

@@ -1,0 +1,184 @@
+#include "Brickloom/Brickloom.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Base/Console.h"
+#include "Code/Code_Error.h"
+#include "Debug/Debug_Services.h"
+#include "Extension/Extension_Services.h"
+#include "Physics/Physics_Services.h"
+#include "Platform/MemoryManager.h"
+#include "Sound/Sound_Services.h"
+#include "Steam/Steam_Services.h"
+#include "Support/Linux/Support_FileM.h"
+
+std::string g_CommandLine;
+std::string g_CommandLineToken;
+
+bool g_DebugMode = false;
+int32_t g_DebugOverlayFlags = 0;
+bool g_TraceEnabled = false;
+bool g_InAWindow = false;
+char* g_GameFileName = nullptr;
+bool g_RecordInput = false;
+bool g_PlaybackInput = false;
+char* g_InputRecordFileName = nullptr;
+
+// The compile driver defines this switch next to the code that reads it; the
+// weak definition keeps the command line linkable without it, and the
+// compile driver's own definition takes its place.
+__attribute__((weak)) uint8_t g_UseVM = 1;
+
+ErrorForm* g_ErrorForm = nullptr;
+
+namespace {
+
+const char kBanner[] =
+    "\n***************************************\n"
+    "*     Tobu Games Linux Runner V0.1    *\n"
+    "***************************************\t \n";
+
+// The button that closed the last error box.
+int g_ErrorFormButton = 0;
+
+bool IsSeparator(char c) { return static_cast<signed char>(c) <= 32; }
+
+// A new memory-manager block holding a copy of the text.
+char* CopyToBlock(const std::string& text) {
+  int32_t length = static_cast<int32_t>(text.size());
+  char* block = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, true));
+  std::memcpy(block, text.data(), text.size());
+  return block;
+}
+
+// Replaces an owned name by a copy of the current token.
+void StoreToken(char** holder) {
+  MemoryManager::Free(*holder);
+  *holder = CopyToBlock(g_CommandLineToken);
+}
+
+}  // namespace
+
+int32_t CommandLine_NextToken(int32_t position, const char* text) {
+  g_CommandLineToken.clear();
+  if (text == nullptr || text[position] == '\0') return position;
+  while (text[position] != '\0' && IsSeparator(text[position])) position++;
+  bool quoted = false;
+  while (text[position] != '\0') {
+    char c = text[position];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && IsSeparator(c)) {
+      break;
+    } else {
+      g_CommandLineToken.push_back(c);
+    }
+    position++;
+  }
+  return position;
+}
+
+void ParseCommandLine(const char* text) {
+  g_DebugMode = false;
+  g_DebugOverlayFlags = 0;
+  g_NoExternalCalls = false;
+  g_UseVM = 1;
+  g_NoAudio = false;
+  g_InAWindow = false;
+  g_RecordInput = false;
+  g_PlaybackInput = false;
+  if (text == nullptr) return;
+
+  int32_t position = 0;
+  while (text[position] != '\0') {
+    position = CommandLine_NextToken(position, text);
+    const std::string& token = g_CommandLineToken;
+    if (token == "-debug") {
+      g_DebugMode = true;
+      g_DebugOverlayFlags = 2;
+      Physics_InstallAssertHandler();
+    } else if (token == "-trace") {
+      g_TraceEnabled = true;
+    } else if (token == "-ext") {
+      g_NoExternalCalls = true;
+    } else if (token == "-noerrors") {
+      g_ShowErrors = 0;
+    } else if (token == "-oldexec") {
+      g_UseVM = 0;
+    } else if (token == "-noaudio") {
+      g_NoAudio = true;
+    } else if (token == "-inawindow") {
+      g_InAWindow = true;
+    } else if (token == "-game") {
+      position = CommandLine_NextToken(position, text);
+      if (g_GameFileName == nullptr) g_GameFileName = CopyToBlock(g_CommandLineToken);
+    } else if (token == "-record") {
+      g_RecordInput = true;
+      position = CommandLine_NextToken(position, text);
+      StoreToken(&g_InputRecordFileName);
+    } else if (token == "-steam") {
+      g_SteamEnabled = true;
+    } else if (token == "-playback") {
+      g_PlaybackInput = true;
+      position = CommandLine_NextToken(position, text);
+      StoreToken(&g_InputRecordFileName);
+    }
+  }
+}
+
+char* IntToString(int32_t value, char* buffer, int32_t radix) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  buffer[0] = '\0';
+  if (radix < 2 || radix > 36) return buffer;
+  // Work on the magnitude in unsigned arithmetic so INT32_MIN has one too.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char digits[33];
+  int count = 0;
+  do {
+    digits[count++] = kDigits[magnitude % static_cast<uint32_t>(radix)];
+    magnitude /= static_cast<uint32_t>(radix);
+  } while (magnitude != 0);
+  int at = 0;
+  if (value < 0) buffer[at++] = '-';
+  while (count > 0) buffer[at++] = digits[--count];
+  buffer[at] = '\0';
+  return buffer;
+}
+
+void ShowErrorDialog(const char* text) { g_DialogWindow->ShowMessage(g_DialogCaption, text, nullptr, true); }
+
+void ErrorForm_OnButton(int button) { g_ErrorFormButton = button; }
+
+bool ErrorForm::Show() {
+  g_DialogWindow->ShowError(text, ErrorForm_OnButton, ignorable);
+  return !ignorable || g_ErrorFormButton != 0;
+}
+
+int Brickloom_Main(int argc, char** argv) {
+  g_DebugConsole->Output("%s", kBanner);
+
+  // Every argument followed by one blank, then the default game, so that a
+  // "-game" the user gave comes first and wins.
+  g_CommandLine.clear();
+  for (int i = 1; i < argc; i++) {
+    g_CommandLine += argv[i];
+    g_CommandLine += ' ';
+  }
+  g_CommandLine += "-game game.unx";
+  g_DebugConsole->Output("CommandLine: %s\n", g_CommandLine.c_str());
+
+  // The program's own folder becomes the working directory.
+  char* folder = ExtractFileDir(GetExeName());
+  if (folder[0] != '\0' && chdir(folder) != 0) {
+    // Nothing is said: the program then runs in the folder it was started in.
+  }
+  MemoryManager::Free(folder);
+
+  MemoryManager::Init();
+  g_DebugConsole->Output("MemoryManager allocated: %d\n", MemoryManager::TotalBytesClamped());
+
+  ParseCommandLine(g_CommandLine.c_str());
+  return 0;
+}
