@@ -365,8 +365,12 @@ class CDS_Grid {
   CDS_GridColumn* m_Columns = nullptr;
 };
 
-// Whether a grid of that many columns and rows may be made: neither negative
-// and at most kDsMaxSlots cells.
+// Longest side of a grid.  A grid without rows still has its column array,
+// so the sides are bounded on their own as well as through the cell count.
+constexpr int32_t kDsMaxGridSide = 1 << 20;
+
+// Whether a grid of that many columns and rows may be made: neither negative,
+// neither above kDsMaxGridSide, and at most kDsMaxSlots cells.
 bool DsGridSizeOk(int64_t width, int64_t height);
 
 // ---------------------------------------------------------------------------

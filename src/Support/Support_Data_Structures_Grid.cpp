@@ -49,7 +49,7 @@ void AppendText(CValue* cell, const CValue* value) {
 }  // namespace
 
 bool DsGridSizeOk(int64_t width, int64_t height) {
-  return width >= 0 && height >= 0 && width <= kDsMaxSlots && height <= kDsMaxSlots &&
+  return width >= 0 && height >= 0 && width <= kDsMaxGridSide && height <= kDsMaxGridSide &&
          width * height <= kDsMaxSlots;
 }
 

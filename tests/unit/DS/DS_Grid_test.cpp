@@ -149,7 +149,8 @@ TEST_F(DsTest, GridResizeKeepsOverlapAndCopyTakesSize) {
   EXPECT_EQ(c.Height(), 0);
   EXPECT_TRUE(DsGridSizeOk(0, 0));
   EXPECT_FALSE(DsGridSizeOk(-1, 3));
-  EXPECT_FALSE(DsGridSizeOk(1, kDsMaxSlots + 1));
+  EXPECT_FALSE(DsGridSizeOk(1, kDsMaxGridSide + 1));
+  EXPECT_FALSE(DsGridSizeOk(kDsMaxGridSide + 1, 0));
   EXPECT_FALSE(DsGridSizeOk(65536, 65536));
 }
 

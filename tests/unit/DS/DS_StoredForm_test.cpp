@@ -223,6 +223,7 @@ TEST_F(DsTest, MalformedStoredFormsChangeNothing) {
       {"negative height", Ints({601, 2, -1})},
       {"cells past the bytes", Ints({601, 2, 2}) + one},
       {"huge size, no cells", Ints({601, 0, 0x7FFFFFFF})},
+      {"wide and empty", Ints({601, 0x2000000, 0})},
       {"overflowing product", Ints({601, 0x10000, 0x10000})},
   };
 
