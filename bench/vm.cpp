@@ -2,7 +2,9 @@
 // machine and on the tree interpreter, and the same algorithms in Lua 5.4
 // for reference, and prints each time with the ratio to Lua's.
 //
-//   bench_vm [workload-name ...]    (no names: every workload)
+//   bench_vm [--vm|--oldexec|--lua ...] [workload-name ...]
+// Engine flags limit the run to those engines (for profiling one of them);
+// names pick workloads by substring (none: every workload).
 #include <unistd.h>
 
 #include <chrono>
@@ -185,10 +187,10 @@ double RunLua(const Workload& w, std::string* result) {
   return t;
 }
 
-bool Selected(int argc, char** argv, const char* name) {
-  if (argc <= 1) return true;
-  for (int i = 1; i < argc; ++i)
-    if (std::strstr(name, argv[i]) != nullptr) return true;
+bool Selected(const std::vector<std::string>& names, const char* name) {
+  if (names.empty()) return true;
+  for (const std::string& n : names)
+    if (std::strstr(name, n.c_str()) != nullptr) return true;
   return false;
 }
 
@@ -198,21 +200,40 @@ int main(int argc, char** argv) {
   InitWorld();
   std::printf("%-24s %12s %12s %12s %10s %10s\n", "workload", "vm (s)", "oldexec (s)", "lua5.4 (s)", "vm/lua",
               "old/lua");
+  std::vector<std::string> names;
+  bool runVM = false, runTree = false, runLua = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--vm") {
+      runVM = true;
+    } else if (arg == "--oldexec") {
+      runTree = true;
+    } else if (arg == "--lua") {
+      runLua = true;
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (!runVM && !runTree && !runLua) runVM = runTree = runLua = true;
   for (const Workload& w : kWorkloads) {
-    if (!Selected(argc, argv, w.name)) continue;
-    std::string vmResult, treeResult, luaResult;
+    if (!Selected(names, w.name)) continue;
+    std::string vmResult = "-", treeResult = "-", luaResult = "-";
+    double vm = 0, tree = 0, lua = 0;
     g_UseVM = 1;
-    const double vm = RunOurs(w, &vmResult);
+    if (runVM) vm = RunOurs(w, &vmResult);
     g_UseVM = 0;
-    const double tree = RunOurs(w, &treeResult);
+    if (runTree) tree = RunOurs(w, &treeResult);
     g_UseVM = 1;
-    const double lua = RunLua(w, &luaResult);
+    if (runLua) lua = RunLua(w, &luaResult);
     std::printf("%-24s %12.4f %12.4f %12.4f %10.2f %10.2f\n", w.name, vm, tree, lua, lua > 0 ? vm / lua : 0.0,
                 lua > 0 ? tree / lua : 0.0);
-    if (vmResult != luaResult || treeResult != luaResult) {
+    if ((runVM && runLua && vmResult != luaResult) || (runTree && runLua && treeResult != luaResult)) {
       std::printf("  results differ: vm %s, oldexec %s, lua %s\n", vmResult.c_str(), treeResult.c_str(),
                   luaResult.c_str());
     }
   }
+  // Scripts go before static destruction starts: their code buffers leave
+  // the code-address registry when deleted.
+  g_Scripts.clear();
   return 0;
 }

@@ -8,9 +8,9 @@
 
 #include "Base/Console.h"
 #include "Code/Code_Code.h"
+#include "Function/Function_Services.h"
 
 ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count] = {};
-void (*g_PlatformConstantsInit)() = nullptr;
 void (*g_ConstantErrorDialog)(const char* message) = nullptr;
 bool g_SteamEnabled = false;
 CInstance* (*g_ConstantMakeInstance)() = nullptr;
@@ -304,7 +304,7 @@ void Code_Constant_Init() {
   AddAll(kBuiltInsBeforeDll);
   if (!g_SteamEnabled) AddAll(kDllConstants);
   AddAll(kBuiltInsAfterDll);
-  if (g_PlatformConstantsInit != nullptr) g_PlatformConstantsInit();
+  TobuFunctions_InitConstants();
 }
 
 void Code_Constant_Free() {

@@ -28,10 +28,6 @@ enum ConstantResourceKind : int32_t {
 typedef int32_t (*ConstantResourceFinder)(const char* name);
 extern ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count];
 
-// Registrar of the platform-services group's constants, called at the end of
-// Code_Constant_Init when installed.
-extern void (*g_PlatformConstantsInit)();
-
 // Whether the calling-convention constants are registered (clear unless the
 // command line asked for the platform services before start-up).
 extern bool g_SteamEnabled;
@@ -71,6 +67,7 @@ bool Code_Constant_Prepare();
 // Without it the message goes to the console.
 extern void (*g_ConstantErrorDialog)(const char* message);
 
+// Registers the built-in constants, then the platform-services group's.
 void Code_Constant_Init();
 void Code_Constant_Free();
 int32_t Code_Constant_Count();
