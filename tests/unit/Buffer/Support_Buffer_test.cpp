@@ -79,6 +79,44 @@ TEST(Buffer, GrowFixedAndAlignedWrites) {
   EXPECT_EQ(bytes->position, 2);
 }
 
+// Every kind and alignment reads back what it wrote, each item on the grid.
+TEST(Buffer, KindsAndAlignmentsRoundTrip) {
+  struct Item {
+    int32_t type;
+    double value;
+    const char* text;
+  } items[] = {{eBuffer_U8, 250, nullptr},     {eBuffer_S32, -123456, nullptr}, {eBuffer_F64, 0.375, nullptr},
+               {eBuffer_String, 0, "abcde"},   {eBuffer_S16, -2, nullptr},      {eBuffer_Bool, 1, nullptr},
+               {eBuffer_F32, 1.5, nullptr},    {eBuffer_U16, 65535, nullptr}};
+  for (int32_t kind : {eBuffer_Fixed, eBuffer_Grow, eBuffer_Wrap}) {
+    for (int32_t alignment : {1, 2, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " alignment " << alignment);
+      // Grow starts small; the others hold everything without wrapping.
+      auto b = Make(kind == eBuffer_Grow ? 3 : 96, kind, alignment);
+      std::vector<int32_t> offsets;
+      for (const Item& item : items) {
+        CValue v(item.value);
+        if (item.text != nullptr) v.SetString(item.text);
+        int32_t before = b->position;
+        ASSERT_EQ(b->Write(item.type, v), 0);
+        int32_t width = item.text != nullptr ? 6 : Buffer_TypeSize(item.type);
+        int32_t at = b->position - width;
+        EXPECT_EQ(at % alignment, 0);
+        EXPECT_LT(at - before, alignment);
+        offsets.push_back(at);
+      }
+      b->Seek(0, 0);
+      for (size_t i = 0; i < std::size(items); ++i) {
+        CValue out;
+        ASSERT_EQ(b->Read(items[i].type, out), 0);
+        EXPECT_EQ(b->position - (items[i].text != nullptr ? 6 : Buffer_TypeSize(items[i].type)), offsets[i]);
+        if (items[i].text != nullptr) EXPECT_STREQ(out.Text(), items[i].text);
+        else EXPECT_EQ(out.val, items[i].value);
+      }
+    }
+  }
+}
+
 TEST(Buffer, WrapSplitsValuesAndShiftsTheAlignmentGrid) {
   auto b = Make(10, eBuffer_Wrap, 4);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(WriteReal(*b, eBuffer_U32, 0x11111111 * i), 0);
