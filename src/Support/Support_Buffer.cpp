@@ -69,7 +69,7 @@ bool Encode(int32_t type, const CValue& value, Encoded* e, bool bytesVia16 = fal
       return true;
     case eBuffer_U32:
       // A 64-bit truncation stored in 32 bits: the real taken modulo 2^32.
-      StoreLE(e->bytes, static_cast<uint32_t>(static_cast<uint64_t>(Num::TruncToInt64(v))), 4);
+      StoreLE(e->bytes, Num::TruncToUInt32Wrap(v), 4);
       e->width = 4;
       return true;
     case eBuffer_S32:
