@@ -80,7 +80,7 @@ class VMWriteBuffer : public VMBuffer {
   // Puts a string into this code's own pool and gives the index for push.s.
   int32_t AddString(const char* text);
   // Bytes written so far.
-  int32_t Position() const { return static_cast<int32_t>(cursor - data); }
+  int32_t Position() const { return static_cast<int32_t>(cursor - data) * 4; }
   // Ends writing: size becomes the bytes written.
   void Finish();
 

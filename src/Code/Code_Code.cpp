@@ -1,0 +1,224 @@
+#include "Code/Code_Code.h"
+
+#include <cstring>
+
+#include "Code/Code_Error.h"
+#include "Code/VM.h"
+#include "Code/VMBuffer.h"
+#include "Platform/MemoryManager.h"
+
+CCode* g_CodeList = nullptr;
+int32_t g_CodeListCount = 0;
+CValue g_Arguments[kArgumentSlots];
+uint8_t g_ArgumentRelative = 0;
+uint8_t g_UseVM = 1;
+void (*g_CodeReleaseTree)(CodeNode* root) = nullptr;
+bool (*g_CodeInterpretTree)(CCode* code, CInstance* self, CInstance* other, CValue* result) = nullptr;
+
+namespace {
+
+const CodeEntryInfo* g_GameCode = nullptr;
+int32_t g_GameCodeCount = 0;
+const NativeCodeEntry* g_NativeTable = nullptr;
+int32_t g_NativeCount = 0;
+
+char* CopyText(const char* text) {
+  if (text == nullptr) return nullptr;
+  size_t len = strlen(text);
+  char* copy = static_cast<char*>(MEM_ALLOC(static_cast<int>(len + 1), false));
+  memcpy(copy, text, len + 1);
+  return copy;
+}
+
+}  // namespace
+
+void Code_SetGameCode(const CodeEntryInfo* entries, int32_t count) {
+  g_GameCode = entries;
+  g_GameCodeCount = entries != nullptr && count > 0 ? count : 0;
+}
+
+void Code_SetNativeTable(const NativeCodeEntry* entries, int32_t count) {
+  g_NativeTable = entries;
+  g_NativeCount = entries != nullptr && count > 0 ? count : 0;
+}
+
+int32_t Code_GameCodeCount() { return g_GameCodeCount; }
+
+CCode::CCode(const char* codeText, bool isExpression) {
+  kind = isExpression ? eCodeKind_Expression : eCodeKind_Program;
+  text = codeText != nullptr ? codeText : "";
+  sourceText = text;
+  codeIndex = -1;
+  fromText = 1;
+}
+
+CCode::CCode(int32_t index, bool isExpression) {
+  kind = isExpression ? eCodeKind_Expression : eCodeKind_Program;
+  fromText = 0;
+  compiled = 1;
+  codeIndex = index;
+  text = "";
+  if (g_NativeTable != nullptr) {
+    // A native table names the code of an index by its entry; an index
+    // outside it has no code.
+    if (index >= 0 && index < g_NativeCount) {
+      native = &g_NativeTable[index];
+      name = CopyText(native->name);
+    }
+  } else if (index >= 0 && index < g_GameCodeCount) {
+    const CodeEntryInfo& entry = g_GameCode[index];
+    code = new VMBuffer(entry.words, entry.size, entry.strings, entry.address);
+    name = CopyText(entry.name);
+    if (entry.sourceText != nullptr) text = entry.sourceText;
+    if (entry.debugLines != nullptr && entry.debugLineCount > 0)
+      debugInfo = new VMBuffer(entry.debugLines, entry.debugLineCount * 8, nullptr, 0);
+  }
+  sourceText = text;
+  if (codeIndex >= 0) {
+    next = g_CodeList;
+    g_CodeList = this;
+    ++g_CodeListCount;
+  }
+}
+
+CCode::~CCode() {
+  if (fromText == 0 && codeIndex >= 0) {
+    for (CCode** link = &g_CodeList; *link != nullptr; link = &(*link)->next) {
+      if (*link == this) {
+        *link = next;
+        --g_CodeListCount;
+        break;
+      }
+    }
+  }
+  if (compiled && root != nullptr) {
+    if (g_CodeReleaseTree != nullptr) g_CodeReleaseTree(root);
+    root = nullptr;
+  }
+  constant.Free();
+  delete code;
+  code = nullptr;
+  delete debugInfo;
+  debugInfo = nullptr;
+  if (name != nullptr) MemoryManager::Free(name);
+  name = nullptr;
+  if (ownedSourceText != nullptr) MemoryManager::Free(ownedSourceText);
+  ownedSourceText = nullptr;
+}
+
+void CCode::ReportError(int32_t position, const char* message) {
+  Error_ReportCodeError(text, kind, position, message);
+}
+
+bool CCode::ApplyUnary(int32_t position, int32_t op, CValue& operand) {
+  const char* message = nullptr;
+  if (Value_ApplyUnary(op, operand, &message)) return true;
+  ReportError(position, message);
+  return false;
+}
+
+bool CCode::ApplyBinary(int32_t position, int32_t op, CValue& left, const CValue& right) {
+  const char* message = nullptr;
+  if (Value_ApplyBinary(op, left, right, &message)) return true;
+  ReportError(position, message);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, CValue* result) {
+  Error_ClearLatch();
+  if (code == nullptr) return true;
+  if (g_UseVM) {
+    if (code->kind <= 0) return true;
+    if (code->kind == eCodeKind_Constant) {
+      if (result != nullptr) result->Copy(code->constant);
+      return true;
+    }
+    if (code->native != nullptr) {
+      if (code->native->function != nullptr) code->native->function(self, other);
+    } else if (code->code != nullptr) {
+      VM_Exec(code->name, self, other, code->code, result, code->debugInfo, code->sourceText);
+    }
+    return true;
+  }
+
+  // The tree interpreter.
+  if (!code->compiled) {
+    code->ReportError(0, "Internal Error: Executing non-compiled code->");
+    return false;
+  }
+  if (code->kind == eCodeKind_Constant) {
+    if (result != nullptr) result->Copy(code->constant);
+    return true;
+  }
+  if (self == nullptr || other == nullptr) {
+    code->ReportError(0, "Internal Error: Executing code for nil instance.");
+    return false;
+  }
+  if (g_CodeInterpretTree != nullptr && code->root != nullptr) return g_CodeInterpretTree(code, self, other, result);
+  if (code->kind == eCodeKind_Program) {
+    // Bytecode from the game data has no tree to interpret.
+    code->ReportError(0, "This is not a program.");
+  }
+  return false;
+}
+
+bool Code_ExecuteWithErrors(CInstance* self, CInstance* other, CCode* code, CValue* result) {
+  if (Code_Execute(self, other, code, result)) return true;
+  Error_ReportRunTime(g_LastError, false);
+  Error_ClearLatch();
+  return false;
+}
+
+bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, CValue* result) {
+  if (Code_Execute(self, other, code, result)) return true;
+  if (result != nullptr) result->SetString("ERROR");
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Argument slots
+
+void Code_SetArgument(int32_t index, int32_t kind, double real, const char* string) {
+  if (index < 0 || index >= kArgumentSlots) return;
+  CValue& slot = g_Arguments[index];
+  slot.kind = kind;
+  slot.val = real;
+  if (string == nullptr || string[0] == 0) {
+    slot.Free();
+    slot.kind = kind;
+    return;
+  }
+  size_t len = strlen(string);
+  if (slot.str == nullptr || MemoryManager::GetSize(slot.str) < static_cast<int>(len + 1)) {
+    slot.Free();
+    slot.kind = kind;
+    slot.str = static_cast<char*>(MEM_ALLOC(static_cast<int>(len + 1), false));
+  }
+  memcpy(slot.str, string, len + 1);
+}
+
+void Code_GetArgument(int32_t index, int32_t* kind, double* real, char** string) {
+  if (index < 0 || index >= kArgumentSlots) return;
+  const CValue& slot = g_Arguments[index];
+  *kind = slot.kind;
+  *real = slot.val;
+  const char* s = slot.str;
+  if (s == nullptr || s[0] == 0) {
+    if (*string != nullptr) MemoryManager::Free(*string);
+    *string = nullptr;
+    return;
+  }
+  size_t len = strlen(s);
+  if (*string == nullptr || MemoryManager::GetSize(*string) < static_cast<int>(len + 1)) {
+    if (*string != nullptr) MemoryManager::Free(*string);
+    *string = static_cast<char*>(MEM_ALLOC(static_cast<int>(len + 1), false));
+  }
+  memcpy(*string, s, len + 1);
+}
+
+void Code_FreeArguments() {
+  for (CValue& slot : g_Arguments) slot.Free();
+}

@@ -1,0 +1,106 @@
+// Compiled code: every piece of game logic, whether it arrives as bytecode
+// in the game data or as code text at run time, is held in a CCode.  This
+// file also holds the entry points that run a CCode (on the virtual machine,
+// or on the tree interpreter under "-oldexec") and the sixteen global
+// argument slots through which scripts receive their arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+class CInstance;
+class VMBuffer;
+class VMStringPool;
+struct CodeNode;
+
+enum : int32_t {
+  eCodeKind_Program = 1,
+  eCodeKind_Expression = 2,
+  eCodeKind_Constant = 3,
+};
+
+// One entry of a native code table (name, and a function of self and other).
+struct NativeCodeEntry {
+  const char* name;
+  void (*function)(CInstance* self, CInstance* other);
+};
+
+// What the game-data loader hands over for each code entry of the game file.
+struct CodeEntryInfo {
+  const char* name;
+  uint32_t* words;               // the bytecode (bound in place by the loader)
+  int32_t size;                  // bytes of bytecode
+  uint32_t address;              // file offset of the first word: the code's synthetic address
+  const VMStringPool* strings;   // the game's string table, which push.s indices name
+  uint32_t* debugLines;          // debug-line entries (two words each), or null
+  int32_t debugLineCount;
+  const char* sourceText;        // source text from the debug side file, or null
+};
+
+class CCode {
+ public:
+  // Text form: kind 2 when isExpression else 1; not compiled yet.
+  CCode(const char* text, bool isExpression);
+  // Game-data form over code entry codeIndex (see Code_SetGameCode).
+  CCode(int32_t codeIndex, bool isExpression);
+  virtual ~CCode();
+  CCode(const CCode&) = delete;
+  CCode& operator=(const CCode&) = delete;
+
+  // Compiles the text (the compiler); true on success.
+  bool Compile(const char* name);
+  // Records a compile or interpreter error at a character position.
+  void ReportError(int32_t position, const char* message);
+  // The value operators, reporting failures through ReportError.
+  bool ApplyUnary(int32_t position, int32_t op, CValue& operand);
+  bool ApplyBinary(int32_t position, int32_t op, CValue& left, const CValue& right);
+
+  CCode* next = nullptr;          // g_CodeList chain
+  int32_t kind = eCodeKind_Program;
+  uint8_t compiled = 0;
+  const char* text = "";
+  CodeNode* root = nullptr;
+  CValue constant;
+  VMBuffer* code = nullptr;
+  VMBuffer* debugInfo = nullptr;
+  const char* sourceText = "";
+  char* name = nullptr;
+  int32_t codeIndex = -1;
+  const NativeCodeEntry* native = nullptr;
+  uint8_t fromText = 1;
+  // The private copy of the source text kept for generated code.
+  char* ownedSourceText = nullptr;
+};
+
+// Game-data code objects (codeIndex 0 or more), most recent first.
+extern CCode* g_CodeList;
+extern int32_t g_CodeListCount;
+
+// The sixteen argument slots argument0..argument15.
+constexpr int32_t kArgumentSlots = 16;
+extern CValue g_Arguments[kArgumentSlots];
+extern uint8_t g_ArgumentRelative;
+// 1: compiled code runs on the virtual machine; 0 ("-oldexec"): on the tree
+// interpreter.
+extern uint8_t g_UseVM;
+
+// The game data's code entries and its optional native code table, set by
+// the loader (the tables stay owned by it).
+void Code_SetGameCode(const CodeEntryInfo* entries, int32_t count);
+void Code_SetNativeTable(const NativeCodeEntry* entries, int32_t count);
+int32_t Code_GameCodeCount();
+
+// Releases a code tree; the compiler installs it.
+extern void (*g_CodeReleaseTree)(CodeNode* root);
+// Runs a compiled tree (the tree interpreter installs it): kind 1 or 2 code
+// whose object is compiled, with self and other present.
+extern bool (*g_CodeInterpretTree)(CCode* code, CInstance* self, CInstance* other, CValue* result);
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, CValue* result);
+bool Code_ExecuteWithErrors(CInstance* self, CInstance* other, CCode* code, CValue* result);
+bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, CValue* result);
+
+void Code_SetArgument(int32_t index, int32_t kind, double real, const char* string);
+void Code_GetArgument(int32_t index, int32_t* kind, double* real, char** string);
+void Code_FreeArguments();

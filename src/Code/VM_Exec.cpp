@@ -1,0 +1,714 @@
+// The VM's entry, stack, dispatch loop and the instructions that move data:
+// push, pop, dup, popz, branches and break.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Base/Console.h"
+#include "Code/Code_Code.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Variable.h"
+#include "Code/VMBuffer.h"
+#include "Code/VM_Bytecode.h"
+#include "Code/VM_Stack.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Numbers.h"
+#include "Variable/Variable_Class.h"
+#include "Variable/Variable_Main.h"
+
+VMFrame* g_VMCurrentFrame = nullptr;
+int32_t g_VMArgCount = 0;
+int32_t g_VMLocalsDepth = 0;
+uint8_t g_VMSilentErrors = 0;
+double g_MathEpsilon = 1e-05;
+uint8_t g_VMBreakPending = 0;
+uint8_t g_VMStepLine = 0;
+const char* g_VMStepSourceText = nullptr;
+int32_t g_VMStepLineNumber = 0;
+bool (*g_VMScriptLookup)(int32_t index, CCode** code, const char** name) = nullptr;
+
+std::vector<VMCallState> g_VMCallStates;
+std::vector<CInstance*> g_VMWithInstances;
+int32_t g_VMDepth = 0;
+
+namespace {
+
+// Bytes beyond the block's end that an instruction may touch before the
+// dispatch loop sees that the stack was emptied past its start.
+constexpr int32_t kGuard = 64;
+constexpr int32_t kRoomNeeded = 1024;
+
+std::vector<CVariableList*> g_LocalsPool;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The string table
+
+namespace VMStrings {
+namespace {
+
+struct Entry {
+  char* text;
+  uint32_t generation;
+  int32_t nextFree;  // -2 while in use
+  int32_t owner;     // invocation depth
+};
+
+constexpr uint32_t kIndexBits = 22;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+std::vector<Entry> g_Entries;
+int32_t g_FreeHead = -1;
+int32_t g_Live = 0;
+
+inline Entry* Resolve(uint32_t handle) {
+  uint32_t index = (handle & kIndexMask) - 1;
+  if (handle == 0 || index >= g_Entries.size()) return nullptr;
+  Entry* e = &g_Entries[index];
+  if (e->nextFree != -2 || e->generation != (handle >> kIndexBits)) return nullptr;
+  return e;
+}
+
+void FreeEntry(Entry* e) {
+  e->text = nullptr;
+  e->generation = (e->generation + 1) & ((1u << (32 - kIndexBits)) - 1);
+  e->nextFree = g_FreeHead;
+  g_FreeHead = static_cast<int32_t>(e - g_Entries.data());
+  --g_Live;
+}
+
+}  // namespace
+
+uint32_t Make(char* text) {
+  if (text == nullptr) return 0;
+  int32_t index;
+  if (g_FreeHead >= 0) {
+    index = g_FreeHead;
+    g_FreeHead = g_Entries[static_cast<size_t>(index)].nextFree;
+  } else {
+    if (g_Entries.size() >= kIndexMask) {
+      // Out of handles: the string cannot be held; it reads as null.
+      MemoryManager::Free(text);
+      return 0;
+    }
+    g_Entries.push_back(Entry{nullptr, 0, -1, 0});
+    index = static_cast<int32_t>(g_Entries.size() - 1);
+  }
+  Entry& e = g_Entries[static_cast<size_t>(index)];
+  e.text = text;
+  e.nextFree = -2;
+  e.owner = g_VMDepth;
+  ++g_Live;
+  return (static_cast<uint32_t>(index) + 1) | (e.generation << kIndexBits);
+}
+
+uint32_t MakeCopy(const char* text) {
+  if (text == nullptr) return 0;
+  size_t len = strlen(text);
+  char* copy = static_cast<char*>(MEM_ALLOC(static_cast<int>(len + 1), false));
+  memcpy(copy, text, len + 1);
+  return Make(copy);
+}
+
+const char* Peek(uint32_t handle) {
+  Entry* e = Resolve(handle);
+  return e != nullptr ? e->text : nullptr;
+}
+
+char* Take(uint32_t handle) {
+  Entry* e = Resolve(handle);
+  if (e == nullptr) return nullptr;
+  char* text = e->text;
+  FreeEntry(e);
+  return text;
+}
+
+void Release(uint32_t handle) {
+  Entry* e = Resolve(handle);
+  if (e == nullptr) return;
+  MemoryManager::Free(e->text);
+  FreeEntry(e);
+}
+
+void ReleaseDepth(int32_t depth) {
+  if (g_Live == 0) return;
+  for (Entry& e : g_Entries) {
+    if (e.nextFree == -2 && e.owner >= depth) {
+      MemoryManager::Free(e.text);
+      FreeEntry(&e);
+    }
+  }
+}
+
+int32_t LiveCount() { return g_Live; }
+
+}  // namespace VMStrings
+
+// ---------------------------------------------------------------------------
+// Locals, errors, hooks
+
+CVariableList* VM_GetLocals() {
+  if (g_VMLocalsDepth < 0) g_VMLocalsDepth = 0;
+  if (static_cast<size_t>(g_VMLocalsDepth) >= g_LocalsPool.size()) g_LocalsPool.push_back(nullptr);
+  CVariableList*& list = g_LocalsPool[static_cast<size_t>(g_VMLocalsDepth)];
+  if (list == nullptr)
+    list = new CVariableList();
+  else if (list->count != 0)
+    list->Clear();
+  ++g_VMLocalsDepth;
+  return list;
+}
+
+void VM_StopFrame(VMFrame* frame) {
+  frame->callDepth = 0;
+  frame->pc = frame->codeSize;
+}
+
+void VM_Error(VMFrame* frame, const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  if (!g_VMSilentErrors) {
+    Error_ReportRunTime(message, true);
+    Error_ExitProcess(-1);
+    // Only a test's exit hook returns here: the code stops as below.
+  } else {
+    g_ErrorLatch = 1;
+  }
+  if (frame != nullptr) VM_StopFrame(frame);
+}
+
+namespace {
+
+void PositionOf(VMBuffer* debugLines, const char* sourceText, int32_t pc, const char* name, ErrorCodePosition* out) {
+  const VMDebugInfo* entry = VM_FindDebugInfo(debugLines, pc);
+  out->name = name != nullptr ? name : "";
+  out->line = VM_GetSourceLine(entry, sourceText);
+  out->lineText = VM_GetSourceText(entry, sourceText);
+}
+
+bool HookCurrentFrame(ErrorCodePosition* out) {
+  VMFrame* f = g_VMCurrentFrame;
+  if (f == nullptr) return false;
+  PositionOf(f->debugLines, f->sourceText, f->pc, f->name, out);
+  return true;
+}
+
+int32_t HookCallDepth() { return g_VMCurrentFrame != nullptr ? g_VMCurrentFrame->callDepth : 0; }
+
+bool HookCallRecord(int32_t index, ErrorCodePosition* out) {
+  VMFrame* f = g_VMCurrentFrame;
+  if (f == nullptr || index < 0 || index >= f->callDepth) return false;
+  int64_t at = static_cast<int64_t>(f->callStateMark) + f->callDepth - 1 - index;
+  if (at < 0 || at >= static_cast<int64_t>(g_VMCallStates.size())) return false;
+  const VMCallState& s = g_VMCallStates[static_cast<size_t>(at)];
+  if (s.codeBuffer == nullptr) return false;
+  PositionOf(s.debugLines, s.sourceText, s.returnPc, s.name, out);
+  return true;
+}
+
+CVariableList* ListOf(ErrorVariableList which) {
+  VMFrame* f = g_VMCurrentFrame;
+  switch (which) {
+    case ERROR_VARS_LOCAL: return f != nullptr ? f->locals : nullptr;
+    case ERROR_VARS_SELF:
+      return (f != nullptr && f->self != nullptr) ? Variable_GetInstanceSeam()->ownVariables(f->self) : nullptr;
+    default: return g_GlobalVariables;
+  }
+}
+
+bool HookHasVariables(ErrorVariableList which) {
+  CVariableList* list = ListOf(which);
+  return list != nullptr && list->count > 0;
+}
+
+void HookDumpVariables(ErrorVariableList which, tagIConsole* console) {
+  CVariableList* list = ListOf(which);
+  if (list != nullptr) list->Dump(console);
+}
+
+bool HookSilent() { return g_VMSilentErrors != 0; }
+
+bool g_HooksInstalled = false;
+
+void InstallHooks() {
+  g_ErrorHooks.currentFrame = HookCurrentFrame;
+  g_ErrorHooks.callDepth = HookCallDepth;
+  g_ErrorHooks.callRecord = HookCallRecord;
+  g_ErrorHooks.hasVariables = HookHasVariables;
+  g_ErrorHooks.dumpVariables = HookDumpVariables;
+  g_ErrorHooks.silentErrors = HookSilent;
+  g_HooksInstalled = true;
+}
+
+}  // namespace
+
+void VM_Init() {
+  InstallHooks();
+  VM_ClearBreakpoints();
+}
+
+void VM_Free() {}
+
+// ---------------------------------------------------------------------------
+// Stack
+
+namespace {
+
+// Makes room for need more bytes below sp (and always the 1024 the loop
+// keeps), growing the block by 16384 bytes at a time with every position
+// kept: the contents stay at the end of the block and all positions are
+// distances from that end.  False after "Stack overflow...".
+bool EnsureRoom(VMFrame* f, uint8_t*& sp, int64_t need) {
+  if (need < kRoomNeeded) need = kRoomNeeded;
+  if (sp - f->stackBase >= need) return true;
+  int64_t used = f->stackEnd + kGuard - sp;
+  int64_t size = f->stackSize;
+  while (size - (used - kGuard) < need) {
+    if (size >= kVMStackLimit) {
+      VM_Error(f, "Stack overflow...");
+      return false;
+    }
+    size += kVMStackInitial;
+  }
+  uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(static_cast<int>(size + kGuard), true));
+  uint8_t* end = block + size;
+  memcpy(end + kGuard - used, sp, static_cast<size_t>(used));
+  if (f->heapBlock != nullptr) MemoryManager::Free(f->heapBlock);
+  f->heapBlock = block;
+  f->stackBase = block;
+  f->stackEnd = end;
+  f->stackSize = static_cast<int32_t>(size);
+  sp = end + kGuard - used;
+  return true;
+}
+
+bool CheckUsed(VMFrame* f, const uint8_t* sp, int64_t bytes) {
+  if (bytes >= 0 && VM_StackUsed(f, sp) >= bytes) return true;
+  VM_Error(f, "Stack underflow");
+  return false;
+}
+
+// The instance value and array index of a variable reference, taken from
+// the immediate or the stack.
+struct VarTarget {
+  int32_t instance;
+  int32_t arrayIndex;
+  int32_t id;
+};
+
+uint8_t* PopTarget(uint32_t word, uint32_t ref, uint8_t* sp, VarTarget* t) {
+  t->arrayIndex = 0;
+  if ((ref & kVarRefNoIndex) == 0) {
+    t->arrayIndex = VM_Load<int32_t>(sp);
+    sp += 4;
+  }
+  if ((ref & kVarRefImmediate) == 0) {
+    t->instance = VM_Load<int32_t>(sp);
+    sp += 4;
+  } else {
+    t->instance = (ref & kVarRefInstanceId) != 0 ? static_cast<int32_t>(word & 0xFFFF) : VM_Immediate(word);
+  }
+  if ((ref & kVarRefInstanceId) != 0) t->instance = Num::Add32(t->instance, 100000);
+  t->id = static_cast<int32_t>(ref & kVarRefIdMask);
+  return sp;
+}
+
+uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
+  VarTarget t;
+  sp = PopTarget(word, ref, sp, &t);
+  CValue value;
+  bool ok;
+  g_VariableIndexError.failed = 0;
+  switch (t.instance) {
+    case eVMInst_Local: ok = f->locals != nullptr && f->locals->GetValue(t.id, t.arrayIndex, &value); break;
+    case eVMInst_Noone: ok = true; break;
+    case eVMInst_GlobalOrSelf:
+      ok = Variable_IsGlobalDefined(t.id) ? Variable_GetGlobal(t.id, t.arrayIndex, &value)
+                                          : Variable_GetInstance(f->self, t.id, t.arrayIndex, &value);
+      break;
+    case eVMInst_Self: ok = Variable_GetInstance(f->self, t.id, t.arrayIndex, &value); break;
+    case eVMInst_Other: ok = Variable_GetInstance(f->other, t.id, t.arrayIndex, &value); break;
+    case eVMInst_Global: ok = Variable_GetGlobal(t.id, t.arrayIndex, &value); break;
+    default: ok = Variable_GetForTarget(t.instance, t.id, t.arrayIndex, &value); break;
+  }
+  if (!ok) {
+    const VariableIndexError& e = g_VariableIndexError;
+    if (e.failed)
+      VM_Error(f, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
+               e.column, e.rowCount, e.cellCount, t.instance, Code_Variable_FullName(t.id), t.id, t.arrayIndex);
+    else
+      VM_Error(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", t.instance, Code_Variable_FullName(t.id),
+               t.id, t.arrayIndex);
+    return sp;
+  }
+  sp -= 16;
+  VM_Store<int32_t>(sp, value.kind);
+  VM_Store<uint32_t>(sp + 4, value.kind == VALUE_STRING ? VMStrings::Make(value.ReleaseString()) : 0u);
+  VM_Store<double>(sp + 8, value.val);
+  return sp;
+}
+
+uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
+  const int t1 = static_cast<int>(VM_Type1(word));
+  const int t2 = static_cast<int>(VM_Type2(word));
+  VarTarget t;
+  if (t1 == eVMT_Variable) sp = PopTarget(word, ref, sp, &t);
+
+  // The value as a CValue that borrows the stack's string.
+  CValue value;
+  uint32_t handle = 0;
+  switch (t2) {
+    case eVMT_Double: value.val = VM_Load<double>(sp); sp += 8; break;
+    case eVMT_Int: value.val = VM_Load<int32_t>(sp); sp += 4; break;
+    case eVMT_Long: value.val = static_cast<double>(VM_Load<int64_t>(sp)); sp += 8; break;
+    case eVMT_Bool: value.val = sp[0] != 0 ? 1.0 : 0.0; sp += 4; break;
+    case eVMT_Variable:
+      value.kind = VM_Load<int32_t>(sp);
+      handle = VM_Load<uint32_t>(sp + 4);
+      value.val = VM_Load<double>(sp + 8);
+      sp += 16;
+      break;
+    case eVMT_String:
+      value.kind = VALUE_STRING;
+      handle = VM_Load<uint32_t>(sp);
+      sp += 4;
+      break;
+    default:
+      VM_Error(f, "Pop :: Execution Engine");
+      return sp;
+  }
+  if (value.kind == VALUE_STRING) value.str = const_cast<char*>(VMStrings::Peek(handle));
+  if (t1 == eVMT_Int) sp = PopTarget(word, ref, sp, &t);
+
+  bool ok = true;
+  g_VariableIndexError.failed = 0;
+  switch (t.instance) {
+    case eVMInst_Local:
+      if (f->locals != nullptr) f->locals->SetValue(t.id, t.arrayIndex, &value);
+      else ok = false;
+      break;
+    case eVMInst_GlobalOrSelf:
+      if (Variable_IsGlobalDefined(t.id)) Variable_SetGlobal(t.id, t.arrayIndex, &value);
+      else ok = Variable_SetInstance(f->self, t.id, t.arrayIndex, &value);
+      break;
+    case eVMInst_Self: ok = Variable_SetInstance(f->self, t.id, t.arrayIndex, &value); break;
+    case eVMInst_Other: ok = Variable_SetInstance(f->other, t.id, t.arrayIndex, &value); break;
+    case eVMInst_Global: Variable_SetGlobal(t.id, t.arrayIndex, &value); break;
+    case eVMInst_Noone: break;
+    default: ok = Variable_SetForTarget(t.instance, t.id, t.arrayIndex, &value); break;
+  }
+  value.str = nullptr;  // borrowed
+  VMStrings::Release(handle);
+  if (!ok || g_VariableIndexError.failed) {
+    if (g_VariableIndexError.failed)
+      VM_Error(f, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_FullName(t.id));
+    else
+      VM_Error(f, "Pop :: Execution Error - Variable set problem %s", Code_Variable_FullName(t.id));
+  }
+  return sp;
+}
+
+// pop.e: moves the top item (of type2) n bytes deeper, then moves the top.
+uint8_t* PopMove(VMFrame* f, uint32_t word, uint8_t* sp) {
+  const int size = VM_SlotSize(static_cast<int>(VM_Type2(word)));
+  const int32_t n = static_cast<int8_t>(word & 0xFF) * 4;
+  const int32_t move = static_cast<int8_t>((word >> 8) & 0xFF) * 4;
+  if (n < 0 || !CheckUsed(f, sp, static_cast<int64_t>(size) + n)) {
+    if (n < 0) VM_Error(f, "Pop :: Execution Error - Instruction malformed");
+    return sp;
+  }
+  if (size > 0 && n > 0) {
+    uint8_t item[16];
+    memcpy(item, sp, static_cast<size_t>(size));
+    memmove(sp, sp + size, static_cast<size_t>(n));
+    memcpy(sp + n, item, static_cast<size_t>(size));
+  }
+  if (move > 0 && !CheckUsed(f, sp, move)) return sp;
+  if (move < 0 && !EnsureRoom(f, sp, -static_cast<int64_t>(move))) return sp;
+  return sp + move;
+}
+
+uint8_t* Dup(VMFrame* f, uint32_t word, uint8_t* sp) {
+  const int type = static_cast<int>(VM_Type1(word));
+  const int size = VM_SlotSize(type);
+  const int64_t copies = static_cast<int64_t>(VM_Immediate(word)) + 1;
+  if (size == 0 || copies <= 0) return sp;
+  if (type == eVMT_Variable || type == eVMT_String) {
+    if (!CheckUsed(f, sp, size) || !EnsureRoom(f, sp, copies * size + kRoomNeeded)) return sp;
+    uint8_t item[16];
+    memcpy(item, sp, static_cast<size_t>(size));
+    bool isString = type == eVMT_String || VM_Load<int32_t>(item) == VALUE_STRING;
+    uint32_t handle = VM_Load<uint32_t>(type == eVMT_String ? item : item + 4);
+    for (int64_t k = 0; k < copies; ++k) {
+      sp -= size;
+      memcpy(sp, item, static_cast<size_t>(size));
+      if (isString) {
+        uint32_t copy = VMStrings::MakeCopy(VMStrings::Peek(handle));
+        VM_Store<uint32_t>(type == eVMT_String ? sp : sp + 4, copy);
+      }
+    }
+    return sp;
+  }
+  const int64_t block = copies * size;
+  if (!CheckUsed(f, sp, block) || !EnsureRoom(f, sp, block + kRoomNeeded)) return sp;
+  memmove(sp - block, sp, static_cast<size_t>(block));
+  return sp - block;
+}
+
+uint8_t* Popz(uint32_t word, uint8_t* sp) {
+  switch (VM_Type1(word)) {
+    case eVMT_Double:
+    case eVMT_Long: return sp + 8;
+    case eVMT_Float:
+    case eVMT_Int:
+    case eVMT_Bool: return sp + 4;
+    case eVMT_String: VMStrings::Release(VM_Load<uint32_t>(sp)); return sp + 4;
+    case eVMT_Variable:
+      if (VM_Load<int32_t>(sp) == VALUE_STRING) VMStrings::Release(VM_Load<uint32_t>(sp + 4));
+      return sp + 16;
+    default: return sp;
+  }
+}
+
+uint8_t* Push(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operand) {
+  switch (VM_Type1(word)) {
+    case eVMT_Double:
+    case eVMT_Long:
+      sp -= 8;
+      memcpy(sp, operand, 8);
+      return sp;
+    case eVMT_Float:  // a 4-byte operand, pushed as a 4-byte item
+    case eVMT_Int:
+    case eVMT_Bool:
+      sp -= 4;
+      memcpy(sp, operand, 4);
+      return sp;
+    case eVMT_Error:
+      sp -= 4;
+      VM_Store<int32_t>(sp, VM_Immediate(word));
+      return sp;
+    case eVMT_String: {
+      int32_t index = VM_Load<int32_t>(operand);
+      bool valid = false;
+      const VMStringPool* pool = f->codeBuffer != nullptr ? f->codeBuffer->strings : nullptr;
+      const char* text = pool != nullptr ? pool->Get(index, &valid) : nullptr;
+      if (!valid) {
+        VM_Error(f, "Push :: Execution Error - String index %d out of range", index);
+        return sp;
+      }
+      sp -= 4;
+      VM_Store<uint32_t>(sp, VMStrings::MakeCopy(text));
+      return sp;
+    }
+    case eVMT_Variable: return PushVariable(f, word, sp, VM_Load<uint32_t>(operand));
+    default: return sp;
+  }
+}
+
+// The source line of the frame's position, for line stepping.
+int32_t LineOf(VMFrame* f) { return VM_GetSourceLine(VM_FindDebugInfo(f->debugLines, f->pc), f->sourceText); }
+
+uint8_t* Run(VMFrame* f, uint8_t* sp) {
+  bool rearm = false;
+  for (;;) {
+    if (static_cast<uint32_t>(f->pc) >= static_cast<uint32_t>(f->codeSize)) {
+      if (f->callDepth > 0) {
+        sp = VM_ReturnFromScript(f, sp, nullptr, 0);
+        continue;
+      }
+      break;
+    }
+    if (sp - f->stackBase < kRoomNeeded && !EnsureRoom(f, sp, kRoomNeeded)) continue;
+    if (sp > f->stackEnd - 16) {
+      VM_Error(f, "Stack underflow");
+      continue;
+    }
+    g_VMCurrentFrame = f;
+
+    bool viaBreakpoint = false;
+    if (g_VMStepLine) {
+      if (f->sourceText != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
+        g_VMStepLine = 0;
+        viaBreakpoint = true;
+      }
+    }
+    uint32_t word = f->code[f->pc >> 2];
+    f->pc += 4;
+    if (g_VMBreakPending) {
+      g_VMBreakPending = 0;
+      viaBreakpoint = true;
+    }
+    if (viaBreakpoint) {
+    breakpoint:
+      // Run the instruction that lies under the breakpoint with every
+      // breakpoint taken out, then put them back.
+      f->pc -= 4;
+      VM_DisarmBreakpoints();
+      word = f->code[f->pc >> 2];
+      f->pc += 4;
+      rearm = true;
+    }
+
+    const uint32_t opcode = word >> 24;
+    const uint8_t* operand = nullptr;
+    if ((opcode & 0x40) != 0) {
+      int size = VM_OperandSize(static_cast<int>(VM_Type1(word)));
+      f->operandSize = size;
+      if (f->pc + size > f->codeSize) {
+        // An operand cut off by the end of the code: nothing more runs.
+        VM_StopFrame(f);
+        continue;
+      }
+      operand = reinterpret_cast<const uint8_t*>(f->code) + f->pc;
+      f->pc += size;
+    }
+
+    switch (opcode) {
+      case eOp_Conv: sp = VM_DoConv(f, word, sp); break;
+      case eOp_Mul:
+      case eOp_Div:
+      case eOp_Rem:
+      case eOp_Mod:
+      case eOp_Add:
+      case eOp_Sub:
+      case eOp_And:
+      case eOp_Or:
+      case eOp_Xor:
+      case eOp_Shl:
+      case eOp_Shr: sp = VM_DoArithmetic(f, word, sp); break;
+      case eOp_Neg: sp = VM_DoNeg(f, word, sp); break;
+      case eOp_Not: sp = VM_DoNot(f, word, sp); break;
+      case eOp_Slt:
+      case eOp_Sle:
+      case eOp_Seq:
+      case eOp_Sne:
+      case eOp_Sge:
+      case eOp_Sgt: sp = VM_DoCompare(f, word, sp); break;
+      case eOp_Pop: {
+        uint32_t t1 = VM_Type1(word);
+        if (t1 == eVMT_Variable || t1 == eVMT_Int)
+          sp = PopVariable(f, word, sp, VM_Load<uint32_t>(operand));
+        else if (t1 == eVMT_Error)
+          sp = PopMove(f, word, sp);
+        else
+          VM_Error(f, "Pop :: Execution Error - Instruction malformed");
+        break;
+      }
+      case eOp_Dup: sp = Dup(f, word, sp); break;
+      case eOp_Ret: sp = VM_DoRet(f, word, sp); break;
+      case eOp_Exit: sp = VM_DoExit(f, word, sp); break;
+      case eOp_Popz: sp = Popz(word, sp); break;
+      case eOp_B: f->pc = f->pc - 4 + VM_BranchCount(word) * 4; break;
+      case eOp_Bt:
+      case eOp_Bf: {
+        bool truth = sp[0] != 0;
+        sp += 4;
+        if (truth == (opcode == eOp_Bt)) f->pc = f->pc - 4 + VM_BranchCount(word) * 4;
+        break;
+      }
+      case eOp_PushEnv: sp = VM_DoPushEnv(f, word, sp); break;
+      case eOp_PopEnv: sp = VM_DoPopEnv(f, word, sp); break;
+      case eOp_Push: sp = Push(f, word, sp, operand); break;
+      case eOp_Call: sp = VM_DoCall(f, word, sp, operand); break;
+      case eOp_Break: {
+        int32_t imm = VM_Immediate(word);
+        if (imm == 0) {
+          // A breakpoint (not while already running the covered instruction).
+          if (!rearm) goto breakpoint;
+        } else if (imm == -1) {
+          if (!CheckUsed(f, sp, 4)) break;
+          int32_t index = VM_Load<int32_t>(sp);
+          if (index < 0)
+            VM_Error(f, "Array index must be +'ve");
+          else if (index >= 32000)
+            VM_Error(f, "Array index must be < %d", 32000);
+        }
+        break;
+      }
+      default: break;  // opcodes without a handler do nothing
+    }
+    if (rearm) {
+      VM_ArmBreakpoints();
+      rearm = false;
+      g_VMCurrentFrame = f;
+    }
+  }
+  return sp;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Entry
+
+void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, CValue* result,
+             VMBuffer* debugLines, const char* sourceText) {
+  if (!g_HooksInstalled) InstallHooks();
+  if (g_TraceEnabled) g_DebugConsole->Output("script = %s\n", name != nullptr ? name : "");
+  if (code == nullptr) return;
+  if (code->address == 0) code->AssignAddress(0);
+
+  alignas(16) uint8_t initial[kVMStackInitial + kGuard];
+  memset(initial + kVMStackInitial - 64, 0, 64 + kGuard);
+
+  VMFrame frame{};
+  frame.stackBase = initial;
+  frame.stackEnd = initial + kVMStackInitial;
+  frame.stackSize = kVMStackInitial;
+  frame.heapBlock = nullptr;
+  frame.callBase = 16;
+  frame.pc = 0;
+  frame.callDepth = 0;
+  frame.codeBuffer = code;
+  frame.code = code->data;
+  frame.codeSize = code->data != nullptr ? (code->size & ~3) : 0;
+  frame.debugLines = debugLines;
+  frame.sourceText = sourceText;
+  frame.name = name;
+  frame.self = self;
+  frame.other = other;
+  frame.callStateMark = static_cast<int32_t>(g_VMCallStates.size());
+  frame.withMark = static_cast<int32_t>(g_VMWithInstances.size());
+  frame.localsDepthAtEntry = g_VMLocalsDepth;
+  frame.depth = ++g_VMDepth;
+
+  const int32_t savedArgCount = g_VMArgCount;
+  VMFrame* const savedFrame = g_VMCurrentFrame;
+  g_VMCurrentFrame = &frame;
+  frame.locals = VM_GetLocals();
+
+  uint8_t* sp = Run(&frame, frame.stackEnd - 16);
+
+  // Script calls still open (the code was stopped by an error): the
+  // callers' argument slots come back from their records, innermost first.
+  while (static_cast<int32_t>(g_VMCallStates.size()) > frame.callStateMark) {
+    const VMCallState& s = g_VMCallStates.back();
+    uint8_t* record = frame.stackEnd - s.recordPos;
+    for (int32_t i = 0; i < kArgumentSlots; ++i) {
+      uint8_t* slot = record + 44 + i * 16;
+      g_Arguments[i].Free();
+      g_Arguments[i].kind = VM_Load<int32_t>(slot);
+      g_Arguments[i].val = VM_Load<double>(slot + 8);
+      g_Arguments[i].str = VMStrings::Take(VM_Load<uint32_t>(slot + 4));
+    }
+    g_VMCallStates.pop_back();
+  }
+
+  g_VMArgCount = savedArgCount;
+  if (sp < frame.stackEnd - 16 && result != nullptr) {
+    result->Free();
+    result->kind = VM_Load<int32_t>(sp);
+    result->val = VM_Load<double>(sp + 8);
+    result->str = result->kind == VALUE_STRING ? VMStrings::Take(VM_Load<uint32_t>(sp + 4)) : nullptr;
+  }
+  VMStrings::ReleaseDepth(frame.depth);
+  g_VMWithInstances.resize(static_cast<size_t>(frame.withMark));
+  g_VMLocalsDepth = frame.localsDepthAtEntry;
+  if (frame.heapBlock != nullptr) MemoryManager::Free(frame.heapBlock);
+  --g_VMDepth;
+  g_VMCurrentFrame = savedFrame;
+}

@@ -1,0 +1,101 @@
+// Internals shared by the VM's source files: raw stack access, the string
+// table behind string handles, the side tables of call and with-loop
+// records, and the instruction handlers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Code/VM.h"
+
+class CVariableList;
+
+// Unaligned-safe access to stack slots and operands.
+template <typename T>
+inline T VM_Load(const void* p) {
+  T v;
+  memcpy(&v, p, sizeof(T));
+  return v;
+}
+template <typename T>
+inline void VM_Store(void* p, T v) {
+  memcpy(p, &v, sizeof(T));
+}
+
+// A 16-byte value slot: {int32 kind, uint32 string handle, double real}.
+inline void VM_StoreValueReal(uint8_t* p, double d) {
+  VM_Store<int32_t>(p, VALUE_REAL);
+  VM_Store<uint32_t>(p + 4, 0);
+  VM_Store<double>(p + 8, d);
+}
+inline void VM_StoreValueString(uint8_t* p, uint32_t handle) {
+  VM_Store<int32_t>(p, VALUE_STRING);
+  VM_Store<uint32_t>(p + 4, handle);
+  VM_Store<double>(p + 8, 0.0);
+}
+
+// The string table.  A handle is a slot index + 1 in the low 22 bits and the
+// slot's generation in the high 10, so a stale or forged handle is seen as
+// invalid instead of reaching another string.  Handle 0 is the null string.
+// Each string remembers the invocation that owns it, so that strings left
+// on a stack that is discarded are released with it.
+namespace VMStrings {
+
+// Takes ownership of a memory-manager block (null gives handle 0).
+uint32_t Make(char* text);
+// A fresh copy of text (null stays null).
+uint32_t MakeCopy(const char* text);
+// The string of a handle without taking it (null for 0 or an invalid handle).
+const char* Peek(uint32_t handle);
+// Hands the string to the caller and frees the handle.
+char* Take(uint32_t handle);
+// Releases the string and the handle.
+void Release(uint32_t handle);
+// Releases every string still owned by invocation depth.
+void ReleaseDepth(int32_t depth);
+// Live strings (tests).
+int32_t LiveCount();
+
+}  // namespace VMStrings
+
+// Caller state saved by a script call; the call record on the stack holds
+// its index.
+struct VMCallState {
+  CInstance* self;
+  CInstance* other;
+  VMBuffer* codeBuffer;
+  VMBuffer* debugLines;
+  const char* sourceText;
+  const char* name;
+  CVariableList* locals;
+  int32_t returnPc;
+  int32_t argCount;
+  int32_t callBase;   // the caller's call base (distance from the block's end)
+  int32_t recordPos;  // this record's position (distance from the block's end)
+  int32_t withMark;   // size of the with-instance side table at the call
+};
+extern std::vector<VMCallState> g_VMCallStates;
+// Instances named by with-loop records; a record word holds index + 1.
+extern std::vector<CInstance*> g_VMWithInstances;
+extern int32_t g_VMDepth;
+
+// Stops the running code: the error path and silent errors end here.
+void VM_StopFrame(VMFrame* frame);
+
+// Instruction handlers: each takes the frame, the instruction word, the
+// stack top and the operand address, and gives the new stack top.
+uint8_t* VM_DoArithmetic(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoCompare(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoConv(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoNeg(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoNot(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoCall(VMFrame* frame, uint32_t word, uint8_t* sp, const uint8_t* operand);
+uint8_t* VM_DoRet(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoExit(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_ReturnFromScript(VMFrame* frame, uint8_t* sp, const uint8_t* value, int32_t valueSize);
+uint8_t* VM_DoPushEnv(VMFrame* frame, uint32_t word, uint8_t* sp);
+uint8_t* VM_DoPopEnv(VMFrame* frame, uint32_t word, uint8_t* sp);
+
+// Bytes of live stack above sp for this invocation (its initial top minus sp).
+inline int64_t VM_StackUsed(const VMFrame* frame, const uint8_t* sp) { return (frame->stackEnd - 16) - sp; }

@@ -1,0 +1,473 @@
+// Hand-assembled programs through the VM: constants, branches, variables of
+// every target, arrays, the stack instructions, calls, scripts, with-loops,
+// exit and ret, the stack limit and the silent error path.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Code/Code_Code.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/VM.h"
+#include "Code/VMBuffer.h"
+#include "Code/VM_Bytecode.h"
+#include "Code/VM_Stack.h"
+#include "VMTestWorld.h"
+#include "Variable/Variable_Main.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+double Real(const CValue& v) { return v.kind == VALUE_REAL ? v.val : -999999; }
+
+CValue ReadVar(CVariableList& list, int32_t id, int32_t index = 0) {
+  CValue v;
+  list.GetValue(id, index, &v);
+  return v;
+}
+
+}  // namespace
+
+TEST(VMExec, ConstantsAndWhatTheCodeLeaves) {
+  VMTestWorld world;
+  struct {
+    const char* program;
+    double expect;
+  } cases[] = {
+      {"push.e 0xFFFF\nconv.i.v", -1},
+      {"push.e 0x7FFF\nconv.i.v", 32767},
+      {"push.i 32768\nconv.i.v", 32768},
+      {"push.d 2.5\nconv.d.v", 2.5},
+      {"push.l 4294967296\nconv.l.v", 4294967296.0},
+      // An opcode without a handler is skipped with its operand.
+      {"push.e 4\nword 0x50000000\nword 0\nword 0\nconv.i.v", 4},
+      // A branch count of 1 falls through.
+      {"push.e 1\nb @1\nconv.i.v", 1},
+      {"push.b 1\nbt skip\npush.e 1\nconv.i.v\nret.v\nskip: push.e 2\nconv.i.v", 2},
+      {"push.b 0\nbf skip\npush.e 1\nconv.i.v\nret.v\nskip: push.e 2\nconv.i.v", 2},
+      {"push.b 0\nbt skip\npush.e 1\nconv.i.v\nret.v\nskip: push.e 2\nconv.i.v", 1},
+  };
+  for (const auto& c : cases) {
+    CValue r = world.Run(c.program);
+    EXPECT_EQ(Real(r), c.expect) << c.program;
+  }
+  // Empty code, and code that leaves nothing, leave the result alone.
+  EXPECT_STREQ(world.Run("").Text(), "untouched");
+  EXPECT_STREQ(world.Run("push.e 1\npopz.i").Text(), "untouched");
+  EXPECT_FALSE(world.exited);
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+TEST(VMExec, LoopCountsDownWithDupAndBranches) {
+  // repeat (5) total += 2, as the generator writes it, on a local.
+  VMTestWorld world;
+  int32_t total = VMTestWorld::Var("total");
+  std::string program =
+      "push.e 5\n"
+      "dup.i\npush.i 0\nsle.i.i\nbt end\n"
+      "again: push.v local." + std::to_string(total) + "\n"
+      "push.e 2\nadd.i.v\npop.v.v local." + std::to_string(total) + "\n"
+      "push.i 1\nsub.i.i\ndup.i\nconv.i.b\nbt again\n"
+      "end: popz.i\n"
+      "push.v local." + std::to_string(total) + "\n";
+  EXPECT_EQ(Real(world.Run(program)), 10);
+}
+
+TEST(VMVariables, EveryTargetReadsAndWrites) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 3);
+  FakeInstance* other = world.Add(100002, 4);
+  FakeInstance* third = world.Add(100003, 4);
+  const int32_t a = VMTestWorld::Var("a");
+  const std::string A = std::to_string(a);
+
+  world.Run("push.e 7\npop.v.i self." + A, self, other);
+  world.Run("push.e 8\npop.v.i other." + A, self, other);
+  world.Run("push.e 9\npop.v.i global." + A, self, other);
+  EXPECT_EQ(Real(ReadVar(self->variables, a)), 7);
+  EXPECT_EQ(Real(ReadVar(other->variables, a)), 8);
+  CValue g;
+  Variable_GetGlobal(a, 0, &g);
+  EXPECT_EQ(Real(g), 9);
+
+  // -6: self until the name is declared global.
+  EXPECT_EQ(Real(world.Run("push.v gvar." + A, self, other)), 7);
+  Variable_DefineGlobal(a);
+  EXPECT_EQ(Real(world.Run("push.v gvar." + A, self, other)), 9);
+
+  // An instance id in the immediate (bits 29 and 30), and one from the stack.
+  EXPECT_EQ(Real(world.Run("push.v 100002." + A, self, other)), 8);
+  EXPECT_EQ(Real(world.Run("push.i 100002\npush.v stack." + A, self, other)), 8);
+
+  // An object index reads its first instance and writes all of them.
+  world.Run("push.e 5\npop.v.i 4." + A, self, other);
+  EXPECT_EQ(Real(ReadVar(other->variables, a)), 5);
+  EXPECT_EQ(Real(ReadVar(third->variables, a)), 5);
+  EXPECT_EQ(Real(world.Run("push.v 4." + A, self, other)), 5);
+
+  // noone reads real 0 and writes nothing, without an error.
+  EXPECT_EQ(Real(world.Run("push.v noone." + A, self, other)), 0);
+  world.Run("push.e 1\npop.v.i noone." + A, self, other);
+
+  // Locals live only for the run.
+  EXPECT_EQ(Real(world.Run("push.e 3\npop.v.i local." + A + "\npush.v local." + A, self, other)), 3);
+  EXPECT_EQ(Real(world.Run("push.v local." + A, self, other)), 0);
+
+  // A string moves into the variable and back out as an independent copy.
+  world.Run("push.s \"hi\"\npop.v.s self." + A, self, other);
+  CValue s = world.Run("push.v self." + A, self, other);
+  EXPECT_STREQ(s.Text(), "hi");
+  EXPECT_FALSE(world.exited) << world.Console();
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+TEST(VMVariables, ArraysAndTheirErrors) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 0);
+  const std::string A = std::to_string(VMTestWorld::Var("arr"));
+  // arr[2, 5] = 4 through the stack index, read back; pop.i takes the value first.
+  world.Run("push.e 4\npush.e -1\npush.i 64005\npop.v.i stack." + A + "[]", self);
+  EXPECT_EQ(Real(world.Run("push.e -1\npush.i 64005\npush.v stack." + A + "[]", self)), 4);
+  world.Run("push.e -1\npush.e 3\npush.e 6\npop.i.i stack." + A + "[]", self);
+  EXPECT_EQ(Real(world.Run("push.e -1\npush.e 3\npush.v stack." + A + "[]", self)), 6);
+
+  // Reading a row that has no such cell.
+  world.Run("push.e -1\npush.i 32001\npush.v stack." + A + "[]", self);
+  EXPECT_TRUE(world.exited);
+  EXPECT_THAT(VMTestWorld_LastError(world),
+              HasSubstr("Push :: Execution Error - Variable Index [1,1] out of range [3,0] - -1.arr(" + A + ",32001)"));
+
+  // The array index check keeps 0..31999.
+  for (int index : {0, 31999}) {
+    VMTestWorld ok;
+    ok.Run("push.i " + std::to_string(index) + "\nbreak -1\npopz.i");
+    EXPECT_FALSE(ok.exited) << index;
+  }
+  VMTestWorld negative;
+  negative.Run("push.e -1\nbreak -1");
+  EXPECT_THAT(VMTestWorld_LastError(negative), HasSubstr("Array index must be +'ve"));
+  VMTestWorld large;
+  large.Run("push.i 32000\nbreak -1");
+  EXPECT_THAT(VMTestWorld_LastError(large), HasSubstr("Array index must be < 32000"));
+}
+
+TEST(VMVariables, FailedReadsAndWritesReport) {
+  {
+    // A read-only built-in variable.
+    VMTestWorld world;
+    FakeInstance* self = world.Add(100001, 0);
+    world.Run("push.e 1\npop.v.i self." + std::to_string(Variable_BuiltIn_Find("fps")), self);
+    EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("Pop :: Execution Error - Variable set problem fps"));
+  }
+  {
+    // A variable of an instance that does not exist.
+    VMTestWorld world;
+    std::string A = std::to_string(VMTestWorld::Var("missing"));
+    world.Run("push.v 100009." + A);
+    EXPECT_THAT(VMTestWorld_LastError(world),
+                HasSubstr("Push :: Execution Error - Variable Get 100009.missing(" + A + ", 0)"));
+  }
+}
+
+TEST(VMStack, DupAndPopMove) {
+  VMTestWorld world;
+  // dup.i 1 copies the top two items as a block: 1 2 1 2.
+  EXPECT_EQ(Real(world.Run("push.e 1\npush.e 2\ndup.i 1\nsub.i.i\nsub.i.i\nsub.i.i\nconv.i.v")), 1 - (2 - (1 - 2)));
+  // dup.v gives the copy its own string.
+  CValue r = world.Run("push.s \"ab\"\nconv.s.v\ndup.v\nadd.v.v");
+  EXPECT_STREQ(r.Text(), "abab");
+  // pop.e with n equal to the item size swaps two items.
+  EXPECT_EQ(Real(world.Run("push.e 10\npush.e 3\npop.e.i 1\nsub.i.i\nconv.i.v")), 3 - 10);
+  // Two 16-byte values swapped.
+  CValue s = world.Run("push.s \"a\"\nconv.s.v\npush.s \"b\"\nconv.s.v\npop.e.v 4\nadd.v.v");
+  EXPECT_STREQ(s.Text(), "ba");
+  EXPECT_FALSE(world.exited);
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+TEST(VMStack, OverflowAndUnderflowStopTheCode) {
+  VMTestWorld world;
+  world.Run("again: push.e 1\nb again");
+  EXPECT_TRUE(world.exited);
+  EXPECT_EQ(world.exitStatus, -1);
+  EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("Stack overflow..."));
+  EXPECT_THAT(world.Console(), HasSubstr("FATAL ERROR"));
+
+  VMTestWorld under;
+  under.Run("popz.v\npopz.v\npopz.v\npush.e 1");
+  EXPECT_TRUE(under.exited);
+}
+
+TEST(VMStack, SilentErrorsOnlyStopTheCode) {
+  VMTestWorld world;
+  g_VMSilentErrors = 1;
+  CValue r = world.Run("push.e 1\npush.e 0\ndiv.i.i\npush.e 5\nconv.i.v");
+  g_VMSilentErrors = 0;
+  EXPECT_FALSE(world.exited);
+  EXPECT_EQ(g_ErrorLatch, 1);
+  EXPECT_THAT(world.Console(), ::testing::Not(HasSubstr("ERROR!!!")));
+  EXPECT_STREQ(r.Text(), "untouched");
+}
+
+// ---------------------------------------------------------------------------
+// Calls
+
+namespace {
+
+std::vector<std::string> g_Calls;
+
+void F_Record(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args) {
+  std::string line = std::to_string(argc) + ":";
+  for (int i = 0; i < argc; ++i) line += args[i].IsString() ? std::string(args[i].Text()) : std::to_string(args[i].val);
+  g_Calls.push_back(line);
+  result.SetString("done");
+}
+
+// Scripts for the tests: index -> code.
+std::vector<CCode*> g_Scripts;
+bool LookupScript(int32_t index, CCode** code, const char** name) {
+  if (index < 0 || index >= static_cast<int32_t>(g_Scripts.size())) return false;
+  *code = g_Scripts[static_cast<size_t>(index)];
+  *name = "script";
+  return true;
+}
+
+// A script's code object over an assembled program.
+struct TestScript {
+  explicit TestScript(const std::string& text) : assembly(text), code("", false) {
+    EXPECT_NE(assembly.Buffer(), nullptr) << assembly.Error();
+    code.code = assembly.Buffer();
+    code.name = nullptr;
+  }
+  ~TestScript() { code.code = nullptr; }
+  VMAssembly assembly;
+  CCode code;
+};
+
+class VMCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_Calls.clear();
+    g_Scripts.clear();
+    g_VMScriptLookup = LookupScript;
+    Code_Function_Free();
+    recorder = Code_Function_Add("record", F_Record, -1) - g_FunctionTable;
+  }
+  void TearDown() override {
+    g_VMScriptLookup = nullptr;
+    Code_Function_Free();
+  }
+  int32_t recorder = 0;
+};
+
+}  // namespace
+
+TEST_F(VMCalls, BuiltInGetsItsArgumentsFirstOnTop) {
+  VMTestWorld world;
+  CValue r = world.Run("push.e 3\nconv.i.v\npush.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i " +
+                       std::to_string(recorder) + " 3");
+  ASSERT_EQ(g_Calls.size(), 1u);
+  EXPECT_EQ(g_Calls[0], "3:ab3.000000");
+  EXPECT_STREQ(r.Text(), "done");
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+namespace {
+
+// A built-in that reports the argument slots as the script sees them.
+std::string g_SeenSlots;
+int32_t g_SeenCount = -1;
+void F_SeeSlots(CValue& result, CInstance*, CInstance*, int, CValue*) {
+  g_SeenSlots.clear();
+  for (int i = 0; i < kArgumentSlots; ++i)
+    g_SeenSlots += g_Arguments[i].IsString() ? std::string(g_Arguments[i].Text()) : std::to_string((int)g_Arguments[i].val);
+  g_SeenCount = g_VMArgCount;
+  result.SetReal(0);
+}
+
+}  // namespace
+
+TEST_F(VMCalls, ScriptSlotsBeyondTheCountReadZero) {
+  VMTestWorld world;
+  int32_t see = Code_Function_Add("see", F_SeeSlots, 0) - g_FunctionTable;
+  TestScript script("call.i " + std::to_string(see) + " 0\nret.v");
+  g_Scripts.push_back(&script.code);
+  for (int i = 0; i < 5; ++i) Code_SetArgument(i, VALUE_REAL, 9, nullptr);
+  Code_SetArgument(1, VALUE_STRING, 0, "caller1");
+  world.Run("push.e 2\nconv.i.v\npush.s \"x\"\nconv.s.v\ncall.i 100000 2\npopz.v");
+  EXPECT_EQ(g_SeenSlots, "x200000000000000");
+  EXPECT_EQ(g_SeenCount, 2);
+  // The caller's slots are back.
+  for (int i : {0, 2, 3, 4}) EXPECT_EQ(g_Arguments[i].val, 9) << i;
+  EXPECT_STREQ(g_Arguments[1].Text(), "caller1");
+
+  // More than 16 arguments: the slots take the first 16, nothing more.
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "push.e " + std::to_string(i) + "\nconv.i.v\n";
+  world.Run(many + "call.i 100000 20\npopz.v");
+  EXPECT_EQ(g_SeenSlots, "19181716151413121110987654");
+  EXPECT_EQ(g_SeenCount, 16);
+  EXPECT_FALSE(world.exited) << world.Console();
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+TEST_F(VMCalls, ReturnsImplicitReturnAndExit) {
+  VMTestWorld world;
+  TestScript returns("push.d 2.5\nconv.d.v\nret.v");
+  TestScript falls("push.e 7\npopz.i");
+  TestScript exits("exit.i\npush.e 9\nconv.i.v\nret.v");
+  g_Scripts = {&returns.code, &falls.code, &exits.code};
+  EXPECT_EQ(Real(world.Run("call.i 100000 0")), 2.5);
+  EXPECT_EQ(Real(world.Run("call.i 100001 0")), 0);
+  EXPECT_EQ(Real(world.Run("call.i 100002 0\npush.e 1\nadd.i.v")), 1);  // the caller goes on
+  // exit and ret at the top level end the code.
+  EXPECT_STREQ(world.Run("push.e 1\nconv.i.v\nexit.i").Text(), "untouched");
+  EXPECT_EQ(Real(world.Run("push.e 4\nconv.i.v\nret.v\npush.e 5\nconv.i.v")), 4);
+  // A script that does not exist.
+  world.Run("call.i 100009 0");
+  EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("call to non-existent script\n"));
+}
+
+TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
+  VMTestWorld world;
+  TestScript recurse("call.i 100000 0\nret.v");
+  g_Scripts = {&recurse.code};
+  world.Run("call.i 100000 0");
+  EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("Stack overflow..."));
+  EXPECT_EQ(g_VMLocalsDepth, 0);
+}
+
+// ---------------------------------------------------------------------------
+// with-loops
+
+namespace {
+
+std::vector<int32_t> g_Visited;
+void F_Visit(CValue& result, CInstance* self, CInstance* other, int, CValue*) {
+  g_Visited.push_back(self != nullptr ? FakeInstance::Of(self)->id : 0);
+  g_Visited.push_back(other != nullptr ? FakeInstance::Of(other)->id : 0);
+}
+
+std::string WithProgram(const std::string& selector, int32_t visit) {
+  return selector + "\npushenv end\nbody: call.i " + std::to_string(visit) + " 0\npopz.v\nend: popenv body\n" +
+         "call.i " + std::to_string(visit) + " 0\npopz.v\n";
+}
+
+}  // namespace
+
+TEST_F(VMCalls, WithLoopsVisitInTheirOrder) {
+  int32_t visit = Code_Function_Add("visit", F_Visit, 0) - g_FunctionTable;
+  struct {
+    const char* selector;
+    std::vector<int32_t> expect;  // (self, other) per body pass, then after the loop
+  } cases[] = {
+      // Object 7: 100002 and 100003 in its list, 100008 in the change list;
+      // three or more are visited from the last collected to the first.
+      {"push.e 7", {100008, 100001, 100003, 100001, 100002, 100001, 100001, 100009}},
+      {"push.e 8", {100004, 100001, 100005, 100001, 100001, 100009}},  // two: in order
+      {"push.e -4", {100001, 100009}},
+      {"push.e 99", {100001, 100009}},  // no such object
+      {"push.e -1", {100001, 100001, 100001, 100009}},
+      {"push.e -2", {100009, 100001, 100001, 100009}},
+      {"push.i 100005", {100005, 100001, 100001, 100009}},
+      {"push.i 100006", {100001, 100009}},  // marked for destruction
+  };
+  for (const auto& c : cases) {
+    VMTestWorld world;
+    FakeInstance* self = world.Add(100001, 1);
+    FakeInstance* other = world.Add(100009, 1);
+    world.Add(100002, 7);
+    world.Add(100004, 8);
+    world.Add(100006, 8)->marked = true;
+    world.Add(100003, 7);
+    world.Add(100005, 8)->inChangeList = true;  // joined object 8 during this phase
+    world.Add(100007, 7)->deactivated = true;
+    FakeInstance* late = world.Add(100008, 0);
+    late->objectIndex = 7;
+    late->inChangeList = true;
+    const std::vector<int32_t>& expect = c.expect;
+    g_Visited.clear();
+    world.Run(WithProgram(c.selector, visit), self, other);
+    EXPECT_EQ(g_Visited, expect) << c.selector;
+    EXPECT_FALSE(world.exited) << world.Console();
+  }
+}
+
+TEST_F(VMCalls, BreakOutOfWithRestoresSelfAndOther) {
+  int32_t visit = Code_Function_Add("visit", F_Visit, 0) - g_FunctionTable;
+  const std::string V = std::to_string(visit);
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 1);
+  FakeInstance* other = world.Add(100009, 1);
+  world.Add(100002, 7);
+  world.Add(100003, 7);
+  world.Add(100004, 7);
+  g_Visited.clear();
+  world.Run("push.e 7\npushenv popenv\nbody: call.i " + V + " 0\npopz.v\nb out\npopenv: popenv body\nb cleanup\n"
+            "out: popenv.drop\ncleanup: call.i " + V + " 0\npopz.v\n",
+            self, other);
+  EXPECT_EQ(g_Visited, (std::vector<int32_t>{100004, 100001, 100001, 100009}));
+  EXPECT_EQ(g_VMWithInstances.size(), 0u);
+
+  VMTestWorld global;
+  global.Run("push.e -5\npushenv end\nend: popenv end");
+  EXPECT_THAT(VMTestWorld_LastError(global), HasSubstr("Cannot use global in with statement"));
+  VMTestWorld local;
+  local.Run("push.e -7\npushenv end\nend: popenv end");
+  EXPECT_THAT(VMTestWorld_LastError(local), HasSubstr("Cannot use local in with statement"));
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+TEST(VMBreakpoints, ArmedAndDisarmedLeaveTheCodeAsItWas) {
+  VMTestWorld world;
+  VMAssembly program("push.e 2\npush.e 3\nmul.i.i\nconv.i.v");
+  VMBuffer* code = program.Buffer();
+  ASSERT_NE(code, nullptr);
+  code->AssignAddress(0);
+  std::vector<uint32_t> before(code->data, code->data + code->size / 4);
+
+  EXPECT_EQ(VM_AddBreakpoint(code->address + 8), 0);
+  EXPECT_EQ(VM_AddBreakpoint(code->address + 8), 0);  // the same address: the same slot
+  EXPECT_EQ(VM_AddBreakpoint(code->address + 4), 1);
+  EXPECT_EQ(VM_AddBreakpoint(0x7FFFFFF0u), 255);  // in no code
+  EXPECT_EQ(VM_RemoveBreakpoint(0x7FFFFFF0u), 255);
+  VM_ArmBreakpoints();
+  VM_ArmBreakpoints();
+  EXPECT_EQ(code->data[2], kVMBreakWord);
+
+  // Hitting breakpoints changes nothing the code computes.
+  CValue result;
+  VM_Exec("bp", nullptr, nullptr, code, &result, nullptr, "");
+  EXPECT_EQ(result.val, 6);
+  EXPECT_EQ(code->data[1], kVMBreakWord);  // armed again after the hit
+
+  VM_DisarmBreakpoints();
+  EXPECT_EQ(std::vector<uint32_t>(code->data, code->data + code->size / 4), before);
+  EXPECT_EQ(VM_RemoveBreakpoint(code->address + 8), 0);
+  EXPECT_EQ(VM_ResetBreakpoints(), 256);
+}
+
+TEST(VMBreakpoints, AFullTableAndCodeThatIsGone) {
+  VMTestWorld world;
+  std::vector<uint32_t> words(300, VM_MakeWord(0xC0, 15, 0, 1));
+  VMBuffer code(words.data(), 300 * 4, nullptr, 0x1000);
+  for (int i = 0; i < 255; ++i) EXPECT_EQ(VM_AddBreakpoint(0x1000 + 4 * i), i);
+  EXPECT_EQ(VM_AddBreakpoint(0x1000 + 4 * 255), 255);
+  VM_ClearBreakpoints();
+
+  std::vector<uint32_t> other(4, 0x11111111u);
+  {
+    VMBuffer gone(other.data(), 16, nullptr, 0x2000);
+    EXPECT_EQ(VM_AddBreakpoint(0x2004), 0);
+  }
+  // The code is gone: arming writes nothing anywhere.
+  VM_ArmBreakpoints();
+  EXPECT_EQ(other[1], 0x11111111u);
+  EXPECT_EQ(VM_ResolveCodeAddress(0x2004, nullptr), nullptr);
+  VM_ClearBreakpoints();
+}
