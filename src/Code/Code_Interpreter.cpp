@@ -22,6 +22,11 @@ namespace {
 
 constexpr int32_t kMaxArguments = 16;
 
+// Script calls nest on the machine stack here; past this depth a call
+// fails with an error instead of overflowing it.
+constexpr int32_t kMaxCallDepth = 400;
+int32_t g_CallDepth = 0;
+
 // Loop conditions are rounded to single precision before the test.
 inline float SinglePrecision(double v) { return static_cast<float>(v); }
 
@@ -190,12 +195,20 @@ int32_t TreeContext::Call(const CodeNode* node, CValue* out) {
   out->Free();
   out->kind = VALUE_REAL;
   out->val = 0.0;
-  if (id >= EXTENSION_ID_BASE) {
-    return Extension_CallScript(id - EXTENSION_ID_BASE, self, other, argc, args, out) ? eTR_Normal : eTR_Error;
-  }
   if (id >= SCRIPT_ID_BASE) {
-    if (g_TreeScriptPerform == nullptr) return eTR_Error;
-    return g_TreeScriptPerform(id - SCRIPT_ID_BASE, self, other, argc, out, args) ? eTR_Normal : eTR_Error;
+    if (g_CallDepth >= kMaxCallDepth) {
+      Error(node->position, "Stack overflow...");
+      return eTR_Error;
+    }
+    ++g_CallDepth;
+    bool ok;
+    if (id >= EXTENSION_ID_BASE) {
+      ok = Extension_CallScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
+    } else {
+      ok = g_TreeScriptPerform != nullptr && g_TreeScriptPerform(id - SCRIPT_ID_BASE, self, other, argc, out, args);
+    }
+    --g_CallDepth;
+    return ok ? eTR_Normal : eTR_Error;
   }
   if (id >= 0 && id < g_FunctionCount && g_FunctionTable[id].handler != nullptr) {
     g_FunctionTable[id].handler(*out, self, other, argc, args);

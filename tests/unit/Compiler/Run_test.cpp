@@ -214,6 +214,13 @@ TEST_F(CompilerTest, TreeInterpreterErrors) {
   }
 }
 
+TEST_F(CompilerTest, TreeInterpreterEndlessRecursionIsAnError) {
+  AddScript("endless", "return endless(argument0 + 1)");
+  std::string error;
+  EXPECT_FALSE(Run("a = endless(0)", false, &error));
+  EXPECT_NE(error.find("Stack overflow..."), std::string::npos) << error;
+}
+
 TEST_F(CompilerTest, TreeInterpreterUnsetVariables) {
   g_ErrorOnUnsetVariable = true;
   Log().clear();
