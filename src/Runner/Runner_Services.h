@@ -51,6 +51,9 @@ void Run_ClearPendingLists();
 void Path_Reset();
 void IO_Init();
 void Run_Start();
+// The main loop's frame tick and the end of the game after it.
+void Run_FrameTick();
+void EndGame();
 
 // Shutdown, in the order ShutdownRunner calls them.
 void Motion_Grid_DestroyAll();

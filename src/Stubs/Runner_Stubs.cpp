@@ -40,6 +40,8 @@ STAND_IN void Run_ClearPendingLists() {}  // stand-in until the run loop is buil
 STAND_IN void Path_Reset() {}             // stand-in until paths are built
 STAND_IN void IO_Init() {}                // stand-in until the input state is built
 STAND_IN void Run_Start() {}              // stand-in until the run loop is built
+STAND_IN void Run_FrameTick() {}          // stand-in until the run loop is built
+STAND_IN void EndGame() {}                // stand-in until the run loop is built
 
 STAND_IN void Motion_Grid_DestroyAll() {}         // stand-in until motion planning is built
 STAND_IN void Room_FreeAll() {}                   // stand-in until rooms are built

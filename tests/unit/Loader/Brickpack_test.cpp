@@ -1,0 +1,123 @@
+// Games made by the game builder load through both passes: compiled code
+// is bound (variables, calls, strings) and carries its debug source; text
+// games keep their scripts' text.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Code/Code_Code.h"
+#include "Code/Code_Variable.h"
+#include "Code/VMBuffer.h"
+#include "LoaderFixture.h"
+#include "IO/Linux/LoadSave.h"
+#include "Option/Option_Main.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class BrickpackTest : public LoaderTest {
+ protected:
+  // Builds the example game and loads its side file; the game file's bytes
+  // come back.
+  std::vector<uint8_t> Build(bool text) {
+    std::string out = ::testing::TempDir() + (text ? "hello_text.unx" : "hello.unx");
+    std::string command = std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + (text ? "--text " : "") +
+                          BRICKLOOM_SOURCE_DIR "/examples/hello/game.json " + out;
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::string debug = out.substr(0, out.size() - 4) + ".tbdebug";
+    g_DebugImage.Assign(ReadAll(debug));
+    LoadDebugInfo(g_DebugImage);
+    return ReadAll(out);
+  }
+};
+
+TEST_F(BrickpackTest, CompiledGameBindsItsNamesAndCarriesItsSource) {
+  ASSERT_TRUE(BothPasses(Build(false))) << capture.Text();
+  EXPECT_TRUE(g_HasBytecode);
+  EXPECT_STREQ(g_GameName, "hello");
+  EXPECT_EQ(g_WindowWidth, 640);
+  EXPECT_EQ(g_HeaderRoomOrder.size(), 1u);
+  EXPECT_EQ(g_GameVersionMajor, 1);
+  ASSERT_EQ(g_ScriptCount, 3);
+  EXPECT_EQ(Script_Find("scr_greeting"), 2);
+  ASSERT_TRUE(Script_Prepare());
+
+  // scr_lives_left calls scr_add: the call operand is the script's id.
+  CCode* lives = Script_Get(1)->GetCode();
+  ASSERT_NE(lives, nullptr);
+  ASSERT_NE(lives->code, nullptr);
+  bool callsAdd = false;
+  for (int32_t i = 0; i + 1 < lives->code->size / 4; i++) {
+    if (VM_Opcode(lives->code->data[i]) == eOp_Call && lives->code->data[i + 1] == SCRIPT_ID_BASE + 0u) callsAdd = true;
+  }
+  EXPECT_TRUE(callsAdd);
+  EXPECT_NE(std::string(lives->text).find("var left;"), std::string::npos);
+  EXPECT_NE(lives->debugInfo, nullptr);
+
+  // scr_greeting reads global.greetings and pushes its greeting text.
+  CCode* greeting = Script_Get(2)->GetCode();
+  int32_t id = Code_Variable_Find("greetings");
+  ASSERT_GE(id, 100000);
+  bool readsGreetings = false, pushesText = false;
+  for (int32_t i = 0; i + 1 < greeting->code->size / 4; i++) {
+    uint32_t word = greeting->code->data[i];
+    if (VM_Opcode(word) == eOp_Push && VM_Type1(word) == eVMT_Variable &&
+        (greeting->code->data[i + 1] & kVarRefIdMask) == static_cast<uint32_t>(id))
+      readsGreetings = true;
+    if (VM_Opcode(word) == eOp_Push && VM_Type1(word) == eVMT_String) {
+      bool valid = false;
+      const char* s = greeting->code->strings->Get(static_cast<int32_t>(greeting->code->data[i + 1]), &valid);
+      if (valid && s != nullptr && std::string(s) == "Hello, ") pushesText = true;
+    }
+  }
+  EXPECT_TRUE(readsGreetings);
+  EXPECT_TRUE(pushesText);
+}
+
+TEST_F(BrickpackTest, TextGameKeepsTheScriptTextsAndCompilesThem) {
+  ASSERT_TRUE(BothPasses(Build(true))) << capture.Text();
+  EXPECT_FALSE(g_HasBytecode);
+  ASSERT_EQ(g_ScriptCount, 3);
+  EXPECT_NE(std::string(Script_Get(0)->GetText()).find("return argument0 + argument1;"), std::string::npos);
+  EXPECT_TRUE(Script_Prepare()) << capture.Text();
+  EXPECT_STREQ(Script_Get(0)->GetCode()->name, "Script.scr_add");
+}
+
+TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
+  std::string dir = ::testing::TempDir() + "brickpack_bad/";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{", "is not valid JSON"},
+      {"{\"name\": \"g\"}", "at least one room"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"scripts\": [{\"name\": \"s\", \"file\": \"none.txt\"}]}",
+       "cannot read"},
+      {"{\"name\": 5, \"rooms\": [{\"name\": \"r\"}]}", "\"name\" must be a string"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"scripts\": [{\"name\": \"s\", \"file\": \"s.txt\"}]}",
+       "COMPILATION ERROR in Script.s"},
+  };
+  std::ofstream(dir + "s.txt") << "x = ;";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::ofstream(dir + "game.json") << c.json;
+    std::string command = std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + dir + "game.json " + dir + "out.unx 2>" +
+                          dir + "err.txt";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    std::ifstream err(dir + "err.txt");
+    std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Start-up: finding the game below "assets/", options.ini and the debug side
+// file, the stage lines in their order, and the ways a start ends early.
+#include <filesystem>
+#include <fstream>
+
+#include "../IO/FileRootsFixture.h"
+#include "Base/IniFile.h"
+#include "Brickloom/Brickloom.h"
+#include "Brickloom/Brickloom_Start.h"
+#include "LoaderFixture.h"
+#include "Option/Option_Main.h"
+#include "Runner/Runner_Form.h"
+#include "Stubs/Stubs_Log.h"
+
+namespace {
+
+int g_WindowsCreated = 0;
+void FakeCreateWindow(int, int) { g_WindowsCreated++; }
+bool FakeInitDevice(int, int, uint32_t) { return true; }
+bool FakeStartFrame() { return true; }
+
+class StartTest : public FileRootsTest {
+ protected:
+  void SetUp() override {
+    FileRootsTest::SetUp();
+    m_SavedGraphics = g_RunnerGraphics;
+    g_RunnerGraphics = {FakeCreateWindow, FakeInitDevice, FakeStartFrame};
+    g_WindowsCreated = 0;
+    Loader_Reset();
+    Error_Reset();
+    Code_Function_Free();
+    Stubs_ClearCallLog();
+    MemoryManager::Free(g_GameFileName);
+    g_GameFileName = nullptr;
+  }
+  void TearDown() override {
+    g_RunnerGraphics = m_SavedGraphics;
+    ShutdownRunner();
+    Loader_Reset();
+    g_GameImage.Clear();
+    g_DebugImage.Clear();
+    Error_Reset();
+    g_ShowErrors = 1;
+    MemoryManager::Free(g_GameFileName);
+    g_GameFileName = nullptr;
+    delete g_OptionsIni;
+    g_OptionsIni = nullptr;
+    FileRootsTest::TearDown();
+  }
+
+  void WriteGame(const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteFile(m_Prog + "/assets/" + name, std::string(bytes.begin(), bytes.end()));
+  }
+
+  // True when the lines appear in the captured text in this order.
+  static ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      size_t found = text.find(line, at);
+      if (found == std::string::npos)
+        return ::testing::AssertionFailure() << "missing or out of order: [" << line << "] in\n" << text;
+      at = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  ConsoleCapture capture;
+  RunnerGraphicsSeam m_SavedGraphics;
+};
+
+std::vector<uint8_t> SmallGame() {
+  GameFileWriter w;
+  HeaderSpec spec;
+  WriteHeader(w, spec);
+  w.BeginChunk("OPTN");
+  w.U32(1);  // full screen
+  w.Zeros(136);
+  w.I32(1);
+  w.Name("VersionMajor");
+  w.Name("3");
+  w.EndChunk();
+  return w.Finish();
+}
+
+TEST_F(StartTest, StagesAreAnnouncedInTheirOrder) {
+  WriteGame("game.unx", SmallGame());
+  ParseCommandLine("-game game.unx");
+  ASSERT_TRUE(InitRunner());
+  capture.Clear();
+  EXPECT_TRUE(StartRunner());
+  EXPECT_TRUE(InOrder(capture.Text(),
+                      {"RunnerLoadGame: game.unx\n", "RunnerLoadGame() - assets/game.unx\n",
+                       "Checking if INIFile assets/options.ini Exists\n", "!!!!No INI File assets/options.ini\n",
+                       "Reading File assets/game.unx\n", "Loaded File assets/game.unx\n", "IFF wad found\n",
+                       "Get Resolution\n", "Get Header Information\n", "InitBLSFunctions\n",
+                       "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
+                       "Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini\n",
+                       "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
+                       "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n",
+                       "Start Frame\n", "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n",
+                       "Create Score Form\n", "Create Load Form\n", "Create Error Form\n", "Do The Work\n",
+                       "LoadGameData()\n", "initialise everything!\n", "Process Chunk: GEN8   ",
+                       "Process Chunk: OPTN   ", "PrepareGame()\n", "Extension_Prepare() \n",
+                       "Code_Constant_Prepare() \n", "Script_Prepare() \n", "TimeLine_Prepare() \n",
+                       "Object_Prepare() \n", "Room_Prepare() \n", "Sound_Prepare() \n", "InitGraphics() \n",
+                       "Finished PrepareGame() \n", "Run_Start\n"}));
+  EXPECT_EQ(g_WindowsCreated, 1);
+  EXPECT_NE(g_ErrorForm, nullptr);
+  EXPECT_EQ(g_GameVersionMajor, 3);
+  EXPECT_TRUE(g_OptionFullScreen);
+}
+
+TEST_F(StartTest, CommandLineSettingsSurviveTheOptionDefaults) {
+  WriteGame("game.unx", SmallGame());
+  ParseCommandLine("-noerrors -inawindow -game game.unx");
+  ASSERT_TRUE(InitRunner());
+  EXPECT_TRUE(StartRunner());
+  EXPECT_EQ(g_ShowErrors, 0);
+  EXPECT_FALSE(g_OptionFullScreen);
+}
+
+TEST_F(StartTest, AMissingOrBrokenGameEndsTheStartBeforeAnyWindow) {
+  auto broken = SmallGame();
+  broken[4] ^= 1;
+  WriteGame("broken.unx", broken);
+  for (const char* line : {"-game nothere.unx", "-game broken.unx"}) {
+    SCOPED_TRACE(line);
+    capture.Clear();
+    MemoryManager::Free(g_GameFileName);
+    g_GameFileName = nullptr;
+    ParseCommandLine(line);
+    ASSERT_TRUE(InitRunner());
+    EXPECT_FALSE(StartRunner());
+    EXPECT_TRUE(InOrder(capture.Text(), {"Get Resolution\n", "Failed to load the game\n"}));
+    EXPECT_EQ(capture.Text().find("Create Window"), std::string::npos);
+  }
+  EXPECT_EQ(g_WindowsCreated, 0);
+}
+
+TEST_F(StartTest, AFailedPreparationShowsItsMessage) {
+  GameFileWriter w;
+  WriteHeader(w, HeaderSpec());
+  w.BeginChunk("SCPT");
+  w.I32(1);
+  int rec = w.NewLabel();
+  w.Offset(rec);
+  w.Place(rec);
+  w.Name("scr_bad");
+  w.Name("x = ;");
+  w.EndChunk();
+  WriteGame("game.unx", w.Finish());
+  ParseCommandLine("-game game.unx");
+  ASSERT_TRUE(InitRunner());
+  EXPECT_FALSE(StartRunner());
+  bool shown = false;
+  for (const std::string& call : Stubs_CallLog())
+    if (call.find("Failed to compile the scripts.") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_NE(capture.Text().find("COMPILATION ERROR in Script: scr_bad\n"), std::string::npos);
+  EXPECT_EQ(capture.Text().find("Run_Start"), std::string::npos);
+}
+
+TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
+  GameFileWriter d;
+  d.BeginChunk("SCPT");
+  d.I32(0);
+  d.EndChunk();
+  auto debug = d.Finish();
+  WriteGame("sub/mygame.unx", SmallGame());
+  WriteFile(m_Prog + "/assets/sub/mygame.tbdebug", std::string(debug.begin(), debug.end()));
+  WriteFile(m_Prog + "/assets/sub/options.ini",
+            "[Linux]\nDisplayName=:7\nDebug=1\nTrace=1\nOrientPortrait=0\n");
+  g_DebugMode = false;
+  g_TraceEnabled = false;
+  ParseCommandLine("-game Sub/MyGame.UNX");
+  RunnerLoadGame();
+  EXPECT_EQ(g_GameDataPath, "assets/sub/mygame.unx");
+  EXPECT_STREQ(g_GameFileName, "assets/sub/mygame.unx");
+  EXPECT_FALSE(g_GameImage.Empty());
+  EXPECT_NE(capture.Text().find("Checking if INIFile assets/sub/options.ini Exists\nINI DisplayName=:7\n"),
+            std::string::npos);
+  EXPECT_STREQ(g_OptionsDisplayName, ":7");
+  EXPECT_TRUE(g_DebugMode);
+  EXPECT_EQ(g_DebugOverlayFlags, 2);
+  EXPECT_TRUE(g_TraceEnabled);
+  // The side file was read: its chunk was walked.
+  EXPECT_NE(capture.Text().find("Process Chunk: SCPT   4\n"), std::string::npos);
+
+  EXPECT_EQ(Runner_OptionsPath("assets/game.unx"), "assets/options.ini");
+  EXPECT_EQ(Runner_OptionsPath("game.unx"), "");
+  EXPECT_EQ(Runner_DebugPath("assets/game"), "");
+  EXPECT_EQ(Runner_DebugPath("assets/a.b/game.unx"), "assets/a.b/game.tbdebug");
+}
+
+}  // namespace
