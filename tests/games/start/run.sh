@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds a small game with the game builder (compiled and as text), starts
+# the program on it from its "assets/" folder and checks the start-up lines
+# and the exit status; a damaged game file must end the start with status 1.
+# Usage: run.sh BRICKLOOM BRICKPACK
+set -u
+program="$1"
+pack="${2:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ -z "$pack" ]; then
+  echo "brickpack was not built"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/prog/assets" "$work/home"
+cp "$program" "$work/prog/brickloom"
+failures=0
+
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+
+# Runs the program with the given arguments; sets status and out.
+run() {
+  out="$(cd / && HOME="$work/home" "$work/prog/brickloom" "$@" 2>&1)"
+  status=$?
+}
+
+expect_lines() {
+  # The lines must appear in this order.
+  local rest="$out"
+  for line in "$@"; do
+    case "$rest" in
+      *"$line"*) rest="${rest#*"$line"}" ;;
+      *) fail "missing or out of order: $line"; return ;;
+    esac
+  done
+}
+
+for mode in compiled text; do
+  flag=""
+  [ "$mode" = text ] && flag="--text"
+  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
+    fail "brickpack ($mode)"
+    continue
+  fi
+  run
+  [ "$status" -eq 0 ] || fail "$mode game: exit status $status"
+  expect_lines "CommandLine: -game game.unx" "RunnerLoadGame() - assets/game.unx" "Loaded File assets/game.unx" \
+    "Get Resolution" "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini" \
+    "Create Window" "Init Graphics" "IO Init" "VM Init" "Do The Work" "LoadGameData()" \
+    "Process Chunk: SCPT" "PrepareGame()" "Script_Prepare() " "Finished PrepareGame() " "Run_Start"
+done
+
+# The name is looked up in lower case below assets/.
+run -game GAME.UNX
+[ "$status" -eq 0 ] || fail "capitalised name: exit status $status"
+expect_lines "RunnerLoadGame() - assets/game.unx" "Run_Start"
+
+# A damaged file ends the start: the problem, the message, status 1.
+head -c 100 "$work/prog/assets/game.unx" > "$work/prog/assets/broken.unx"
+run -game broken.unx
+[ "$status" -eq 1 ] || fail "damaged game: exit status $status"
+expect_lines "Get Resolution" "Bad game data: the FORM length does not match" "Failed to load the game"
+case "$out" in *"Create Window"*) fail "damaged game opened a window" ;; esac
+
+# A game that is not there.
+run -game missing.unx
+[ "$status" -eq 1 ] || fail "missing game: exit status $status"
+expect_lines "FAILED to load File assets/missing.unx" "Failed to load the game"
+
+if [ "$failures" -ne 0 ]; then
+  echo "last output:"
+  echo "$out"
+  echo "0 passed, $failures failed"
+  exit 1
+fi
+echo "1 passed, 0 failed"

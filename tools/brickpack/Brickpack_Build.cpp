@@ -1,0 +1,317 @@
+#include <cstring>
+#include <map>
+
+#include "Base/Console.h"
+#include "Brickloom/Brickloom_Start.h"
+#include "Brickpack.h"
+#include "Code/Code_Code.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
+#include "Code/VMBuffer.h"
+#include "Code/VM_Bytecode.h"
+#include "Runner/Runner_FormWriter.h"
+#include "Runner/Runner_Load.h"
+#include "Variable/Variable_Main.h"
+
+namespace {
+
+// One piece of code as it goes into the CODE chunk: its words with the
+// operands that name variables, functions and strings still to be chained
+// or re-indexed, and where those operands are.
+struct PackedCode {
+  std::string name;
+  std::string source;
+  std::vector<uint32_t> words;
+  // Word index of the instruction, per variable or function name.
+  std::map<std::string, std::vector<size_t>> variables;
+  std::map<std::string, std::vector<size_t>> functions;
+};
+
+// The script names the compiler resolves while the game is built: index in
+// the description's script list.
+const PackGame* g_PackingGame = nullptr;
+int32_t FindPackScript(const char* name) {
+  if (g_PackingGame == nullptr || name == nullptr) return -1;
+  for (size_t i = 0; i < g_PackingGame->scripts.size(); i++)
+    if (g_PackingGame->scripts[i].name == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+std::string VariableName(int32_t id) {
+  if (id < kBuiltinVariableLimit) return Variable_BuiltIn_Name(id) != nullptr ? Variable_BuiltIn_Name(id) : "";
+  return Code_Variable_Name(id);
+}
+
+// Registers what the compiler needs to resolve names the way the runner
+// will bind them: built-in variables, constants, functions and the game's
+// own scripts and constants.  The registration's console words are not
+// wanted on the builder's output.
+void PrepareCompiler(const PackGame& game) {
+  static bool registered = false;
+  std::string discard;
+  Console_SetCapture(&discard);
+  if (!registered) {
+    Variable_BuiltIn_Init();
+    Code_Constant_Init();
+    InitBLSFunctions();
+    registered = true;
+  }
+  g_PackingGame = &game;
+  Code_Function_SetScriptLookup(FindPackScript);
+  g_ConstantResourceFinders[eCRK_Script] = FindPackScript;
+  for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
+  Console_SetCapture(nullptr);
+}
+
+// Compiles code text to bytecode and turns every bound operand back into a
+// name reference (variables, functions) or a game string index.
+bool CompilePiece(const std::string& name, const std::string& text, GameFileWriter& writer, PackedCode* out,
+                  std::string* error) {
+  out->name = name;
+  out->source = text;
+  CCode code(text.c_str(), false);
+  if (!code.Compile(name.c_str())) {
+    *error = "COMPILATION ERROR in " + name + "\n" + (g_LastError != nullptr ? g_LastError : "");
+    return false;
+  }
+  if (code.code == nullptr) return true;
+  const uint32_t* data = code.code->data;
+  size_t count = static_cast<size_t>(code.code->size) / 4;
+  out->words.assign(data, data + count);
+  for (size_t at = 0; at < count;) {
+    uint32_t word = data[at];
+    uint32_t opcode = VM_Opcode(word);
+    uint32_t type = VM_Type1(word);
+    size_t length = 1;
+    if ((opcode & 0x40) != 0) length += static_cast<size_t>(VM_OperandSize(static_cast<int>(type))) / 4;
+    if (at + length > count) {
+      *error = "the code of " + name + " ends inside an instruction";
+      return false;
+    }
+    if ((opcode & 0x40) != 0 && length == 2) {
+      uint32_t operand = data[at + 1];
+      bool variable = (opcode == eOp_Push && type == eVMT_Variable) ||
+                      (opcode == eOp_Pop && (type == eVMT_Variable || type == eVMT_Int));
+      if (variable) {
+        out->variables[VariableName(static_cast<int32_t>(operand & kVarRefIdMask))].push_back(at);
+      } else if (opcode == eOp_Call) {
+        int32_t id = static_cast<int32_t>(operand);
+        const char* fname = nullptr;
+        std::string callee;
+        if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE && g_PackingGame != nullptr &&
+            static_cast<size_t>(id - SCRIPT_ID_BASE) < g_PackingGame->scripts.size()) {
+          callee = g_PackingGame->scripts[static_cast<size_t>(id - SCRIPT_ID_BASE)].name;
+        } else if (Code_Function_Get(id, &fname, nullptr, nullptr) && fname != nullptr) {
+          callee = fname;
+        } else {
+          *error = "the code of " + name + " calls a function the game file cannot name";
+          return false;
+        }
+        out->functions[callee].push_back(at);
+      } else if (type == eVMT_String) {
+        bool valid = false;
+        const char* s = code.code->strings != nullptr ? code.code->strings->Get(static_cast<int32_t>(operand), &valid)
+                                                      : nullptr;
+        out->words[at + 1] = static_cast<uint32_t>(writer.TableString(s != nullptr ? s : ""));
+      }
+    }
+    at += length;
+  }
+  return true;
+}
+
+// The OPTN chunk.
+void WriteOptions(const PackGame& game, GameFileWriter& w) {
+  w.BeginChunk("OPTN");
+  uint32_t words[35] = {};  // offsets 0 to 136; the constants follow at 140
+  words[0] = game.fullScreen;
+  words[2] = game.newAudio;
+  words[4] = game.showCursor;
+  words[5] = 100;
+  words[8] = game.windowColor;
+  words[9] = game.setDisplayMode;
+  for (int i = 15; i <= 20; i++) words[i] = 1;
+  words[23] = 1;   // show the loading images
+  words[28] = 0;   // no loading image record
+  words[29] = 1;
+  words[32] = game.allErrorsFatal;
+  words[33] = game.errorOnUnsetVariable;
+  words[34] = game.createEventFirst;
+  for (uint32_t word : words) w.U32(word);
+  w.I32(static_cast<int32_t>(game.constants.size()));
+  for (const auto& constant : game.constants) {
+    w.Name(constant.first);
+    w.Name(constant.second);
+  }
+  w.EndChunk();
+}
+
+// The header chunk, with the room order where the data version keeps it.
+void WriteHeader(const PackGame& game, GameFileWriter& w) {
+  w.BeginChunk("GEN8");
+  uint32_t start = w.Here();
+  auto padTo = [&](uint32_t rel) {
+    while (w.Here() - start < rel) w.U8(0);
+  };
+  uint32_t order = Loader_RoomOrderOffset(game.dataVersion);
+  w.U8(game.debug ? 1 : 0);
+  w.U8(static_cast<uint8_t>(game.dataVersion));
+  w.I16(0);
+  if (game.dataVersion <= 7) {
+    // The old layout: the room order at 36 runs over the later fields.
+    padTo(order);
+  } else {
+    w.Name(game.name + ".unx");
+    w.Name(game.configName);
+    w.I32(100000);    // last instance id
+    w.I32(10000000);  // last tile id
+    w.I32(game.gameId);
+    padTo(40);
+    w.Name(game.name);
+    padTo(60);
+    w.I32(game.windowWidth);
+    w.I32(game.windowHeight);
+    w.U32(game.optionFlags);
+    if (game.dataVersion >= 10) {
+      padTo(100);
+      w.Name(game.displayName);
+    }
+    padTo(order);
+  }
+  w.I32(static_cast<int32_t>(game.rooms.size()));
+  for (size_t i = 0; i < game.rooms.size(); i++) w.I32(static_cast<int32_t>(i));
+  padTo(std::max<uint32_t>(order + 4 + 4 * static_cast<uint32_t>(game.rooms.size()), 124));
+  w.EndChunk();
+}
+
+// A VARI or FUNC chunk: per name, the number of references and the file
+// offset of the first (the operands already hold the distances).
+void WriteChains(const char* tag, const std::map<std::string, std::vector<uint32_t>>& chains, GameFileWriter& w) {
+  w.BeginChunk(tag);
+  for (const auto& chain : chains) {
+    w.Name(chain.first);
+    w.I32(static_cast<int32_t>(chain.second.size()));
+    w.U32(chain.second.empty() ? 0 : chain.second[0]);
+  }
+  w.EndChunk();
+}
+
+}  // namespace
+
+bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFile, std::vector<uint8_t>* debugFile,
+                std::string* error) {
+  GameFileWriter w;
+  WriteHeader(game, w);
+  WriteOptions(game, w);
+
+  std::vector<PackedCode> pieces;
+  if (compile) {
+    PrepareCompiler(game);
+    for (const PackScript& script : game.scripts) {
+      PackedCode piece;
+      if (!CompilePiece("Script." + script.name, script.text, w, &piece, error)) return false;
+      pieces.push_back(std::move(piece));
+    }
+  }
+
+  // Scripts: a code index per script when compiled, else the text.
+  w.BeginChunk("SCPT");
+  w.I32(static_cast<int32_t>(game.scripts.size()));
+  std::vector<int> records;
+  for (size_t i = 0; i < game.scripts.size(); i++) {
+    records.push_back(w.NewLabel());
+    w.Offset(records.back());
+  }
+  for (size_t i = 0; i < game.scripts.size(); i++) {
+    w.Place(records[i]);
+    w.Name(game.scripts[i].name);
+    if (compile) {
+      w.I32(static_cast<int32_t>(i));
+    } else {
+      w.Name(game.scripts[i].text);
+    }
+  }
+  w.EndChunk();
+
+  if (compile) {
+    // The code entries; each operand that names a variable or a function is
+    // then chained to the next reference of the same name.
+    std::map<std::string, std::vector<uint32_t>> variables, functions;
+    std::map<uint32_t, uint32_t> operands;  // a variable reference's operand as compiled
+    std::vector<uint32_t> starts;
+    w.BeginChunk("CODE");
+    w.I32(static_cast<int32_t>(pieces.size()));
+    std::vector<int> entries;
+    for (size_t i = 0; i < pieces.size(); i++) {
+      entries.push_back(w.NewLabel());
+      w.Offset(entries.back());
+    }
+    for (size_t i = 0; i < pieces.size(); i++) {
+      w.Place(entries[i]);
+      w.Name(pieces[i].name);
+      w.I32(static_cast<int32_t>(pieces[i].words.size() * 4));
+      starts.push_back(w.Here());
+      for (uint32_t word : pieces[i].words) w.U32(word);
+      for (const auto& v : pieces[i].variables) {
+        for (size_t at : v.second) {
+          uint32_t offset = starts[i] + static_cast<uint32_t>(at) * 4;
+          variables[v.first].push_back(offset);
+          operands[offset] = pieces[i].words[at + 1];
+        }
+      }
+      for (const auto& f : pieces[i].functions)
+        for (size_t at : f.second) functions[f.first].push_back(starts[i] + static_cast<uint32_t>(at) * 4);
+    }
+    w.EndChunk();
+    for (auto& chain : variables) {
+      std::vector<uint32_t>& refs = chain.second;
+      for (size_t i = 0; i < refs.size(); i++) {
+        uint32_t distance = i + 1 < refs.size() ? refs[i + 1] - refs[i] : 0;
+        // The operand keeps its top three bits; the low 29 carry the distance.
+        uint32_t operand = operands[refs[i]];
+        w.PatchU32(refs[i] + 4, (operand & ~kVarRefIdMask) | (distance & kVarRefIdMask));
+      }
+    }
+    for (auto& chain : functions) {
+      std::vector<uint32_t>& refs = chain.second;
+      for (size_t i = 0; i < refs.size(); i++) w.PatchU32(refs[i] + 4, i + 1 < refs.size() ? refs[i + 1] - refs[i] : 0);
+    }
+    WriteChains("VARI", variables, w);
+    WriteChains("FUNC", functions, w);
+  }
+  *gameFile = w.Finish();
+
+  // The debug side file: per code index one debug-line record (the start of
+  // the code at the start of its text) and the source text.
+  GameFileWriter d;
+  d.BeginChunk("DBGI");
+  d.I32(static_cast<int32_t>(pieces.size()));
+  std::vector<int> lines;
+  for (size_t i = 0; i < pieces.size(); i++) {
+    lines.push_back(d.NewLabel());
+    d.Offset(lines.back());
+  }
+  for (size_t i = 0; i < pieces.size(); i++) {
+    d.Place(lines[i]);
+    d.I32(1);
+    d.I32(0);
+    d.I32(0);
+  }
+  d.EndChunk();
+  d.BeginChunk("SCPT");
+  d.I32(static_cast<int32_t>(pieces.size()));
+  std::vector<int> sources;
+  for (size_t i = 0; i < pieces.size(); i++) {
+    sources.push_back(d.NewLabel());
+    d.Offset(sources.back());
+  }
+  for (size_t i = 0; i < pieces.size(); i++) {
+    d.Place(sources[i]);
+    d.Name(pieces[i].source);
+  }
+  d.EndChunk();
+  *debugFile = d.Finish();
+  return true;
+}
