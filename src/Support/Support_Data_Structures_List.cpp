@@ -89,7 +89,7 @@ void CDS_List::Sort(bool ascending) {
 
 void CDS_List::Shuffle() {
   if (m_Count <= 0) return;
-  for (int32_t k = 0; k < 8 * m_Count; ++k) {
+  for (int64_t k = 0; k < 8 * static_cast<int64_t>(m_Count); ++k) {
     int32_t a = Random_Int(m_Count);
     int32_t b = Random_Int(m_Count);
     DsSwap(&m_Values[a], &m_Values[b]);
