@@ -38,7 +38,12 @@ namespace {
 constexpr int32_t kGuard = 64;
 constexpr int32_t kRoomNeeded = 1024;
 
-std::vector<CVariableList*> g_LocalsPool;
+// Locals lists by depth, kept for the whole run (never destroyed, so they
+// stay reachable to the end).
+std::vector<CVariableList*>& LocalsPool() {
+  static std::vector<CVariableList*>* pool = new std::vector<CVariableList*>();
+  return *pool;
+}
 
 }  // namespace
 
@@ -150,8 +155,9 @@ int32_t LiveCount() { return g_Live; }
 
 CVariableList* VM_GetLocals() {
   if (g_VMLocalsDepth < 0) g_VMLocalsDepth = 0;
-  if (static_cast<size_t>(g_VMLocalsDepth) >= g_LocalsPool.size()) g_LocalsPool.push_back(nullptr);
-  CVariableList*& list = g_LocalsPool[static_cast<size_t>(g_VMLocalsDepth)];
+  std::vector<CVariableList*>& pool = LocalsPool();
+  while (static_cast<size_t>(g_VMLocalsDepth) >= pool.size()) pool.push_back(nullptr);
+  CVariableList*& list = pool[static_cast<size_t>(g_VMLocalsDepth)];
   if (list == nullptr)
     list = new CVariableList();
   else if (list->count != 0)

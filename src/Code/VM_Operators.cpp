@@ -132,7 +132,8 @@ uint32_t Repeat(int32_t times, uint32_t text) {
   int64_t total = static_cast<int64_t>(len) * times;
   if (total > INT32_MAX - 16) total = 0, times = 0;
   char* out = NewText(static_cast<size_t>(total));
-  for (int32_t k = 0; k < times; ++k) memcpy(out + static_cast<size_t>(k) * len, s, len);
+  if (len > 0)
+    for (int32_t k = 0; k < times; ++k) memcpy(out + static_cast<size_t>(k) * len, s, len);
   out[total] = 0;
   VMStrings::Release(text);
   return VMStrings::Make(out);
