@@ -13,6 +13,7 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "Function/Function_Services.h"
 #include "IO/Linux/LoadSave.h"
+#include "Linux/BrickloomM.h"
 #include "Option/Option_Main.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
@@ -129,9 +130,13 @@ int RunnerLoadGame() {
       delete g_OptionsIni;
       g_OptionsIni = new IniFile();
       if (text != nullptr) {
-        g_OptionsIni->LoadFromString(text);
+        // The block holds the file's bytes without a terminating zero.
+        std::string contents(text, static_cast<size_t>(size > 0 ? size : 0));
         MemoryManager::Free(text);
+        g_OptionsIni->LoadFromString(contents.c_str());
       }
+      IO_LoadVirtualButtons(g_OptionsIni);
+      LoadSave_OptionsHook();
       ReadLinuxOptions(g_OptionsIni);
     } else {
       g_DebugConsole->Output("!!!!No INI File %s\n", g_OptionsIniPath.c_str());

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class GameImage;
+class IniFile;
 
 // Chunk loaders: (file offset of the chunk body, its length, the image).
 // They read the body through the image's bounds-checked reads and answer
@@ -50,6 +51,8 @@ void Run_InitGlobals();
 void Run_ClearPendingLists();
 void Path_Reset();
 void IO_Init();
+// The virtual buttons that options.ini defines.
+void IO_LoadVirtualButtons(IniFile* ini);
 void Run_Start();
 // The main loop's frame tick and the end of the game after it.
 void Run_FrameTick();

@@ -39,6 +39,7 @@ STAND_IN void Run_InitGlobals() {}        // stand-in until the run state is bui
 STAND_IN void Run_ClearPendingLists() {}  // stand-in until the run loop is built
 STAND_IN void Path_Reset() {}             // stand-in until paths are built
 STAND_IN void IO_Init() {}                // stand-in until the input state is built
+STAND_IN void IO_LoadVirtualButtons(IniFile*) {}  // stand-in until the virtual buttons are built
 STAND_IN void Run_Start() {}              // stand-in until the run loop is built
 STAND_IN void Run_FrameTick() {}          // stand-in until the run loop is built
 STAND_IN void EndGame() {}                // stand-in until the run loop is built

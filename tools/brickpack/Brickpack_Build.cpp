@@ -8,6 +8,8 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Gen.h"
+#include "Code/Code_Tree.h"
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
@@ -27,6 +29,8 @@ struct PackedCode {
   // Word index of the instruction, per variable or function name.
   std::map<std::string, std::vector<size_t>> variables;
   std::map<std::string, std::vector<size_t>> functions;
+  // Debug lines: {code offset, text position} where each statement starts.
+  std::vector<std::pair<int32_t, int32_t>> lines;
 };
 
 // The script names the compiler resolves while the game is built: index in
@@ -65,6 +69,45 @@ void PrepareCompiler(const PackGame& game) {
   Console_SetCapture(nullptr);
 }
 
+// The bytes of bytecode the generator makes for a program root.
+int32_t GeneratedSize(const CodeNode& root) {
+  CodeGen gen;
+  gen.InitTypes();
+  gen.Init(16, 16);
+  gen.Program(&root);
+  VMBuffer* code = nullptr;
+  VMBuffer* debug = nullptr;
+  gen.Finish(&code, &debug);
+  gen.FreeTypes();
+  int32_t size = code != nullptr ? code->size : 0;
+  delete code;
+  delete debug;
+  return size;
+}
+
+// Where each statement of the program starts in the code and in the text.
+// The generator writes the statements of a block one after the other, so
+// the code of the first k statements alone ends where statement k begins.
+// Nested statements share their enclosing statement's line.
+std::vector<std::pair<int32_t, int32_t>> StatementLines(const CCode& code) {
+  std::vector<std::pair<int32_t, int32_t>> lines = {{0, 0}};
+  const CodeNode* root = code.root;
+  if (root == nullptr || root->kind != eCN_Block || root->children.empty() || code.code == nullptr) return lines;
+  lines = {{0, root->children[0].position}};
+  CodeNode prefix(eCN_Block, root->position);
+  for (size_t k = 1; k < root->children.size(); k++) {
+    prefix.Add(CodeNode(root->children[k - 1]));
+    int32_t offset = GeneratedSize(prefix);
+    if (offset < lines.back().first || offset > code.code->size) return {{0, 0}};
+    if (offset == lines.back().first) {
+      lines.back().second = root->children[k].position;  // the earlier statement made no code
+    } else {
+      lines.emplace_back(offset, root->children[k].position);
+    }
+  }
+  return lines;
+}
+
 // Compiles code text to bytecode and turns every bound operand back into a
 // name reference (variables, functions) or a game string index.
 bool CompilePiece(const std::string& name, const std::string& text, GameFileWriter& writer, PackedCode* out,
@@ -77,6 +120,7 @@ bool CompilePiece(const std::string& name, const std::string& text, GameFileWrit
     return false;
   }
   if (code.code == nullptr) return true;
+  out->lines = StatementLines(code);
   const uint32_t* data = code.code->data;
   size_t count = static_cast<size_t>(code.code->size) / 4;
   out->words.assign(data, data + count);
@@ -283,8 +327,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   }
   *gameFile = w.Finish();
 
-  // The debug side file: per code index one debug-line record (the start of
-  // the code at the start of its text) and the source text.
+  // The debug side file: per code index its debug-line record (where each
+  // statement starts) and the source text.
   GameFileWriter d;
   d.BeginChunk("DBGI");
   d.I32(static_cast<int32_t>(pieces.size()));
@@ -295,9 +339,11 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   }
   for (size_t i = 0; i < pieces.size(); i++) {
     d.Place(lines[i]);
-    d.I32(1);
-    d.I32(0);
-    d.I32(0);
+    d.I32(static_cast<int32_t>(pieces[i].lines.size()));
+    for (const auto& line : pieces[i].lines) {
+      d.I32(line.first);
+      d.I32(line.second);
+    }
   }
   d.EndChunk();
   d.BeginChunk("SCPT");

@@ -59,7 +59,17 @@ TEST_F(BrickpackTest, CompiledGameBindsItsNamesAndCarriesItsSource) {
   }
   EXPECT_TRUE(callsAdd);
   EXPECT_NE(std::string(lives->text).find("var left;"), std::string::npos);
-  EXPECT_NE(lives->debugInfo, nullptr);
+  // Each statement has its debug line: the last instruction is the return
+  // on the text's seventh line.
+  ASSERT_NE(lives->debugInfo, nullptr);
+  EXPECT_GT(lives->debugInfo->size, 8);
+  const VMDebugInfo* last = VM_FindDebugInfo(lives->debugInfo, lives->code->size - 4);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(VM_GetSourceLine(last, lives->sourceText), 6);
+  EXPECT_STREQ(VM_GetSourceText(last, lives->sourceText), "return left;");
+  // "var left;" makes no code: the code starts with the assignment below it.
+  const VMDebugInfo* first = VM_FindDebugInfo(lives->debugInfo, 0);
+  EXPECT_EQ(VM_GetSourceLine(first, lives->sourceText), 2);
 
   // scr_greeting reads global.greetings and pushes its greeting text.
   CCode* greeting = Script_Get(2)->GetCode();
