@@ -9,10 +9,10 @@
 #include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Function/Function_Services.h"
+#include "Steam/Steam_Services.h"
 
 ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count] = {};
 void (*g_ConstantErrorDialog)(const char* message) = nullptr;
-bool g_SteamEnabled = false;
 CInstance* (*g_ConstantMakeInstance)() = nullptr;
 void (*g_ConstantFreeInstance)(CInstance* instance) = nullptr;
 const ConstantDefinition* g_GameConstants = nullptr;

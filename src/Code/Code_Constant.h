@@ -28,10 +28,6 @@ enum ConstantResourceKind : int32_t {
 typedef int32_t (*ConstantResourceFinder)(const char* name);
 extern ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count];
 
-// Whether the calling-convention constants are registered (clear unless the
-// command line asked for the platform services before start-up).
-extern bool g_SteamEnabled;
-
 void Code_Constant_Add(const char* name, const CValue& value);
 void Code_Constant_AddReal(const char* name, double value);
 void Code_Constant_AddString(const char* name, const char* value);
@@ -67,7 +63,8 @@ bool Code_Constant_Prepare();
 // Without it the message goes to the console.
 extern void (*g_ConstantErrorDialog)(const char* message);
 
-// Registers the built-in constants, then the platform-services group's.
+// Registers the built-in constants (the calling-convention pair only while
+// g_SteamEnabled is clear), then the platform-services group's.
 void Code_Constant_Init();
 void Code_Constant_Free();
 int32_t Code_Constant_Count();
