@@ -149,6 +149,8 @@ TEST_F(EngineDifferences, HalfFractionalIndicesTolerancesAndVisitOrder) {
       {"a = 0.5; log(a && 1, !a)", "1,0;", "0,1;"},
       // if tests strictly above 0.5 in both.
       {"a = 0.5; if a log(1) else log(0)", "0;", "0;"},
+      // Loop conditions are rounded to single precision by the interpreter.
+      {"i = 0; c = 0.49999999; while c { i += 1; if i > 2 break } log(i)", "3;", "0;"},
       // Indices round to nearest in the tree interpreter and truncate in the VM.
       {"arr[1] = 10; arr[2] = 20; i = 1.5; log(arr[i])", "20;", "10;"},
       {"repeat 2.6 log(1)", "1;1;1;", "1;1;"},
