@@ -5,6 +5,12 @@
 //   bench_vm [--vm|--oldexec|--lua ...] [workload-name ...]
 // Engine flags limit the run to those engines (for profiling one of them);
 // names pick workloads by substring (none: every workload).
+//
+// Both sides run with the C library's heap told to keep freed memory and to
+// serve large blocks from the heap: with the defaults, the string workload
+// measures page faults of blocks handed back to the kernel and fetched
+// again (tens of seconds on both sides) rather than either interpreter.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -197,6 +203,12 @@ bool Selected(const std::vector<std::string>& names, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+  setenv("GLIBC_TUNABLES",
+         "glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864",
+         1);
   InitWorld();
   std::printf("%-24s %12s %12s %12s %10s %10s\n", "workload", "vm (s)", "oldexec (s)", "lua5.4 (s)", "vm/lua",
               "old/lua");
