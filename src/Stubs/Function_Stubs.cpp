@@ -3,7 +3,6 @@
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
 
-void InitGameFunctions() {}         // stand-in until the game functions are built
 void InitMathFunctions() {}         // stand-in until the math functions are built
 void InitActionFunctions() {}       // stand-in until the action functions are built
 void InitFileFunctions() {}         // stand-in until the file functions are built

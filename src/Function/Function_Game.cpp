@@ -1,0 +1,108 @@
+// Registration of the game group of built-in functions.  The order fixes
+// the functions' ids.  Rows whose family is not built yet get a stand-in
+// handler that leaves the result at the real 0.
+#include "Code/Code_Function.h"
+#include "Function/Function_Instance.h"
+#include "Function/Function_Services.h"
+
+namespace {
+
+void F_GameStandIn(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
+
+struct GameFunctionRow {
+  const char* name;
+  FunctionHandler handler;
+  int32_t argc;
+};
+
+const GameFunctionRow kGameFunctions[] = {
+    {"move_random", F_GameStandIn, 2},
+    {"place_free", F_GameStandIn, 2},
+    {"place_empty", F_GameStandIn, 2},
+    {"place_meeting", F_GameStandIn, 3},
+    {"place_snapped", F_GameStandIn, 2},
+    {"move_snap", F_GameStandIn, 2},
+    {"move_towards_point", F_GameStandIn, 3},
+    {"move_contact", F_GameStandIn, 1},
+    {"move_contact_solid", F_GameStandIn, 2},
+    {"move_contact_all", F_GameStandIn, 2},
+    {"move_outside_solid", F_GameStandIn, 2},
+    {"move_outside_all", F_GameStandIn, 2},
+    {"move_bounce", F_GameStandIn, 1},
+    {"move_bounce_solid", F_GameStandIn, 1},
+    {"move_bounce_all", F_GameStandIn, 1},
+    {"move_wrap", F_GameStandIn, 3},
+    {"motion_set", F_GameStandIn, 2},
+    {"motion_add", F_GameStandIn, 2},
+    {"distance_to_point", F_GameStandIn, 2},
+    {"distance_to_object", F_GameStandIn, 1},
+    {"path_start", F_GameStandIn, 4},
+    {"path_end", F_GameStandIn, 0},
+    {"mp_linear_step", F_GameStandIn, 4},
+    {"mp_linear_path", F_GameStandIn, 5},
+    {"mp_linear_step_object", F_GameStandIn, 4},
+    {"mp_linear_path_object", F_GameStandIn, 5},
+    {"mp_potential_settings", F_GameStandIn, 4},
+    {"mp_potential_step", F_GameStandIn, 4},
+    {"mp_potential_path", F_GameStandIn, 6},
+    {"mp_potential_step_object", F_GameStandIn, 4},
+    {"mp_potential_path_object", F_GameStandIn, 6},
+    {"mp_grid_create", F_GameStandIn, 6},
+    {"mp_grid_destroy", F_GameStandIn, 1},
+    {"mp_grid_clear_all", F_GameStandIn, 1},
+    {"mp_grid_clear_cell", F_GameStandIn, 3},
+    {"mp_grid_clear_rectangle", F_GameStandIn, 5},
+    {"mp_grid_add_cell", F_GameStandIn, 3},
+    {"mp_grid_add_rectangle", F_GameStandIn, 5},
+    {"mp_grid_add_instances", F_GameStandIn, 3},
+    {"mp_grid_path", F_GameStandIn, 7},
+    {"mp_grid_draw", F_GameStandIn, 1},
+    {"collision_point", F_GameStandIn, 5},
+    {"collision_rectangle", F_GameStandIn, 7},
+    {"collision_circle", F_GameStandIn, 6},
+    {"collision_ellipse", F_GameStandIn, 7},
+    {"collision_line", F_GameStandIn, 7},
+    {"instance_find", F_InstanceFind, 2},
+    {"instance_exists", F_InstanceExists, 1},
+    {"instance_number", F_InstanceNumber, 1},
+    {"instance_position", F_GameStandIn, 3},
+    {"instance_nearest", F_GameStandIn, 3},
+    {"instance_furthest", F_GameStandIn, 3},
+    {"instance_place", F_GameStandIn, 3},
+    {"instance_create", F_InstanceCreate, 3},
+    {"instance_copy", F_InstanceCopy, 1},
+    {"instance_change", F_InstanceChange, 2},
+    {"instance_destroy", F_InstanceDestroy, 0},
+    {"instance_sprite", F_InstanceSprite, 1},
+    {"position_empty", F_GameStandIn, 2},
+    {"position_meeting", F_GameStandIn, 3},
+    {"position_destroy", F_PositionDestroy, 2},
+    {"position_change", F_PositionChange, 4},
+    {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
+    {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
+    {"instance_deactivate_region", F_InstanceDeactivateRegion, 6},
+    {"instance_activate_all", F_InstanceActivateAll, 0},
+    {"instance_activate_object", F_InstanceActivateObject, 1},
+    {"instance_activate_region", F_InstanceActivateRegion, 5},
+    {"room_goto", F_GameStandIn, 1},
+    {"room_goto_previous", F_GameStandIn, 0},
+    {"room_goto_next", F_GameStandIn, 0},
+    {"room_previous", F_GameStandIn, 1},
+    {"room_next", F_GameStandIn, 1},
+    {"room_restart", F_GameStandIn, 0},
+    {"game_end", F_GameStandIn, 0},
+    {"game_restart", F_GameStandIn, 0},
+    {"game_load", F_GameStandIn, 1},
+    {"game_save", F_GameStandIn, 1},
+    {"game_save_buffer", F_GameStandIn, 1},
+    {"game_load_buffer", F_GameStandIn, 1},
+    {"transition_define", F_GameStandIn, 2},
+    {"transition_exists", F_GameStandIn, 1},
+    {"sleep", F_GameStandIn, 1},
+};
+
+}  // namespace
+
+void InitGameFunctions() {
+  for (const GameFunctionRow& row : kGameFunctions) Code_Function_Add(row.name, row.handler, row.argc);
+}

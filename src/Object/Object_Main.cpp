@@ -1,0 +1,184 @@
+// The object table: objects by index, the OBJT chunk, preparation, objects
+// added and deleted at run time.
+#include "Object/Object_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Base/Console.h"
+#include "Brickloom/Brickloom.h"
+#include "Code/Code_Error.h"
+#include "Object/Object_Class.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Instance.h"
+#include "Runner/Runner_GameImage.h"
+
+CObjectHash g_ObjectHash;
+int32_t g_ObjectCount = 0;
+
+// --- Hash ------------------------------------------------------------------------
+
+CObject* CObjectHash::Find(int32_t index) const {
+  for (Node* n = m_Buckets[index & (kBuckets - 1)]; n != nullptr; n = n->next)
+    if (n->index == index) return n->object;
+  return nullptr;
+}
+
+void CObjectHash::Insert(int32_t index, CObject* object) {
+  Node* node = new Node{nullptr, index, object};
+  Node** link = &m_Buckets[index & (kBuckets - 1)];
+  while (*link != nullptr) link = &(*link)->next;
+  *link = node;
+}
+
+CObject* CObjectHash::Remove(int32_t index) {
+  for (Node** link = &m_Buckets[index & (kBuckets - 1)]; *link != nullptr; link = &(*link)->next) {
+    if ((*link)->index != index) continue;
+    Node* node = *link;
+    *link = node->next;
+    CObject* object = node->object;
+    delete node;
+    return object;
+  }
+  return nullptr;
+}
+
+void CObjectHash::DeleteAll() {
+  for (Node*& bucket : m_Buckets) {
+    Node* n = bucket;
+    while (n != nullptr) {
+      Node* next = n->next;
+      delete n->object;
+      delete n;
+      n = next;
+    }
+    bucket = nullptr;
+  }
+}
+
+// --- Table -----------------------------------------------------------------------
+
+void Object_Init() {
+  Object_DeleteAll();
+  g_ObjectMarker = 0;
+}
+
+void Object_DeleteAll() {
+  g_ObjectHash.DeleteAll();
+  g_ObjectCount = 0;
+}
+
+void Object_FreeAll() {
+  Object_FreeEventLists();
+  Object_DeleteAll();
+}
+
+bool Object_Exists(int32_t index) { return g_ObjectHash.Find(index) != nullptr; }
+
+CObject* Object_Get(int32_t index) { return g_ObjectHash.Find(index); }
+
+const char* Object_GetName(int32_t index) {
+  CObject* object = g_ObjectHash.Find(index);
+  if (object == nullptr) return "<undefined>";
+  return object->name != nullptr ? object->name : "";
+}
+
+int32_t Object_Find(const char* name) {
+  if (name == nullptr) return -1;
+  for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    CObject* object = g_ObjectHash.Find(i);
+    if (object != nullptr && object->name != nullptr && strcmp(object->name, name) == 0) return i;
+  }
+  return -1;
+}
+
+int32_t Object_Add() {
+  const int32_t index = g_ObjectCount;
+  CObject* object = new CObject(index);
+  char digits[40];
+  char name[64];
+  snprintf(name, sizeof(name), "__newobject%s", IntToString(index, digits, 10));
+  object->SetName(name);
+  g_ObjectHash.Insert(index, object);
+  ++g_ObjectCount;
+  return index;
+}
+
+bool Object_Delete(int32_t index) {
+  CObject* object = g_ObjectHash.Remove(index);
+  if (object == nullptr) return true;
+  // Nothing may keep pointing at the deleted record: children lose their
+  // resolved parent, and instances that still belong to it lose their
+  // object (their list nodes go with the record).
+  g_ObjectHash.ForEach([object](CObject* o) {
+    if (o->parent == object) o->parent = nullptr;
+  });
+  for (InstanceListNode* n = object->descendantInstances.head; n != nullptr; n = n->next) {
+    CInstance* instance = n->instance;
+    if (instance->i_object == object) instance->i_object = nullptr;
+    if (instance->i_oldobject == object) instance->i_oldobject = nullptr;
+  }
+  delete object;
+  return true;
+}
+
+bool Object_HasParentCycle(int32_t index) {
+  CObject* object = g_ObjectHash.Find(index);
+  for (int32_t steps = 0; object != nullptr && steps <= g_ObjectCount; ++steps) {
+    if (object->parentIndex < 0) return false;
+    if (object->parentIndex == index) return true;
+    object = g_ObjectHash.Find(object->parentIndex);
+  }
+  return object != nullptr;
+}
+
+void Object_ResolveParents() {
+  g_ObjectHash.ForEach([](CObject* object) {
+    if (object->parentIndex >= 0 && object->parentIndex < 100000) {
+      CObject* parent = g_ObjectHash.Find(object->parentIndex);
+      if (parent != nullptr) object->parent = parent;
+    }
+  });
+}
+
+bool Object_Load(uint32_t body, uint32_t size, const GameImage& image) {
+  std::vector<uint32_t> records;
+  if (!image.OffsetList(body, body + size, &records)) {
+    g_DebugConsole->Output("OBJT: the object list is malformed\n");
+    return false;
+  }
+  g_ObjectCount = static_cast<int32_t>(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i] == 0) continue;
+    const int32_t index = static_cast<int32_t>(i);
+    CObject* object = new CObject(index);
+    if (!object->LoadFromChunk(records[i], image)) {
+      delete object;
+      return false;
+    }
+    g_ObjectHash.Insert(index, object);
+  }
+  for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    if (Object_HasParentCycle(i)) {
+      g_DebugConsole->Output("OBJT: the parents of object %d form a cycle\n", i);
+      return false;
+    }
+  }
+  Object_ResolveParents();
+  return true;
+}
+
+bool Object_Prepare() {
+  g_DebugConsole->Output("Preparing %d objects:\n", g_ObjectCount);
+  bool ok = true;
+  g_ObjectHash.ForEach([&ok](CObject* object) {
+    if (!ok) return;
+    g_DebugConsole->Output("\tObjects %d: %s\n", object->index, object->name != nullptr ? object->name : "");
+    g_EventObject = object->index;
+    ok = object->Compile();
+  });
+  if (!ok) return false;
+  Object_ResolveParents();
+  return true;
+}

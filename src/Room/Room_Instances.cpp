@@ -1,0 +1,123 @@
+// The room's instance lists: depth-ordered insertion, the id-table entries,
+// removal of destroyed instances and the activation pass.
+#include "Object/Object_Class.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Instance.h"
+#include "Runner/Runner_Services.h"
+
+CRoom* g_CurrentRoom = nullptr;
+
+CRoom::~CRoom() {
+  DeleteActiveInstances();
+  DeleteInactiveInstances();
+  if (g_CurrentRoom == this) g_CurrentRoom = nullptr;
+}
+
+CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
+  g_LastInstanceId = g_LastInstanceId + 1;
+  CInstance* instance = new CInstance(x, y, g_LastInstanceId, object, true);
+  instance->CreatePhysicsFixture(this);
+  LinkInstance(instance);
+  return instance;
+}
+
+void CRoom::LinkInstance(CInstance* instance) {
+  InsertByDepth(instance);
+  g_InstanceIdHash.Insert(instance);
+}
+
+void CRoom::InsertByDepth(CInstance* instance) {
+  const float d = instance->i_depth;
+  CInstance* before = activeHead;
+  while (before != nullptr && !(before->i_listdepth > d)) before = before->i_next;
+  if (before == nullptr) {
+    instance->i_prev = activeTail;
+    instance->i_next = nullptr;
+    if (activeTail != nullptr) activeTail->i_next = instance; else activeHead = instance;
+    activeTail = instance;
+  } else {
+    instance->i_next = before;
+    instance->i_prev = before->i_prev;
+    if (before->i_prev != nullptr) before->i_prev->i_next = instance; else activeHead = instance;
+    before->i_prev = instance;
+  }
+  instance->i_listdepth = d;
+  ++activeCount;
+}
+
+void CRoom::UnlinkActive(CInstance* instance) {
+  if (instance->i_prev != nullptr) instance->i_prev->i_next = instance->i_next;
+  else if (activeHead == instance) activeHead = instance->i_next;
+  else return;  // not in this list
+  if (instance->i_next != nullptr) instance->i_next->i_prev = instance->i_prev; else activeTail = instance->i_prev;
+  instance->i_next = instance->i_prev = nullptr;
+  --activeCount;
+}
+
+void CRoom::AppendInactive(CInstance* instance) {
+  instance->i_prev = inactiveTail;
+  instance->i_next = nullptr;
+  if (inactiveTail != nullptr) inactiveTail->i_next = instance; else inactiveHead = instance;
+  inactiveTail = instance;
+  ++inactiveCount;
+}
+
+void CRoom::UnlinkInactive(CInstance* instance) {
+  if (instance->i_prev != nullptr) instance->i_prev->i_next = instance->i_next;
+  else if (inactiveHead == instance) inactiveHead = instance->i_next;
+  else return;
+  if (instance->i_next != nullptr) instance->i_next->i_prev = instance->i_prev; else inactiveTail = instance->i_prev;
+  instance->i_next = instance->i_prev = nullptr;
+  --inactiveCount;
+}
+
+void CRoom::DeleteActiveInstances() {
+  while (activeHead != nullptr) {
+    CInstance* instance = activeHead;
+    g_InstanceIdHash.Remove(instance);
+    UnlinkActive(instance);
+    delete instance;
+  }
+}
+
+void CRoom::DeleteInactiveInstances() {
+  while (inactiveHead != nullptr) {
+    CInstance* instance = inactiveHead;
+    g_InstanceIdHash.Remove(instance);
+    UnlinkInactive(instance);
+    delete instance;
+  }
+}
+
+void CRoom::RemoveDestroyedInstances() {
+  for (CInstance* instance = activeHead; instance != nullptr;) {
+    CInstance* next = instance->i_next;
+    if (instance->i_marked) {
+      g_InstanceIdHash.Remove(instance);
+      UnlinkActive(instance);
+      delete instance;
+    }
+    instance = next;
+  }
+}
+
+void CRoom::UpdateActivation() {
+  for (CInstance* instance = inactiveHead; instance != nullptr;) {
+    CInstance* next = instance->i_next;
+    if (!instance->i_deactivated) {
+      UnlinkInactive(instance);
+      InsertByDepth(instance);
+      if (instance->i_object != nullptr) instance->i_object->AddInstance(instance);
+    }
+    instance = next;
+  }
+  for (CInstance* instance = activeHead; instance != nullptr;) {
+    CInstance* next = instance->i_next;
+    if (instance->i_deactivated) {
+      UnlinkActive(instance);
+      AppendInactive(instance);
+      if (instance->i_object != nullptr) instance->i_object->RemoveInstance(instance);
+    }
+    instance = next;
+  }
+}

@@ -1,0 +1,201 @@
+// One running instance of an object in the current room, the instance-id
+// table and the lists of changes that wait for the end of the event phase.
+//
+// Instances are referenced by pointer from the room's lists, the objects'
+// lists, the id table and the pending lists; they are never moved.  Game
+// code may destroy what is being walked, so destruction only marks the
+// instance (i_marked); the room deletes marked instances at fixed points.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CCode;
+class CObject;
+class CPhysicsObject;
+class CRoom;
+class CVariableList;
+class IBuffer;
+
+// What an instance needs of a sprite.  The sprite table fills it; a sprite
+// that does not exist gives false.
+struct InstanceSpriteInfo {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t xorigin = 0;
+  int32_t yorigin = 0;
+  int32_t frames = 0;
+  int32_t left = 0;  // collision box, inclusive
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool precise = false;
+};
+// The sprite table's answer (a weak stand-in answers false until sprites
+// exist); tests point the hook at their own sprites.
+bool Sprite_GetInstanceInfo(int32_t sprite, InstanceSpriteInfo* out);
+extern bool (*g_InstanceSpriteInfo)(int32_t sprite, InstanceSpriteInfo* out);
+
+class CInstance {
+ public:
+  CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
+  virtual ~CInstance();
+  CInstance(const CInstance&) = delete;
+  CInstance& operator=(const CInstance&) = delete;
+
+  void Assign(const CInstance* source, bool addToObjectLists);
+  void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
+  void ChangeObjectDeferred(int32_t objectIndex);
+  void ApplyObjectChange();
+
+  void ComputeBoundingBox();
+  void SetPosition(float x, float y);
+  void SetSprite(int32_t sprite);
+  void SetMask(int32_t mask);
+  void SetImageXScale(float v);
+  void SetImageYScale(float v);
+  void SetImageAngle(float v);
+  int32_t GetImageNumber() const;
+
+  int32_t GetAlarm(int32_t index) const;
+  void SetAlarm(int32_t index, int32_t value);
+
+  void CreatePhysicsFixture(CRoom* room);
+
+  // Motion: each setter updates one pair (direction/speed or hspeed/vspeed)
+  // and recomputes the other.
+  void SetDirection(float d);
+  void SetSpeed(float v);
+  void SetHSpeed(float v);
+  void SetVSpeed(float v);
+  void AddMotion(float direction, float speed);
+  void UpdateDirectionSpeed();
+  void UpdateHVSpeed();
+  void ApplyFrictionGravity();
+  void SetPathPosition(float v);
+  void SetPathPositionPrevious(float v);
+  void SetPathSpeed(float v);
+
+  void Save(IBuffer* buffer);
+  void Load(IBuffer* buffer);
+
+  uint8_t i_bboxdirty = 1;
+  uint8_t i_visible = 0;
+  uint8_t i_solid = 0;
+  uint8_t i_persistent = 0;
+  uint8_t i_marked = 0;
+  uint8_t i_deactivated = 0;
+  uint8_t i_destroyfired = 0;
+  uint8_t i_carried = 0;
+  uint8_t i_created = 0;
+  uint64_t i_createstamp = 0;
+  int32_t i_id = 0;
+  int32_t i_objindex = 0;
+  CObject* i_object = nullptr;
+  CPhysicsObject* i_physicsobject = nullptr;
+  int32_t i_spriteindex = -1;
+  float i_imageindex = 0.0f;
+  float i_imagespeed = 1.0f;
+  float i_imagescalex = 1.0f;
+  float i_imagescaley = 1.0f;
+  float i_imageangle = 0.0f;
+  float i_imagealpha = 1.0f;
+  int32_t i_imageblend = 0xFFFFFF;
+  int32_t i_maskindex = -1;
+  uint8_t i_precise = 0;
+  float i_x = 0.0f, i_y = 0.0f;
+  float i_xstart = 0.0f, i_ystart = 0.0f;
+  float i_xprevious = 0.0f, i_yprevious = 0.0f;
+  float i_direction = 0.0f;
+  float i_speed = 0.0f;
+  float i_friction = 0.0f;
+  float i_gravitydir = 270.0f;
+  float i_gravity = 0.0f;
+  float i_hspeed = 0.0f, i_vspeed = 0.0f;
+  int32_t i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  int32_t i_timer[12];
+  CVariableList* i_variables = nullptr;
+  int32_t i_pathindex = -1;
+  float i_pathposition = 0.0f;
+  float i_pathpositionprevious = 0.0f;
+  float i_pathspeed = 0.0f;
+  float i_pathscale = 1.0f;
+  float i_pathorientation = 0.0f;
+  int32_t i_pathend = 0;
+  float i_pathxstart = 0.0f, i_pathystart = 0.0f;
+  int32_t i_timelineindex = -1;
+  float i_timelineposition = 0.0f;
+  float i_timelinespeed = 1.0f;
+  uint8_t i_timelinerunning = 0;
+  uint8_t i_timelineloop = 0;
+  CCode* i_creationcode = nullptr;
+  CObject* i_oldobject = nullptr;
+  CInstance* i_next = nullptr;
+  CInstance* i_prev = nullptr;
+  float i_depth = 0.0f;
+  float i_listdepth = 0.0f;
+
+ private:
+  void ResetFrame();
+};
+
+enum : int32_t { BBOX_LEFT = 0, BBOX_TOP = 1, BBOX_RIGHT = 2, BBOX_BOTTOM = 3 };
+
+// --- The instance-id table ---------------------------------------------------
+
+// Instances by id in 512 buckets (id & 511); a new entry goes to the end of
+// its bucket and a lookup takes the first entry with the id.
+class CInstanceHash {
+ public:
+  static constexpr int32_t kBuckets = 512;
+  CInstance* Find(int32_t id) const;
+  void Insert(CInstance* instance);
+  // Removes the first entry that is this instance.
+  void Remove(CInstance* instance);
+  int32_t Count() const { return m_Count; }
+  // Every entry, bucket by bucket, in each bucket's order.
+  void Collect(std::vector<CInstance*>* out) const;
+  void Clear();
+
+ private:
+  std::vector<CInstance*> m_Buckets[kBuckets];
+  int32_t m_Count = 0;
+};
+extern CInstanceHash g_InstanceIdHash;
+void InstanceIdHash_DeleteAll();
+
+// --- Run state used by instances --------------------------------------------
+
+extern uint64_t g_EventStamp;
+extern int32_t g_NewRoom;
+
+// Pending lists: growable arrays of instances that double when full.  An
+// instance enters each at most once.
+struct InstancePendingList {
+  CInstance** items = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  bool Contains(const CInstance* instance) const;
+  // Appends unless already present.
+  void AddOnce(CInstance* instance);
+  // Forgets one instance (it is being deleted).
+  void Forget(const CInstance* instance);
+  void Clear() { count = 0; }
+  void Free();
+};
+extern InstancePendingList g_ObjectChangeList;
+extern InstancePendingList g_DepthChangeList;
+extern InstancePendingList g_ActivationList;
+extern uint8_t g_ActivationChanged;
+
+// Applies what the last phase deferred: object changes, depth changes and
+// activation changes.
+void Run_FlushPendingChanges();
+void ApplyDepthChanges();
+void Run_ClearPendingLists();
+void Instance_FreeTables();
+
+// Installs the instance world into the variable layer (variable access and
+// with-loops) and hands the built-in instance variables to the registry.
+void Instance_InitSeams();
+void Instance_ProvideVariables();
