@@ -67,6 +67,15 @@ run -game broken.unx
 expect_lines "Get Resolution" "Bad game data: the FORM length does not match" "Failed to load the game"
 case "$out" in *"Create Window"*) fail "damaged game opened a window" ;; esac
 
+# A compiled game naming a function that does not exist: the fatal report
+# and status 1.
+"$pack" "$here/game.json" "$work/prog/assets/unbound.unx" || fail "brickpack (unbound)"
+perl -pi -e 's/ds_map_create/ds_map_crexte/g' "$work/prog/assets/unbound.unx"
+run -game unbound.unx -noerrors
+[ "$status" -eq 1 ] || fail "unbound function: exit status $status"
+expect_lines "LoadGameData()" "ERROR!!! :: Error on load" "Unable to find function ds_map_crexte"
+case "$out" in *"Run_Start"*) fail "unbound function: the game started" ;; esac
+
 # A game that is not there.
 run -game missing.unx
 [ "$status" -eq 1 ] || fail "missing game: exit status $status"
