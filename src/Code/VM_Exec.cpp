@@ -515,6 +515,38 @@ uint8_t* Push(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operand) {
   }
 }
 
+// The handler family of each opcode: one dense switch in the loop.
+enum : uint8_t {
+  kNone, kConv, kArithmetic, kNeg, kNot, kCompare, kPop, kDup, kRet, kExit, kPopz,
+  kB, kBranchIf, kPushEnv, kPopEnv, kPush, kCall, kBreak,
+};
+struct DispatchTable {
+  uint8_t entries[256];
+  constexpr DispatchTable() : entries() {
+    entries[eOp_Conv] = kConv;
+    for (int op : {eOp_Mul, eOp_Div, eOp_Rem, eOp_Mod, eOp_Add, eOp_Sub, eOp_And, eOp_Or, eOp_Xor, eOp_Shl, eOp_Shr})
+      entries[op] = kArithmetic;
+    entries[eOp_Neg] = kNeg;
+    entries[eOp_Not] = kNot;
+    for (int op : {eOp_Slt, eOp_Sle, eOp_Seq, eOp_Sne, eOp_Sge, eOp_Sgt}) entries[op] = kCompare;
+    entries[eOp_Pop] = kPop;
+    entries[eOp_Dup] = kDup;
+    entries[eOp_Ret] = kRet;
+    entries[eOp_Exit] = kExit;
+    entries[eOp_Popz] = kPopz;
+    entries[eOp_B] = kB;
+    entries[eOp_Bt] = kBranchIf;
+    entries[eOp_Bf] = kBranchIf;
+    entries[eOp_PushEnv] = kPushEnv;
+    entries[eOp_PopEnv] = kPopEnv;
+    entries[eOp_Push] = kPush;
+    entries[eOp_Call] = kCall;
+    entries[eOp_Break] = kBreak;
+  }
+  uint8_t operator[](uint32_t op) const { return entries[op & 0xFF]; }
+};
+constexpr DispatchTable kDispatch;
+
 // The source line of the frame's position, for line stepping.
 int32_t LineOf(VMFrame* f) { return VM_GetSourceLine(VM_FindDebugInfo(f->debugLines, f->pc), f->sourceText); }
 
@@ -562,7 +594,8 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
     const uint32_t opcode = word >> 24;
     const uint8_t* operand = nullptr;
     if ((opcode & 0x40) != 0) {
-      int size = VM_OperandSize(static_cast<int>(VM_Type1(word)));
+      static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      int size = kOperandSizes[VM_Type1(word)];
       f->operandSize = size;
       if (f->pc + size > f->codeSize) {
         // An operand cut off by the end of the code: nothing more runs.
@@ -573,28 +606,13 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
       f->pc += size;
     }
 
-    switch (opcode) {
-      case eOp_Conv: sp = VM_DoConv(f, word, sp); break;
-      case eOp_Mul:
-      case eOp_Div:
-      case eOp_Rem:
-      case eOp_Mod:
-      case eOp_Add:
-      case eOp_Sub:
-      case eOp_And:
-      case eOp_Or:
-      case eOp_Xor:
-      case eOp_Shl:
-      case eOp_Shr: sp = VM_DoArithmetic(f, word, sp); break;
-      case eOp_Neg: sp = VM_DoNeg(f, word, sp); break;
-      case eOp_Not: sp = VM_DoNot(f, word, sp); break;
-      case eOp_Slt:
-      case eOp_Sle:
-      case eOp_Seq:
-      case eOp_Sne:
-      case eOp_Sge:
-      case eOp_Sgt: sp = VM_DoCompare(f, word, sp); break;
-      case eOp_Pop: {
+    switch (kDispatch[opcode]) {
+      case kConv: sp = VM_DoConv(f, word, sp); break;
+      case kArithmetic: sp = VM_DoArithmetic(f, word, sp); break;
+      case kNeg: sp = VM_DoNeg(f, word, sp); break;
+      case kNot: sp = VM_DoNot(f, word, sp); break;
+      case kCompare: sp = VM_DoCompare(f, word, sp); break;
+      case kPop: {
         uint32_t t1 = VM_Type1(word);
         if (t1 == eVMT_Variable || t1 == eVMT_Int)
           sp = PopVariable(f, word, sp, VM_Load<uint32_t>(operand));
@@ -604,23 +622,22 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
           VM_Error(f, "Pop :: Execution Error - Instruction malformed");
         break;
       }
-      case eOp_Dup: sp = Dup(f, word, sp); break;
-      case eOp_Ret: sp = VM_DoRet(f, word, sp); break;
-      case eOp_Exit: sp = VM_DoExit(f, word, sp); break;
-      case eOp_Popz: sp = Popz(word, sp); break;
-      case eOp_B: f->pc = f->pc - 4 + VM_BranchCount(word) * 4; break;
-      case eOp_Bt:
-      case eOp_Bf: {
+      case kDup: sp = Dup(f, word, sp); break;
+      case kRet: sp = VM_DoRet(f, word, sp); break;
+      case kExit: sp = VM_DoExit(f, word, sp); break;
+      case kPopz: sp = Popz(word, sp); break;
+      case kB: f->pc = f->pc - 4 + VM_BranchCount(word) * 4; break;
+      case kBranchIf: {
         bool truth = sp[0] != 0;
         sp += 4;
         if (truth == (opcode == eOp_Bt)) f->pc = f->pc - 4 + VM_BranchCount(word) * 4;
         break;
       }
-      case eOp_PushEnv: sp = VM_DoPushEnv(f, word, sp); break;
-      case eOp_PopEnv: sp = VM_DoPopEnv(f, word, sp); break;
-      case eOp_Push: sp = Push(f, word, sp, operand); break;
-      case eOp_Call: sp = VM_DoCall(f, word, sp, operand); break;
-      case eOp_Break: {
+      case kPushEnv: sp = VM_DoPushEnv(f, word, sp); break;
+      case kPopEnv: sp = VM_DoPopEnv(f, word, sp); break;
+      case kPush: sp = Push(f, word, sp, operand); break;
+      case kCall: sp = VM_DoCall(f, word, sp, operand); break;
+      case kBreak: {
         int32_t imm = VM_Immediate(word);
         if (imm == 0) {
           // A breakpoint (not while already running the covered instruction).

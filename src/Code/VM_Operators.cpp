@@ -32,7 +32,7 @@ struct Operand {
 
 // Pops an operand of the given type; false when a .v holds a kind that is
 // neither real nor string.
-bool PopOperand(uint8_t*& sp, int type, Operand* o) {
+__attribute__((always_inline)) inline bool PopOperand(uint8_t*& sp, int type, Operand* o) {
   o->type = type;
   switch (type) {
     case D: o->d = VM_Load<double>(sp); sp += 8; return true;

@@ -34,7 +34,7 @@ void StoreValue(CValue* dest, const CValue* source) {
 
 // Copies a value out into an empty value (string duplicated).
 void CopyOut(CValue* out, const CValue* source) {
-  out->Free();
+  if (out->str != nullptr) out->Free();
   out->kind = source->kind;
   out->val = source->val;
   out->str = nullptr;
