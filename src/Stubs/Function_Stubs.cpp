@@ -3,18 +3,10 @@
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
 
-void InitMathFunctions() {}         // stand-in until the math functions are built
 void InitActionFunctions() {}       // stand-in until the action functions are built
 void InitFileFunctions() {}         // stand-in until the file functions are built
-void InitMiscFunctions() {}         // stand-in until the misc functions are built
 void InitDPlayFunctions() {}        // stand-in until the multiplayer functions are built
 void File_CloseAllBinary() {}       // stand-in until the file functions are built
-
-// Stand-ins until the core built-ins are built: the result stays the real 0.
-void F_ShowDebugMessage(CValue&, CInstance*, CInstance*, int, CValue*) {}
-void F_ExecuteString(CValue&, CInstance*, CInstance*, int, CValue*) {}  // stand-in, as above
-void F_ExecuteFile(CValue&, CInstance*, CInstance*, int, CValue*) {}    // stand-in, as above
-void F_MathSetEpsilon(CValue&, CInstance*, CInstance*, int, CValue*) {}  // stand-in, as above
 
 void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
 void InitResourceFunctions() {}     // stand-in until the resource functions are built
