@@ -471,3 +471,24 @@ TEST(VMBreakpoints, AFullTableAndCodeThatIsGone) {
   EXPECT_EQ(VM_ResolveCodeAddress(0x2004, nullptr), nullptr);
   VM_ClearBreakpoints();
 }
+
+TEST_F(VMCalls, TraceNamesEveryEntryAndCall) {
+  VMTestWorld world;
+  TestScript script("push.e 1\nconv.i.v\nret.v");
+  g_Scripts = {&script.code};
+  g_TraceEnabled = true;
+  world.Run("call.i 100000 0\npopz.v\ncall.i " + std::to_string(recorder) + " 0\npopz.v");
+  g_TraceEnabled = false;
+  EXPECT_THAT(world.Console(), HasSubstr("script = test\nscript call = script\nfunc call = record\n"));
+}
+
+TEST(VMBreakpoints, PendingBreakAndLineSteppingRunTheSameCode) {
+  VMTestWorld world;
+  g_VMBreakPending = 1;
+  EXPECT_EQ(Real(world.Run("push.e 2\npush.e 3\nadd.i.i\nconv.i.v")), 5);
+  EXPECT_EQ(g_VMBreakPending, 0);
+  g_VMStepLine = 1;
+  g_VMStepSourceText = "elsewhere";
+  EXPECT_EQ(Real(world.Run("push.e 2\npush.e 3\nadd.i.i\nconv.i.v")), 5);
+  EXPECT_EQ(g_VMStepLine, 0);
+}
