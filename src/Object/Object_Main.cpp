@@ -8,6 +8,7 @@
 
 #include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
+#include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Platform/MemoryManager.h"
@@ -62,6 +63,8 @@ void CObjectHash::DeleteAll() {
 void Object_Init() {
   Object_DeleteAll();
   g_ObjectMarker = 0;
+  // Object names are constants of the language.
+  g_ConstantResourceFinders[eCRK_Object] = Object_Find;
 }
 
 void Object_DeleteAll() {

@@ -12,10 +12,11 @@ namespace {
 
 constexpr double kPi = 3.1415927f;
 
-// Values within 0.0001 of an integer become that integer.
+// Values within 0.0001 of an integer become that integer (a tiny negative
+// residue becomes 0, not -0).
 double Snap(double v) {
   const double r = std::nearbyint(v);
-  return std::fabs(v - r) < 0.0001 ? r : v;
+  return std::fabs(v - r) < 0.0001 ? r + 0.0 : v;
 }
 
 // Reduces an angle into 0 <= d < 360.  Ordinary values step by 360 as the

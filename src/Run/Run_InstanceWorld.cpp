@@ -3,6 +3,7 @@
 // with-loops reach the instances.
 #include <cstring>
 
+#include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -191,6 +192,11 @@ void ForEachTarget(int32_t target, bool (*visit)(CInstance*, void*), void* conte
 
 const VariableInstanceSeam kInstanceSeam = {OwnVariables, ForEachTarget};
 
+// Constant expressions are evaluated for a temporary instance outside every
+// list.
+CInstance* MakeTemporaryInstance() { return new CInstance(0.0f, 0.0f, 0, 0, false); }
+void FreeTemporaryInstance(CInstance* instance) { delete instance; }
+
 }  // namespace
 
 void Instance_InitSeams() {
@@ -198,5 +204,7 @@ void Instance_InitSeams() {
   // Run-time error reports name the running event and its object.
   g_ErrorHooks.eventName = EventName;
   g_ErrorHooks.objectName = Object_GetName;
+  g_ConstantMakeInstance = MakeTemporaryInstance;
+  g_ConstantFreeInstance = FreeTemporaryInstance;
   Instance_ProvideVariables();
 }
