@@ -5,11 +5,17 @@
 #include <cstring>
 
 #include "Base/Console.h"
+#include "Brickloom/Brickloom_Start.h"
+#include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Debug/Debug_Services.h"
 #include "Extension/Extension_Services.h"
+#include "Function/Function_Services.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "Linux/XEventLoopM.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
+#include "Runner/Runner_Services.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Linux/Support_FileM.h"
@@ -25,11 +31,6 @@ char* g_GameFileName = nullptr;
 bool g_RecordInput = false;
 bool g_PlaybackInput = false;
 char* g_InputRecordFileName = nullptr;
-
-// The compile driver defines this switch next to the code that reads it; the
-// weak definition keeps the command line linkable without it, and the
-// compile driver's own definition takes its place.
-__attribute__((weak)) uint8_t g_UseVM = 1;
 
 ErrorForm* g_ErrorForm = nullptr;
 
@@ -156,7 +157,7 @@ bool ErrorForm::Show() {
   return !ignorable || g_ErrorFormButton != 0;
 }
 
-int Brickloom_Main(int argc, char** argv) {
+void Brickloom_Enter(int argc, char** argv) {
   g_DebugConsole->Output("%s", kBanner);
 
   // Every argument followed by one blank, then the default game, so that a
@@ -180,5 +181,18 @@ int Brickloom_Main(int argc, char** argv) {
   g_DebugConsole->Output("MemoryManager allocated: %d\n", MemoryManager::TotalBytesClamped());
 
   ParseCommandLine(g_CommandLine.c_str());
-  return 0;
+}
+
+int Brickloom_Main(int argc, char** argv) {
+  Brickloom_Enter(argc, argv);
+  if (!InitRunner()) return 0;
+  bool started = StartRunner();
+  Main_RunLoop(Run_FrameTick);
+  EndGame();
+  ShutdownIOAndSound();
+  ShutdownRunner();
+  Window_Close();
+  // A start that failed (no game, a malformed game, a failed preparation)
+  // is reported to the caller as a failure.
+  return started ? 0 : 1;
 }

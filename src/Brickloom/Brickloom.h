@@ -15,12 +15,11 @@ extern std::string g_CommandLineToken;
 // Run options set by the command line.  ParseCommandLine clears the ones
 // marked "cleared"; the others keep their start value or what an earlier
 // parse or the options file made of them.  "-noerrors" clears g_ShowErrors
-// of the error reporter (Code/Code_Error.h).
+// of the error reporter (Code/Code_Error.h); ParseCommandLine sets g_UseVM of
+// the compile driver (Code/Code_Code.h) to 1 and "-oldexec" clears it.
 extern bool g_DebugMode;           // cleared; "-debug"
 extern int32_t g_DebugOverlayFlags;  // cleared; "-debug" sets 2
 extern bool g_TraceEnabled;        // "-trace"; read by the virtual machine
-// Owned by the compile driver; cleared to 1, "-oldexec" sets 0.
-extern uint8_t g_UseVM;
 extern bool g_InAWindow;           // cleared; "-inawindow"
 extern char* g_GameFileName;       // owned; the first "-game" name wins
 extern bool g_RecordInput;         // cleared; "-record" name
@@ -63,5 +62,11 @@ void ErrorForm_OnButton(int button);
 // The one error form, made at start-up.
 extern ErrorForm* g_ErrorForm;
 
-// The whole program: what main runs.  Returns the exit status (0).
+// The entry before start-up: the banner, the joined command line and its
+// console line, the change into the program's folder, the memory report and
+// the parsed options.
+void Brickloom_Enter(int argc, char** argv);
+
+// The whole program: what main runs.  Returns the exit status: 0 after a
+// normal end, 1 when the start failed.
 int Brickloom_Main(int argc, char** argv);

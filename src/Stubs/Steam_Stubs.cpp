@@ -1,9 +1,7 @@
 // Stand-ins for the Steam services until they are built.
 #include "Steam/Steam_Services.h"
 
-// Weak: the constant table may define the switch before the Steam services
-// exist; whichever strong definition there is takes its place.
-__attribute__((weak)) bool g_SteamEnabled = false;
+bool g_SteamEnabled = false;
 
 void Steam_Init() {}          // stand-in until the Steam services are built
 void InitSteamFunctions() {}  // stand-in until the Steam services are built

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Brickloom/Brickloom.h"
+#include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Extension/Extension_Services.h"
 #include "Platform/MemoryManager.h"
@@ -203,9 +204,9 @@ TEST(ShowErrorDialogTest, ShowsAModalMessageBox) {
   Stubs_ClearCallLog();
 }
 
-// The whole entry in this process: banner, joined command line, the change
-// into the program's folder and the parsed options.
-TEST_F(CommandLineTest, MainJoinsArgumentsAndChangesIntoProgramFolder) {
+// The entry in this process: banner, joined command line, the change into
+// the program's folder and the parsed options.
+TEST_F(CommandLineTest, EntryJoinsArgumentsAndChangesIntoProgramFolder) {
   namespace fs = std::filesystem;
   fs::path before = fs::current_path();
   fs::path folder = fs::temp_directory_path() / ("brickloom_main_" + std::to_string(getpid()));
@@ -219,13 +220,12 @@ TEST_F(CommandLineTest, MainJoinsArgumentsAndChangesIntoProgramFolder) {
   char arg3[] = "first.unx";
   char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
   ConsoleCapture capture;
-  int status = Brickloom_Main(4, argv);
+  Brickloom_Enter(4, argv);
   fs::path after = fs::current_path();
   fs::current_path(before);
   SupportFile_SetExeName(nullptr);
   fs::remove_all(folder);
 
-  EXPECT_EQ(status, 0);
   EXPECT_EQ(g_CommandLine, "-noaudio -game first.unx -game game.unx");
   EXPECT_EQ(after, folder / "bin");
   EXPECT_EQ(DescribeRunOptions(), "game=first.unx input=(null) noaudio");
