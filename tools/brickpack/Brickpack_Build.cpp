@@ -65,6 +65,7 @@ void PrepareCompiler(const PackGame& game) {
   g_PackingGame = &game;
   Code_Function_SetScriptLookup(FindPackScript);
   g_ConstantResourceFinders[eCRK_Script] = FindPackScript;
+  Pack_InstallObjectNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -259,6 +260,18 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
       pieces.push_back(std::move(piece));
     }
   }
+  // Object events follow the scripts in the CODE chunk.
+  const int32_t firstEventCode = static_cast<int32_t>(pieces.size());
+  if (compile) {
+    for (const PackObject& object : game.objects) {
+      for (const PackEvent& event : object.events) {
+        PackedCode piece;
+        if (!CompilePiece(Pack_EventCodeName(game, object, event), event.text, w, &piece, error)) return false;
+        pieces.push_back(std::move(piece));
+      }
+    }
+  }
+  if (!game.objects.empty()) Pack_WriteObjects(game, compile, firstEventCode, w);
 
   // Scripts: a code index per script when compiled, else the text.
   w.BeginChunk("SCPT");
