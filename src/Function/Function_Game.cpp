@@ -2,6 +2,7 @@
 // the functions' ids.  Rows whose family is not built yet get a stand-in
 // handler that leaves the result at the real 0.
 #include "Code/Code_Function.h"
+#include "Function/Function_GameRoom.h"
 #include "Function/Function_Instance.h"
 #include "Function/Function_Services.h"
 
@@ -84,21 +85,21 @@ const GameFunctionRow kGameFunctions[] = {
     {"instance_activate_all", F_InstanceActivateAll, 0},
     {"instance_activate_object", F_InstanceActivateObject, 1},
     {"instance_activate_region", F_InstanceActivateRegion, 5},
-    {"room_goto", F_GameStandIn, 1},
-    {"room_goto_previous", F_GameStandIn, 0},
-    {"room_goto_next", F_GameStandIn, 0},
-    {"room_previous", F_GameStandIn, 1},
-    {"room_next", F_GameStandIn, 1},
-    {"room_restart", F_GameStandIn, 0},
-    {"game_end", F_GameStandIn, 0},
-    {"game_restart", F_GameStandIn, 0},
-    {"game_load", F_GameStandIn, 1},
-    {"game_save", F_GameStandIn, 1},
-    {"game_save_buffer", F_GameStandIn, 1},
-    {"game_load_buffer", F_GameStandIn, 1},
-    {"transition_define", F_GameStandIn, 2},
-    {"transition_exists", F_GameStandIn, 1},
-    {"sleep", F_GameStandIn, 1},
+    {"room_goto", F_RoomGoto, 1},
+    {"room_goto_previous", F_RoomGotoPrevious, 0},
+    {"room_goto_next", F_RoomGotoNext, 0},
+    {"room_previous", F_RoomPrevious, 1},
+    {"room_next", F_RoomNext, 1},
+    {"room_restart", F_RoomRestart, 0},
+    {"game_end", F_GameEnd, 0},
+    {"game_restart", F_GameRestart, 0},
+    {"game_load", F_GameLoad, 1},
+    {"game_save", F_GameSave, 1},
+    {"game_save_buffer", F_GameSaveBuffer, 1},
+    {"game_load_buffer", F_GameLoadBuffer, 1},
+    {"transition_define", F_TransitionDefine, 2},
+    {"transition_exists", F_TransitionExists, 1},
+    {"sleep", F_Sleep, 1},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 // number for the kind.  Maps have a text form of their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -387,8 +388,18 @@ struct DsPool {
   T* Get(int index) const {
     return (index >= 0 && index < count) ? slots[index] : nullptr;
   }
-  // Stores a structure at an index from NewIndex.
-  void Set(int index, T* item) { slots[index] = item; }
+  // Stores a structure at an index from NewIndex.  Every store gets a new
+  // stamp, so a holder of an index can tell its own structure from a later
+  // one stored at the same index.
+  void Set(int index, T* item) {
+    slots[index] = item;
+    if (stamps.size() <= static_cast<size_t>(index)) stamps.resize(static_cast<size_t>(index) + 1, 0);
+    stamps[static_cast<size_t>(index)] = ++lastStamp;
+  }
+  // The stamp of the last store at the index (0 when none).
+  uint64_t Stamp(int index) const {
+    return (index >= 0 && static_cast<size_t>(index) < stamps.size()) ? stamps[static_cast<size_t>(index)] : 0;
+  }
   // Takes the structure out of its slot without destroying it.
   T* Detach(int index) {
     T* item = Get(index);
@@ -399,6 +410,9 @@ struct DsPool {
   void Destroy(int index) { delete Detach(index); }
   // Destroys everything and releases the slot array (shutdown and tests).
   void FreeAll();
+
+  std::vector<uint64_t> stamps;
+  uint64_t lastStamp = 0;
 };
 
 extern DsPool<CDS_Stack> g_DsStacks;

@@ -1,0 +1,142 @@
+// Event maps of asynchronous results, the queue entry points of the queued
+// script callbacks, and the completion pass of the step.
+#include "Run/Run_Async.h"
+
+#include "Code/Code_Error.h"
+#include "Function/Function_Data_Structures.h"
+#include "Function/Function_Services.h"
+#include "IO/LoadSaveFOpen_Async.h"
+#include "Networking/Networking_Services.h"
+#include "Run/Run_Step.h"
+#include "Support/Support_Data_Structures.h"
+
+int32_t g_AsyncLoad = -1;
+
+namespace {
+
+constexpr const char* kNoStructure = "Data structure with index does not exist.";
+
+void StringKey(CValue* key, const char* text) {
+  key->SetString(text);
+  key->kind = VALUE_STRING;  // a null key is a string key without text
+}
+
+}  // namespace
+
+int32_t CreateDsMap(int32_t count, const DsMapEntry* entries) {
+  CDS_Map* map = new CDS_Map(CDS_Map::kDefaultBuckets);
+  for (int32_t i = 0; i < count; ++i) {
+    CValue key, value;
+    StringKey(&key, entries[i].key);
+    if (entries[i].text != nullptr) {
+      value.SetString(entries[i].text);
+      value.kind = VALUE_STRING;
+    } else {
+      value.SetReal(entries[i].number);
+    }
+    map->Add(&key, &value);
+  }
+  const int32_t index = NewDsMapIndex();
+  g_DsMaps.Set(index, map);
+  return index;
+}
+
+int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries) {
+  return CreateDsMap(static_cast<int32_t>(entries.size()), entries.begin());
+}
+
+namespace {
+
+int32_t MapAdd(int32_t index, const char* keyText, const CValue& value) {
+  CDS_Map* map = g_DsMaps.Get(index);
+  if (map == nullptr) {
+    Error_ReportRunTime(kNoStructure, false);
+    return 0;
+  }
+  CValue key;
+  StringKey(&key, keyText);
+  return map->Add(&key, &value) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t DsMapAddReal(int32_t map, const char* key, double value) { return MapAdd(map, key, CValue(value)); }
+
+int32_t DsMapAddString(int32_t map, const char* key, const char* value) {
+  CValue v;
+  v.SetString(value);
+  v.kind = VALUE_STRING;
+  return MapAdd(map, key, v);
+}
+
+int32_t DsQueueCreate() {
+  CValue result;
+  F_DsQueueCreate(result, nullptr, nullptr, 0, nullptr);
+  return result.AsInt();
+}
+
+void DsQueueEnqueue(int32_t queue, int32_t count, const DsQueueEntry* entries) {
+  if (queue < 0) return;
+  for (int32_t i = 0; i < count; ++i) {
+    CValue args[2];
+    args[0].SetReal(queue);
+    if (entries[i].text != nullptr) {
+      args[1].SetString(entries[i].text);
+      args[1].kind = VALUE_STRING;
+    } else {
+      args[1].SetReal(entries[i].number);
+    }
+    CValue result;
+    F_DsQueueEnqueue(result, nullptr, nullptr, 2, args);
+  }
+}
+
+void DsQueueDequeue(int32_t queue, CValue* out) {
+  if (queue < 0) return;
+  CValue arg(static_cast<double>(queue));
+  F_DsQueueDequeue(*out, nullptr, nullptr, 1, &arg);
+}
+
+int32_t DsQueueSize(int32_t queue) {
+  if (queue < 0) return queue;
+  CValue arg(static_cast<double>(queue));
+  CValue result;
+  F_DsQueueSize(result, nullptr, nullptr, 1, &arg);
+  return result.AsInt();
+}
+
+void DsQueueClear(int32_t queue) {
+  if (queue < 0) return;
+  CValue arg(static_cast<double>(queue));
+  CValue result;
+  F_DsQueueClear(result, nullptr, nullptr, 1, &arg);
+}
+
+void Run_AsyncCompletions() {
+  TobuFunctions_ProcessCallbacks();
+  HttpPoll();
+  for (;;) {
+    // From the head every time: event code may start or finish requests.
+    HTTP_REQ_CONTEXT* request = g_HttpRequests;
+    while (request != nullptr && !(request->active && request->state == HTTP_REQ_STATE_COMPLETE))
+      request = request->next;
+    if (request == nullptr) break;
+    HttpRequest_Unlink(request);
+
+    g_AsyncLoad = -1;
+    if (request->process != nullptr) {
+      const int32_t number = request->process(request, request->userData, &g_AsyncLoad);
+      // The map the callback made, remembered by its store stamp: game code
+      // may destroy it during the event and make another at the same index,
+      // which then belongs to the game and stays.
+      const int32_t index = g_AsyncLoad;
+      const uint64_t stamp = g_DsMaps.Get(index) != nullptr ? g_DsMaps.Stamp(index) : 0;
+      if (number > 59) Run_AsyncEvent(number);
+      // Destroying the map destroys the containers nested in it as well.
+      if (stamp != 0 && g_DsMaps.Get(index) != nullptr && g_DsMaps.Stamp(index) == stamp) g_DsMaps.Destroy(index);
+    }
+    g_AsyncLoad = -1;
+    if (request->cleanup != nullptr) request->cleanup(request);
+    delete request;
+  }
+}
