@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Instance.h"
 #include "Runner/Runner_GameImage.h"
 
 extern bool g_HasBytecode;
@@ -116,6 +117,16 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
 CObject::CObject(int32_t objectIndex) : index(objectIndex) {}
 
 CObject::~CObject() {
+  // Instances that still belong to the record lose their object instead of
+  // keeping a pointer to freed memory (their list nodes go with the record).
+  for (InstanceListNode* n = descendantInstances.head; n != nullptr; n = n->next) {
+    if (n->instance->i_object == this) n->instance->i_object = nullptr;
+    if (n->instance->i_oldobject == this) n->instance->i_oldobject = nullptr;
+  }
+  for (InstanceListNode* n = instances.head; n != nullptr; n = n->next) {
+    if (n->instance->i_object == this) n->instance->i_object = nullptr;
+    if (n->instance->i_oldobject == this) n->instance->i_oldobject = nullptr;
+  }
   Clear();
   if (points != nullptr) MemoryManager::Free(points);
 }

@@ -112,16 +112,10 @@ bool Object_Delete(int32_t index) {
   CObject* object = g_ObjectHash.Remove(index);
   if (object == nullptr) return true;
   // Nothing may keep pointing at the deleted record: children lose their
-  // resolved parent, and instances that still belong to it lose their
-  // object (their list nodes go with the record).
+  // resolved parent (instances are let go by the record itself).
   g_ObjectHash.ForEach([object](CObject* o) {
     if (o->parent == object) o->parent = nullptr;
   });
-  for (InstanceListNode* n = object->descendantInstances.head; n != nullptr; n = n->next) {
-    CInstance* instance = n->instance;
-    if (instance->i_object == object) instance->i_object = nullptr;
-    if (instance->i_oldobject == object) instance->i_oldobject = nullptr;
-  }
   delete object;
   return true;
 }
