@@ -1,0 +1,164 @@
+// One step, phase by phase: the order of every event kind, the creation
+// stamp rule, alarms, the early end on a pending room change, and the
+// motion, other and collision phases.
+#include "RunFixture.h"
+
+namespace run_test {
+namespace {
+
+int32_t CompleteWithMap(HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+  *map = CreateDsMap({{"id", 7, nullptr}, {"result", 0, "done"}});
+  return 62;
+}
+
+TEST_F(RunTest, OneStepRunsEveryEventKindInPhaseOrder) {
+  const int32_t a = AddSolidShape("a");
+  const int32_t b = AddSolidShape("b");
+  const int32_t c = AddObject("c");
+  SetEvent(a, ev_other, 7, "log('animation end')");
+  SetEvent(a, ev_step, 1, "log('begin step')");
+  SetEvent(a, ev_alarm, 0, "log('alarm 0')");
+  SetEvent(a, ev_keyboard, 65, "log('key A')");
+  SetEvent(a, ev_keypress, 65, "log('press A')");
+  SetEvent(a, ev_keyboard, 1, "log('any key')");
+  SetEvent(a, ev_keyrelease, 0, "log('no release')");
+  SetEvent(a, ev_mouse, 50, "log('global left')");
+  SetEvent(a, ev_mouse, 53, "log('global left pressed')");
+  SetEvent(a, ev_step, 0, "log('step')");
+  SetEvent(c, ev_other, 0, "log('outside room')");
+  SetEvent(a, ev_other, 62, "log('http', ds_map_find_value(async_load, 'id'), ds_map_find_value(async_load, 'result'))");
+  SetEvent(a, ev_collision, b, "log('collision', other.object_index)");
+  SetEvent(a, ev_step, 2, "log('end step')");
+  Object_BuildEventLists();
+
+  CInstance* ia = Add(a, 100, 100);
+  Add(b, 105, 105);
+  Add(c, -50, 10);
+  ia->i_imagespeed = 0.0f;  // one frame: no animation end
+  ia->SetAlarm(0, 1);
+  Platform_KeyDown('a', 0, 'a');
+  Platform_MouseDown(1, 0, 0);
+  HTTP_REQ_CONTEXT* request = new HTTP_REQ_CONTEXT("u", 0, CompleteWithMap, nullptr, nullptr);
+  HttpRequest_Complete(request->id, 200, nullptr, 0);
+
+  Run_Step();
+
+  EXPECT_EQ(log,
+            "begin step;alarm 0;key A;press A;any key;no release;global left;global left pressed;step;"
+            "outside room;http,7,done;collision,1;end step;");
+  EXPECT_EQ(g_StepCount, 1);
+  EXPECT_EQ(g_AsyncLoad, -1);
+  EXPECT_EQ(g_DsMaps.Get(0), nullptr);  // the event's map is gone
+}
+
+TEST_F(RunTest, InstancesMadeDuringAPhaseWaitForTheNextPhase) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_step, 0, "log('step', id); if (instance_number(object_index) < 2) instance_create(0, 0, object_index)");
+  SetEvent(a, ev_step, 2, "log('end', id)");
+  Object_BuildEventLists();
+  Add(a, 0, 0);
+  Run_Step();
+  EXPECT_EQ(log, "step,100001;end,100001;end,100002;");
+}
+
+TEST_F(RunTest, AlarmsCountDownAndFireAtZero) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_alarm, 0, "log('alarm 0')");
+  SetEvent(a, ev_alarm, 1, "log('alarm 1')");
+  Object_BuildEventLists();
+  CInstance* instance = Add(a, 0, 0);
+  struct Case {
+    int32_t start;
+    int32_t after;
+    const char* log;
+  };
+  for (const Case& k : {Case{1, 0, "alarm 0;"}, Case{2, 1, ""}, Case{0, -1, ""}, Case{-1, -1, ""}}) {
+    log.clear();
+    instance->i_timer[0] = k.start;
+    instance->i_timer[1] = -1;
+    Run_AlarmEvents();
+    EXPECT_EQ(instance->i_timer[0], k.after) << k.start;
+    EXPECT_EQ(log, k.log) << k.start;
+  }
+}
+
+TEST_F(RunTest, APendingRoomChangeEndsTheStepAfterThatPhase) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_step, 1, "log('begin'); game_end()");
+  SetEvent(a, ev_step, 0, "log('step')");
+  SetEvent(a, ev_step, 2, "log('end')");
+  Object_BuildEventLists();
+  Add(a, 0, 0);
+  g_Running = 1;
+  Run_FrameWork();
+  EXPECT_EQ(log, "begin;");
+  EXPECT_EQ(g_NewRoom, kNewRoomEndGame);
+  EXPECT_EQ(g_StepCount, 0);
+  EXPECT_EQ(g_Running, 0);  // game_end stops the loop after the frame
+}
+
+TEST_F(RunTest, RoomAndGameRequestsSetThePendingChange) {
+  g_Rooms.assign(3, nullptr);
+  for (CRoom*& r : g_Rooms) r = new CRoom();
+  g_RoomOrder = {0, 1, 2};
+  struct Case {
+    const char* code;
+    int32_t current;
+    int32_t pending;
+  };
+  for (const Case& k : {Case{"room_goto(2)", 0, 2}, Case{"room_goto_next()", 1, 2}, Case{"room_goto_previous()", 1, 0},
+                        Case{"room_restart()", 1, 1}, Case{"game_restart()", 1, kNewRoomRestart},
+                        Case{"room_goto(7)", 0, kNewRoomFatal}, Case{"room_goto_next()", 2, kNewRoomFatal},
+                        Case{"room = 1", 0, 1}}) {
+    g_NewRoom = -1;
+    g_CurrentRoomIndex = k.current;
+    CInstance self(0, 0, 0, 0, false);
+    Run(k.code, &self);
+    EXPECT_EQ(g_NewRoom, k.pending) << k.code;
+  }
+  CInstance self(0, 0, 0, 0, false);
+  g_NewRoom = -1;
+  Run("log(room_next(2), room_next(999), room_previous(1), room_previous(0))", &self);
+  EXPECT_EQ(log, "-1,-1,0,-1;");
+  for (CRoom*& r : g_Rooms) delete r;
+  g_Rooms.clear();
+  g_RoomOrder.clear();
+}
+
+TEST_F(RunTest, MotionAppliesSpeedsAndOtherEventsTestTheRoom) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_other, 0, "log('outside', x)");
+  SetEvent(a, ev_other, 1, "log('boundary', x)");
+  Object_BuildEventLists();
+  room->width = 100;
+  CInstance* instance = Add(a, 95, 50);
+  instance->SetHSpeed(10);
+  EXPECT_FALSE(Run_MoveInstances(false));
+  EXPECT_FLOAT_EQ(instance->i_x, 105);
+  Run_OtherEvents();
+  Run_OtherEvents();  // every step while outside
+  EXPECT_EQ(log, "outside,105;boundary,105;outside,105;boundary,105;");
+}
+
+TEST_F(RunTest, SolidCollisionsPutBothBackAroundTheirEvents) {
+  const int32_t a = AddSolidShape("a");
+  SetEvent(a, ev_collision, a, "log('hit', id, x)");
+  Object_BuildEventLists();
+  CInstance* p = Add(a, 0, 0);
+  CInstance* q = Add(a, 30, 0);
+  p->i_solid = 1;
+  p->SetHSpeed(25);  // moves into q and would stay inside it
+  p->i_xprevious = p->i_x;
+  q->i_xprevious = q->i_x;
+  Run_MoveInstances(false);
+  EXPECT_FLOAT_EQ(p->i_x, 25);
+  Run_CollisionEvents();
+  // Both put back before the events and again after moving into the
+  // overlap once more; the reverse pair then no longer overlaps.
+  EXPECT_EQ(log, "hit,100001,0;hit,100002,30;");
+  EXPECT_FLOAT_EQ(p->i_x, 0);
+  EXPECT_FLOAT_EQ(q->i_x, 30);
+}
+
+}  // namespace
+}  // namespace run_test
