@@ -94,6 +94,7 @@ void DsQueueEnqueue(int32_t queue, int32_t count, const DsQueueEntry* entries) {
 void DsQueueDequeue(int32_t queue, CValue* out) {
   if (queue < 0) return;
   CValue arg(static_cast<double>(queue));
+  out->SetReal(0.0);  // what an empty queue gives
   F_DsQueueDequeue(*out, nullptr, nullptr, 1, &arg);
 }
 
