@@ -476,11 +476,16 @@ static DS_HANDLER(F_DsPriorityRead) {
 
 // Grids -----------------------------------------------------------------------
 
-// Negative sizes and sizes beyond the cell limit are refused: no grid is made
-// and the result is -1, which addresses no grid.
+// A negative width or height counts as 0.  Sizes beyond the cell limit are
+// refused: no grid is made and the result is -1, which addresses no grid.
+static int32_t GridSide(const CValue& v) {
+  int32_t n = Int(v);
+  return n < 0 ? 0 : n;
+}
+
 static DS_HANDLER(F_DsGridCreate) {
   NEED_ARGS(2);
-  int32_t w = Int(args[0]), h = Int(args[1]);
+  int32_t w = GridSide(args[0]), h = GridSide(args[1]);
   if (!DsGridSizeOk(w, h)) {
     ReportNoStructure();
     result.SetReal(-1);
@@ -508,7 +513,7 @@ static DS_HANDLER(F_DsGridResize) {
   NEED_ARGS(3);
   CDS_Grid* g = Arg0(g_DsGrids, args);
   if (g == nullptr) return;
-  int32_t w = Int(args[1]), h = Int(args[2]);
+  int32_t w = GridSide(args[1]), h = GridSide(args[2]);
   if (!DsGridSizeOk(w, h)) {
     ReportNoStructure();
     return;

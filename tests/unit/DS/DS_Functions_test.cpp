@@ -214,11 +214,18 @@ TEST_F(DsFunctionTest, GridBuiltins) {
   N("ds_grid_add_grid_region", {Real(h), Real(g), Real(0), Real(0), Real(2), Real(1), Real(0), Real(0)});
   EXPECT_EQ(N("ds_grid_get_max", {Real(h), Real(0), Real(0), Real(2), Real(1)}), 2);
 
-  // Negative or oversized grids are refused before anything is allocated.
-  EXPECT_TRUE(Reports([&] { EXPECT_EQ(N("ds_grid_create", {Real(-1), Real(5)}), -1); }));
+  // Negative sides count as 0; oversized grids are refused before anything
+  // is allocated.
+  EXPECT_FALSE(Reports([&] {
+    double n = N("ds_grid_create", {Real(-1), Real(5)});
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(N("ds_grid_width", {Real(n)}), 0);
+    EXPECT_EQ(N("ds_grid_height", {Real(n)}), 5);
+  }));
   EXPECT_TRUE(Reports([&] { EXPECT_EQ(N("ds_grid_create", {Real(100000), Real(100000)}), -1); }));
-  EXPECT_TRUE(Reports([&] { N("ds_grid_resize", {Real(g), Real(4), Real(-2)}); }));
-  EXPECT_EQ(N("ds_grid_width", {Real(g)}), 3);
+  EXPECT_FALSE(Reports([&] { N("ds_grid_resize", {Real(g), Real(4), Real(-2)}); }));
+  EXPECT_EQ(N("ds_grid_width", {Real(g)}), 4);
+  EXPECT_EQ(N("ds_grid_height", {Real(g)}), 0);
   N("ds_grid_resize", {Real(g), Real(4), Real(1)});
   EXPECT_EQ(N("ds_grid_width", {Real(g)}), 4);
   EXPECT_EQ(N("ds_grid_height", {Real(g)}), 1);
