@@ -53,8 +53,9 @@ bool DsGridSizeOk(int64_t width, int64_t height) {
          width * height <= kDsMaxSlots;
 }
 
-// Set: a real value makes a real cell; any other value gives the cell its
-// kind word and its text (strings only), the cell's number unchanged.
+// Set: a real value makes a real cell; a string over a string cell is copied
+// whole; any other value gives the cell its kind word and its text (strings
+// only), the cell's number unchanged.
 // Add: reals add, strings join, any other pair sets.  Multiply: reals only.
 void DsValueApply(int operation, CValue* cell, const CValue* value) {
   bool reals = cell->kind == 0 && value->kind == 0;
@@ -75,6 +76,8 @@ void DsValueApply(int operation, CValue* cell, const CValue* value) {
         DsReleaseText(cell);
         cell->kind = 0;
         cell->val = value->val;
+      } else if (strings) {
+        DsCopyValue(cell, value);  // a string over a string: a whole copy
       } else {
         SetTextOfKind(cell, value);
       }

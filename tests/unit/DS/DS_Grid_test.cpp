@@ -73,6 +73,12 @@ TEST_F(DsTest, GridRegionsClipAndApplyByKind) {
   EXPECT_EQ(Picture(g), "ab ab b / 4 4 4");
   g.ApplyRegion(kDsOpSet, 1, 1, 1, 1, Ref(Str("s")));
   EXPECT_EQ(Picture(g), "ab ab b / 4 s 4");
+  // A string over a real keeps the cell's number; a string over a string is
+  // a whole copy (the stored form shows the number).
+  EXPECT_EQ(g.Cell(1, 1)->val, 4);
+  g.ApplyRegion(kDsOpSet, 1, 1, 1, 1, Ref(Str("t")));
+  EXPECT_EQ(Describe(g.Cell(1, 1)), "s:t");
+  EXPECT_EQ(g.Cell(1, 1)->val, 0);
 
   // Joined texts are cut to 1023 bytes.
   std::string long_text(1000, 'x');
