@@ -1,13 +1,19 @@
-// The room: the stage of the game.  This header holds what the instance
-// world needs of it: the two instance lists (active, ordered by depth, and
-// inactive, in order of deactivation), the size and speed, the physics world
-// and the instance operations over the lists.
+// The room: the stage of the game.  The same record serves as a room
+// definition (kept in the room table) and as a running room made from one.
+// It holds the two instance lists (active, ordered by depth, and inactive,
+// in order of deactivation), the size, speed and settings, the eight
+// background layers and views, the tiles, the creation code, the
+// definition record and the physics world.
 #pragma once
 
 #include <cstdint>
 
+#include "Room/Room_Types.h"
+
 class CInstance;
 class CPhysicsWorld;
+class GameImage;
+class IBuffer;
 
 class CRoom {
  public:
@@ -46,6 +52,68 @@ class CRoom {
   int32_t inactiveCount = 0;
 
   CPhysicsWorld* physicsWorld = nullptr;
+
+  // --- Definition and running-copy state -----------------------------------
+  // Resets settings, layers and views to their defaults, empties both
+  // instance lists and the tiles.  Leaves the physics fields, the creation
+  // code, the physics world and the name.
+  void Clear();
+  // Fills a definition from its record in the game data file.  False, after
+  // a console line, when the record or one of its lists is malformed.
+  bool LoadFromChunk(uint32_t record, const GameImage& image);
+  // Gives a definition made at run time its own empty record.
+  void CreateEmptyEntry();
+  // Makes this room a copy of source; with createFromRecords the instances
+  // and tiles come from the source's records, else the tiles are the
+  // source's tiles.  The source's own instances are copied in both cases.
+  void CopyFrom(const CRoom* source, bool createFromRecords);
+
+  // Instance and tile records of a definition.
+  int32_t AddInstanceRecord(int32_t x, int32_t y, int32_t object);
+  void ClearInstanceRecords();
+  int32_t AddTileRecord(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x,
+                        int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
+
+  // Tiles of a running room.
+  int32_t TileCount() const { return static_cast<int32_t>(tiles.size()); }
+  int32_t AddTile(const RoomTile& tile);
+  void ClearTiles();
+  int32_t FindTileById(int32_t id);
+  int32_t FindTileAt(int32_t x, int32_t y, bool foreground);
+  void DeleteTilesAt(int32_t x, int32_t y, bool foreground);
+  void DeleteTile(int32_t index);
+  void SortTilesByDepth();
+  void HideTileLayer(float depth);
+  void ShowTileLayer(float depth);
+  void DeleteTileLayer(float depth);
+  void ShiftTileLayer(float depth, float dx, float dy);
+  int32_t FindTileInLayer(float depth, float x, float y);
+  void DeleteTileLayerAt(float depth, float x, float y);
+  void SetTileLayerDepth(float depth, float newDepth);
+
+  void ScrollBackgrounds();
+  void WriteState(IBuffer* buffer);
+  void ReadState(IBuffer* buffer);
+
+  int32_t lastTileIndex = -1;
+  std::optional<std::string> caption;
+  uint32_t colour = 0xC0C0C0;
+  bool showColour = true;
+  RoomBackground backgrounds[kRoomLayers];
+  bool viewsEnabled = false;
+  RoomView views[kRoomViews];
+  std::optional<std::string> creationCodeText;
+  RoomCodeRef creationCode;  // shared by a definition and its running copies
+  bool physics = false;
+  int32_t gravityX = 0;
+  int32_t gravityY = 0;
+  float pixelToMetres = 0.0f;
+  RoomEntryRef entry;  // shared by a definition and its running copies
+  std::vector<RoomTile> tiles;
+  int32_t tileCapacity = 0;
+  std::optional<std::string> name;
+  // Owns physicsWorld.
+  std::unique_ptr<CPhysicsWorld, RoomPhysicsWorldDeleter> ownedPhysicsWorld;
 };
 
 extern CRoom* g_CurrentRoom;

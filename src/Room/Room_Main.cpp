@@ -1,0 +1,204 @@
+// The room table: definitions by index, their names, the room order, the
+// ROOM chunk, compiling the creation codes before the game starts, and the
+// definitions made at run time (add, duplicate, assign).
+#include "Room/Room_Main.h"
+
+#include <cstdio>
+
+#include "Base/Console.h"
+#include "Code/Code_Code.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Room/Room_Class.h"
+#include "Runner/Runner_GameImage.h"
+#include "Runner/Runner_Load.h"
+
+std::vector<CRoom*> g_Rooms;
+std::vector<std::optional<std::string>> g_RoomNames;
+std::vector<int32_t> g_RoomOrder;
+int32_t g_LastInstanceId = 100000;
+int32_t g_LastTileId = 10000000;
+
+namespace {
+
+void DeleteDefinitions() {
+  for (CRoom*& room : g_Rooms) {
+    delete room;
+    room = nullptr;
+  }
+  g_Rooms.clear();
+}
+
+// Compiles one creation code; on failure reports the compiler's text.
+bool CompileCreationCode(CCode* code, const char* name) {
+  if (code == nullptr || code->compiled) return true;
+  Error_ClearLatch();
+  if (code->Compile(name)) return true;
+  char text[1024];
+  std::snprintf(text, sizeof text, "COMPILATION ERROR in room script\n%s", g_LastError != nullptr ? g_LastError : "");
+  Error_ReportRunTime(text, false);
+  return false;
+}
+
+}  // namespace
+
+void Room_Init() {
+  DeleteDefinitions();
+  g_RoomNames.clear();
+  g_RoomOrder.clear();
+  g_ConstantResourceFinders[eCRK_Room] = Room_Find;
+  Room_ProvideVariables();
+}
+
+bool Room_Load(uint32_t body, uint32_t size, const GameImage& image) {
+  std::vector<uint32_t> list;
+  if (!image.OffsetList(body, body + size, &list)) {
+    Loader_Error("the ROOM offset list is malformed");
+    return false;
+  }
+  const size_t n = list.size();
+  if (g_Rooms.size() != n) {
+    for (size_t i = n; i < g_Rooms.size(); i++) delete g_Rooms[i];
+    g_Rooms.resize(n, nullptr);
+    g_RoomNames.resize(n);
+  }
+  g_RoomNames.resize(n);
+  for (size_t i = 0; i < n; i++) {
+    delete g_Rooms[i];
+    g_Rooms[i] = nullptr;
+    g_RoomNames[i].reset();
+    if (list[i] == 0) continue;
+    CRoom* room = new CRoom();
+    if (!room->LoadFromChunk(list[i], image)) {
+      delete room;
+      return false;
+    }
+    g_RoomNames[i] = room->name;
+    g_Rooms[i] = room;
+  }
+  return true;
+}
+
+bool Room_LoadOrder(const int32_t* order, int32_t count) {
+  g_RoomOrder.clear();
+  if (order == nullptr || count <= 0) return true;
+  g_RoomOrder.assign(order, order + count);
+  return true;
+}
+
+void Room_SetLastInstanceId(int32_t id) { g_LastInstanceId = id; }
+void Room_SetLastTileId(int32_t id) { g_LastTileId = id; }
+int32_t Room_GetLastInstanceId() { return g_LastInstanceId; }
+int32_t Room_GetLastTileId() { return g_LastTileId; }
+
+bool Room_Prepare() {
+  if (g_HasBytecode) return true;
+  for (size_t i = 0; i < g_Rooms.size(); i++) {
+    CRoom* room = g_Rooms[i];
+    if (room == nullptr) continue;
+    const char* roomName = i < g_RoomNames.size() && g_RoomNames[i].has_value() ? g_RoomNames[i]->c_str() : "";
+    char name[256];
+    if (room->creationCodeText.has_value() && !room->creationCodeText->empty() && room->creationCode != nullptr) {
+      std::snprintf(name, sizeof name, "Room.%s", roomName);
+      if (!CompileCreationCode(room->creationCode->code, name)) return false;
+    }
+    if (room->entry == nullptr) continue;
+    int32_t j = 0;
+    for (const RoomInstanceRecord& rec : room->entry->instances) {
+      if (rec.creationCode != nullptr) {
+        std::snprintf(name, sizeof name, "Instance.%s.%d", roomName, j);
+        if (!CompileCreationCode(rec.creationCode->code, name)) return false;
+      }
+      j++;
+    }
+  }
+  return true;
+}
+
+int32_t Room_Count() { return static_cast<int32_t>(g_Rooms.size()); }
+
+bool Room_Exists(int32_t index) { return index >= 0 && index < Room_Count() && g_Rooms[static_cast<size_t>(index)] != nullptr; }
+
+CRoom* Room_Get(int32_t index) { return Room_Exists(index) ? g_Rooms[static_cast<size_t>(index)] : nullptr; }
+
+const char* Room_GetName(int32_t index) {
+  if (!Room_Exists(index)) return "<undefined>";
+  const size_t i = static_cast<size_t>(index);
+  return i < g_RoomNames.size() && g_RoomNames[i].has_value() ? g_RoomNames[i]->c_str() : "";
+}
+
+int32_t Room_Find(const char* name) {
+  if (name == nullptr) return -1;
+  for (size_t i = 0; i < g_Rooms.size(); i++) {
+    if (g_Rooms[i] != nullptr && i < g_RoomNames.size() && g_RoomNames[i].has_value() && *g_RoomNames[i] == name)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t Room_Add() {
+  char name[128];
+  std::snprintf(name, sizeof name, "__newroom%d", static_cast<int32_t>(g_RoomNames.size()));
+  g_RoomNames.emplace_back(name);
+  CRoom* room = new CRoom();
+  room->CreateEmptyEntry();
+  g_Rooms.push_back(room);
+  // Keep the names parallel to the rooms even if they had drifted apart.
+  g_RoomNames.resize(g_Rooms.size());
+  return Room_Count() - 1;
+}
+
+int32_t Room_Duplicate(int32_t index) {
+  CRoom* source = Room_Get(index);
+  if (source == nullptr) return -1;
+  char name[128];
+  std::snprintf(name, sizeof name, "__newroom%d", Room_Count());
+  CRoom* room = new CRoom();
+  room->CopyFrom(source, false);
+  g_Rooms.push_back(room);
+  g_RoomNames.resize(g_Rooms.size() - 1);
+  g_RoomNames.emplace_back(name);
+  return Room_Count() - 1;
+}
+
+bool Room_Assign(int32_t index, int32_t source) {
+  if (!Room_Exists(index) || !Room_Exists(source)) return false;
+  CRoom* room = new CRoom();
+  room->CopyFrom(g_Rooms[static_cast<size_t>(source)], true);
+  // A definition holds no live instances: those built from the records
+  // would sit in the object lists and the id table of whatever room runs,
+  // and a running copy made from this definition builds them again from
+  // the shared records anyway.
+  room->DeleteActiveInstances();
+  room->DeleteInactiveInstances();
+  // The old definition goes; what it shared (its record and creation code)
+  // stays alive for any running copy that still refers to it.
+  delete g_Rooms[static_cast<size_t>(index)];
+  g_Rooms[static_cast<size_t>(index)] = room;
+  return true;
+}
+
+int32_t Room_First() { return g_RoomOrder.empty() ? -1 : g_RoomOrder.front(); }
+
+int32_t Room_Last() { return g_RoomOrder.empty() ? -1 : g_RoomOrder.back(); }
+
+int32_t Room_Previous(int32_t room) {
+  if (g_RoomOrder.size() < 2) return -1;
+  for (size_t p = 1; p < g_RoomOrder.size(); p++)
+    if (g_RoomOrder[p] == room) return g_RoomOrder[p - 1];
+  return -1;
+}
+
+int32_t Room_Next(int32_t room) {
+  if (g_RoomOrder.size() < 2) return -1;
+  for (size_t p = g_RoomOrder.size() - 1; p-- > 0;)
+    if (g_RoomOrder[p] == room) return g_RoomOrder[p + 1];
+  return -1;
+}
+
+void Room_FreeAll() {
+  g_CurrentRoom = nullptr;
+  DeleteDefinitions();
+  g_RoomNames.clear();
+  g_RoomOrder.clear();
+}

@@ -1,0 +1,38 @@
+// Game start and end, and room switching: which instances survive a room
+// change (persistent instances travel, persistent rooms keep their state)
+// and the order in which create events, creation codes and the game-start,
+// room-start, room-end and game-end events run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+class CRoom;
+
+// Running rooms by room index; a slot is null until its room is entered.
+extern std::vector<CRoom*> g_RunRooms;
+extern int32_t g_CurrentRoomIndex;
+// Copies of persistent instances between the end of a room and the start
+// of the next.
+extern std::vector<CInstance*> g_PersistentCarry;
+
+// The run state that a game start resets (owned by the run loop).
+extern int32_t g_Score;
+extern int32_t g_Lives;
+extern int32_t g_CursorSprite;
+extern int32_t g_StepCount;
+extern int32_t g_TransitionKind;
+extern uint8_t g_DrawEnabled;
+
+void StartGame();
+void EndGame();
+void StartRoom(int32_t index, bool gameStart);
+void EndRoom(bool gameEnd);
+// Deletes the instances still carried (at shutdown).
+void Run_DeletePersistentInstances();
+
+// What the room switch uses of input, drawing and the window.
+void IO_ClearVirtualKeys();
+void DrawRoom();
+void Room_SetWindowSize(CRoom* room);
