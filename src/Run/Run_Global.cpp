@@ -92,6 +92,10 @@ void Run_InitGlobals() {
   g_CursorSprite = -1;
   g_StepCount = 0;
   g_DrawEnabled = 1;
+  // A fatal error ends the game after the current step; every error shown
+  // forgets the input that led to it.
+  g_ErrorHooks.requestGameEnd = [] { g_NewRoom = kNewRoomFatal; };
+  g_ErrorHooks.clearInput = IO_Clear;
   Run_ProvideVariables();
 }
 

@@ -97,6 +97,19 @@ TEST_F(RunTest, APendingRoomChangeEndsTheStepAfterThatPhase) {
   EXPECT_EQ(g_Running, 0);  // game_end stops the loop after the frame
 }
 
+TEST_F(RunTest, AFatalErrorEndsTheRunAfterTheFrame) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_step, 1, "log('begin')");
+  Object_BuildEventLists();
+  Add(a, 0, 0);
+  g_Running = 1;
+  Error_ReportRunTime("boom", true);
+  EXPECT_EQ(g_NewRoom, kNewRoomFatal);
+  Run_FrameWork();
+  EXPECT_EQ(log, "");  // no event runs while the change is pending
+  EXPECT_EQ(g_Running, 0);
+}
+
 TEST_F(RunTest, RoomAndGameRequestsSetThePendingChange) {
   g_Rooms.assign(3, nullptr);
   for (CRoom*& r : g_Rooms) r = new CRoom();
