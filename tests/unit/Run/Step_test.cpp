@@ -97,6 +97,46 @@ TEST_F(RunTest, APendingRoomChangeEndsTheStepAfterThatPhase) {
   EXPECT_EQ(g_Running, 0);  // game_end stops the loop after the frame
 }
 
+// The frame acts on the pending change after the step: a room index ends
+// the room and starts that one, -200 ends and starts the game again.
+TEST_F(RunTest, TheFrameActsOnRoomChangesAndRestarts) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_create, 0, "log('create', room); score += 1");
+  SetEvent(a, ev_other, 2, "log('game start')");
+  SetEvent(a, ev_other, 5, "log('room end')");
+  Object_BuildEventLists();
+  g_Rooms = {new CRoom(), new CRoom()};
+  for (CRoom* definition : g_Rooms) definition->AddInstanceRecord(0, 0, a);
+  g_RoomOrder = {0, 1};
+  g_RunRooms.clear();
+  delete room;
+  room = nullptr;
+
+  StartGame();
+  EXPECT_EQ(log, "create,0;game start;");
+  log.clear();
+  g_NewRoom = 1;
+  Run_FrameWork();
+  EXPECT_EQ(log, "room end;create,1;");
+  EXPECT_EQ(g_CurrentRoomIndex, 1);
+  EXPECT_EQ(g_Score, 2);
+  log.clear();
+  CInstance self(0, 0, 0, 0, false);
+  Run("game_restart()", &self);
+  Run_FrameWork();
+  EXPECT_EQ(log, "room end;create,0;game start;");
+  EXPECT_EQ(g_CurrentRoomIndex, 0);
+  EXPECT_EQ(g_Score, 1);  // the game values start again
+  EXPECT_EQ(g_NewRoom, -1);
+
+  EndGame();
+  for (CRoom*& definition : g_Rooms) delete definition;
+  g_Rooms.clear();
+  g_RoomOrder.clear();
+  room = new CRoom();
+  g_CurrentRoom = room;
+}
+
 TEST_F(RunTest, AFatalErrorEndsTheRunAfterTheFrame) {
   const int32_t a = AddObject("a");
   SetEvent(a, ev_step, 1, "log('begin')");
