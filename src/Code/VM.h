@@ -72,7 +72,7 @@ CVariableList* VM_GetLocals();
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Installs the VM's hooks into the error reporter and clears the breakpoints.
 void VM_Init();
-// Module finaliser: nothing to do.
+// Module finaliser: releases the locals lists kept for reuse.
 void VM_Free();
 
 // Scripts are reached through the script table, which installs this lookup:

@@ -38,9 +38,12 @@ namespace {
 
 // Buffers by the synthetic address of their first word.  Two code objects
 // made from the same game code entry share an address (and their words).
+// The table is made on first use and never destroyed: code objects owned by
+// other static objects unregister during program exit, in whatever order
+// static destruction runs, and must still find it.
 std::multimap<uint32_t, VMBuffer*>& Registry() {
-  static std::multimap<uint32_t, VMBuffer*> registry;
-  return registry;
+  static std::multimap<uint32_t, VMBuffer*>* const registry = new std::multimap<uint32_t, VMBuffer*>();
+  return *registry;
 }
 
 uint32_t g_NextGeneratedAddress = kVMGeneratedCodeBase;

@@ -109,7 +109,7 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   sp = TakeArguments(sp, kept, g_Arguments);
   sp = DropArguments(sp, n - kept);
   for (int32_t i = kept; i < kArgumentSlots; ++i) {
-    g_Arguments[i].Free();
+    if (g_Arguments[i].str != nullptr) g_Arguments[i].Free();
     g_Arguments[i].kind = VALUE_REAL;
     g_Arguments[i].val = 0.0;
   }
@@ -217,10 +217,12 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   uint8_t* record = f->stackEnd - s.recordPos;
   for (int32_t i = 0; i < kArgumentSlots; ++i) {
     const uint8_t* slot = record + kRecordArguments + i * 16;
-    g_Arguments[i].Free();
-    g_Arguments[i].kind = VM_Load<int32_t>(slot);
-    g_Arguments[i].val = VM_Load<double>(slot + 8);
-    g_Arguments[i].str = VMStrings::Take(VM_Load<uint32_t>(slot + 4));
+    CValue& argument = g_Arguments[i];
+    if (argument.str != nullptr) argument.Free();
+    argument.kind = VM_Load<int32_t>(slot);
+    argument.val = VM_Load<double>(slot + 8);
+    const uint32_t handle = VM_Load<uint32_t>(slot + 4);
+    argument.str = handle != 0 ? VMStrings::Take(handle) : nullptr;
   }
   sp = record + kRecordValue;
   if (value != nullptr)

@@ -38,10 +38,11 @@ namespace {
 constexpr int32_t kGuard = 64;
 constexpr int32_t kRoomNeeded = 1024;
 
-// Locals lists by depth, kept for the whole run (never destroyed, so they
-// stay reachable to the end).
+// Locals lists by depth, reused from one invocation to the next and
+// released by VM_Free.  The vector is made on first use and never
+// destroyed, so a run of code during program exit still finds it.
 std::vector<CVariableList*>& LocalsPool() {
-  static std::vector<CVariableList*>* pool = new std::vector<CVariableList*>();
+  static std::vector<CVariableList*>* const pool = new std::vector<CVariableList*>();
   return *pool;
 }
 
@@ -257,7 +258,15 @@ void VM_Init() {
   VM_ClearBreakpoints();
 }
 
-void VM_Free() {}
+void VM_Free() {
+  // Only between runs of code: a list still in use stays.
+  if (g_VMDepth != 0) return;
+  std::vector<CVariableList*>& pool = LocalsPool();
+  for (CVariableList* list : pool) delete list;
+  pool.clear();
+  pool.shrink_to_fit();
+  g_VMLocalsDepth = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Stack
@@ -550,116 +559,440 @@ constexpr DispatchTable kDispatch;
 // The source line of the frame's position, for line stepping.
 int32_t LineOf(VMFrame* f) { return VM_GetSourceLine(VM_FindDebugInfo(f->debugLines, f->pc), f->sourceText); }
 
+// --- Inline paths of the commonest instructions -----------------------------
+// Each handles only the cases whose result is plain and cannot fail, exactly
+// as the general handler would, and leaves everything else to it.
+
+// A variable reference resolved to a user-variable list without side
+// effects: the list, the id, the array index and the bytes of target words
+// on the stack.  False for anything the general path must handle (built-in
+// variables, instance ids, other selectors, missing lists).
+struct DirectTarget {
+  CVariableList* list;
+  int32_t id;
+  int32_t arrayIndex;
+  int32_t bytes;
+};
+
+inline bool ResolveDirect(const VMFrame* f, uint32_t word, uint32_t ref, const uint8_t* sp, DirectTarget* t) {
+  if ((ref & kVarRefInstanceId) != 0) return false;
+  int32_t bytes = 0;
+  t->arrayIndex = 0;
+  if ((ref & kVarRefNoIndex) == 0) {
+    t->arrayIndex = VM_Load<int32_t>(sp);
+    bytes = 4;
+  }
+  int32_t instance;
+  if ((ref & kVarRefImmediate) == 0) {
+    instance = VM_Load<int32_t>(sp + bytes);
+    bytes += 4;
+  } else {
+    instance = VM_Immediate(word);
+  }
+  t->bytes = bytes;
+  t->id = static_cast<int32_t>(ref & kVarRefIdMask);
+  switch (instance) {
+    case eVMInst_Local: t->list = f->locals; break;
+    case eVMInst_Global: t->list = g_GlobalVariables; break;
+    case eVMInst_GlobalOrSelf:
+      if (Variable_IsGlobalDefined(t->id)) {
+        t->list = g_GlobalVariables;
+        break;
+      }
+      [[fallthrough]];
+    case eVMInst_Self:
+      if (t->id < kBuiltinVariableLimit || f->self == nullptr) return false;
+      t->list = Variable_GetInstanceSeam()->ownVariables(f->self);
+      break;
+    default: return false;
+  }
+  return t->list != nullptr;
+}
+
+// The existing element of a variable's array view, or null.
+inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
+  if (arrayIndex == 0) return &node->value;
+  const int32_t row = arrayIndex / 32000;
+  const int32_t column = arrayIndex - row * 32000;
+  if (row < 0 || row >= node->rowCount || column < 0 || column >= node->rows[row].count) return nullptr;
+  return &node->rows[row].cells[column];
+}
+
+// push.v of an existing element holding no string.
+inline bool FastPushVariable(const VMFrame* f, uint32_t word, const uint8_t* operand, uint8_t*& sp) {
+  DirectTarget t;
+  if (!ResolveDirect(f, word, VM_Load<uint32_t>(operand), sp, &t)) return false;
+  VariableNode* node = t.list->Find(t.id);
+  if (node == nullptr) return false;
+  const CValue* element = ExistingElement(node, t.arrayIndex);
+  if (element == nullptr || element->str != nullptr) return false;
+  g_VariableIndexError.failed = 0;
+  sp += t.bytes - 16;
+  VM_Store<int32_t>(sp, element->kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, element->val);
+  return true;
+}
+
+// pop.v.d, pop.v.i and pop.v.v of a value without a string into an
+// existing element (or the scalar, made on demand).
+inline bool FastPopVariable(const VMFrame* f, uint32_t word, const uint8_t* operand, uint8_t*& sp) {
+  DirectTarget t;
+  if (!ResolveDirect(f, word, VM_Load<uint32_t>(operand), sp, &t)) return false;
+  const uint8_t* p = sp + t.bytes;
+  int32_t kind = VALUE_REAL;
+  double val;
+  int size;
+  switch (VM_Type2(word)) {
+    case eVMT_Double: val = VM_Load<double>(p); size = 8; break;
+    case eVMT_Int: val = VM_Load<int32_t>(p); size = 4; break;
+    case eVMT_Variable:
+      kind = VM_Load<int32_t>(p);
+      if (kind == VALUE_STRING || VM_Load<uint32_t>(p + 4) != 0) return false;
+      val = VM_Load<double>(p + 8);
+      size = 16;
+      break;
+    default: return false;
+  }
+  VariableNode* node = t.arrayIndex == 0 ? t.list->Define(t.id) : t.list->Find(t.id);
+  if (node == nullptr) return false;
+  CValue* element = ExistingElement(node, t.arrayIndex);
+  if (element == nullptr) return false;
+  g_VariableIndexError.failed = 0;
+  if (element->str != nullptr) {
+    MemoryManager::Free(element->str);
+    element->str = nullptr;
+  }
+  element->kind = kind;
+  element->val = val;
+  sp += t.bytes + size;
+  return true;
+}
+
+// A numeric operand: .d, .i or a .v holding a real.
+inline bool FastNumber(const uint8_t* p, uint32_t type, double* out, int* size) {
+  switch (type) {
+    case eVMT_Double: *out = VM_Load<double>(p); *size = 8; return true;
+    case eVMT_Int: *out = VM_Load<int32_t>(p); *size = 4; return true;
+    case eVMT_Variable:
+      if (VM_Load<int32_t>(p) != VALUE_REAL) return false;
+      *out = VM_Load<double>(p + 8);
+      *size = 16;
+      return true;
+    default: return false;
+  }
+}
+
+// add, sub and mul of two numbers that are not both .i: a real result.
+inline bool FastArithmetic(uint32_t word, uint8_t*& sp) {
+  const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+  if (t1 == eVMT_Int && t2 == eVMT_Int) {
+    const int32_t ri = VM_Load<int32_t>(sp), li = VM_Load<int32_t>(sp + 4);
+    int32_t v;
+    switch (word >> 24) {
+      case eOp_Add: v = Num::Add32(li, ri); break;
+      case eOp_Sub: v = Num::Sub32(li, ri); break;
+      case eOp_Mul: v = Num::Mul32(li, ri); break;
+      default: return false;
+    }
+    sp += 4;
+    VM_Store<int32_t>(sp, v);
+    return true;
+  }
+  double r, l;
+  int rs, ls;
+  if (!FastNumber(sp, t1, &r, &rs) || !FastNumber(sp + rs, t2, &l, &ls)) return false;
+  double v;
+  switch (word >> 24) {
+    case eOp_Add: v = l + r; break;
+    case eOp_Sub: v = l - r; break;
+    case eOp_Mul: v = l * r; break;
+    default: return false;
+  }
+  uint8_t* top = sp + rs + ls;
+  if (t1 == eVMT_Variable || t2 == eVMT_Variable) {
+    top -= 16;
+    VM_StoreValueReal(top, v);
+  } else {
+    top -= 8;
+    VM_Store<double>(top, v);
+  }
+  sp = top;
+  return true;
+}
+
+// Comparisons of two numbers.
+inline bool FastCompare(uint32_t word, uint8_t*& sp) {
+  const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+  double r, l, diff;
+  int rs, ls;
+  if (t1 == eVMT_Int && t2 == eVMT_Int) {
+    diff = Num::Sub32(VM_Load<int32_t>(sp + 4), VM_Load<int32_t>(sp));
+    rs = ls = 4;
+  } else {
+    if (!FastNumber(sp, t1, &r, &rs) || !FastNumber(sp + rs, t2, &l, &ls)) return false;
+    diff = l - r;
+  }
+  const double e = g_MathEpsilon;
+  bool result;
+  switch (word >> 24) {
+    case eOp_Slt: result = diff < -e; break;
+    case eOp_Sle: result = diff <= e; break;
+    case eOp_Seq: result = -e < diff && diff < e; break;
+    case eOp_Sne: result = diff < -e || diff > e; break;
+    case eOp_Sge: result = diff >= -e; break;
+    default: result = diff > e; break;
+  }
+  sp += rs + ls - 4;
+  VM_Store<uint32_t>(sp, result ? 1u : 0u);
+  return true;
+}
+
+// The dispatch loop.  The position, the code and the stack bounds live in
+// locals; the frame is brought up to date before anything that may read or
+// change it (handlers, errors, hooks) and the locals are reloaded after.
+// GCC would merge the per-handler copies of the fetch back into one jump.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
 uint8_t* Run(VMFrame* f, uint8_t* sp) {
   bool rearm = false;
-  for (;;) {
-    if (static_cast<uint32_t>(f->pc) >= static_cast<uint32_t>(f->codeSize)) {
-      if (f->callDepth > 0) {
-        sp = VM_ReturnFromScript(f, sp, nullptr, 0);
-        continue;
-      }
-      break;
-    }
-    if (sp - f->stackBase < kRoomNeeded && !EnsureRoom(f, sp, kRoomNeeded)) continue;
-    if (sp > f->stackEnd - 16) {
-      VM_Error(f, "Stack underflow");
-      continue;
-    }
-    g_VMCurrentFrame = f;
+  int32_t pc = f->pc;
+  const uint32_t* code = f->code;
+  int32_t codeSize = f->codeSize;
+  uint8_t* stackBase = f->stackBase;
+  uint8_t* stackTop = f->stackEnd - 16;
+#define VM_SYNC() (f->pc = pc)
+#define VM_RELOAD()                 \
+  do {                              \
+    pc = f->pc;                     \
+    code = f->code;                 \
+    codeSize = f->codeSize;         \
+    stackBase = f->stackBase;       \
+    stackTop = f->stackEnd - 16;    \
+    g_VMCurrentFrame = f;           \
+  } while (0)
+#define VM_OUT(call) \
+  do {               \
+    VM_SYNC();       \
+    sp = (call);     \
+    VM_RELOAD();     \
+  } while (0)
 
-    bool viaBreakpoint = false;
-    if (g_VMStepLine) {
-      if (f->sourceText != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
-        g_VMStepLine = 0;
-        viaBreakpoint = true;
-      }
+  // Threaded dispatch: every instruction ends with its own copy of the
+  // fetch, so the jump to the next handler is predicted per handler.  The
+  // fetch takes the general path (end of code, stack room, line stepping,
+  // pending breaks, breakpoints to re-arm) whenever one of those applies.
+  static const void* const kTargets[] = {
+      &&op_none, &&op_conv, &&op_arithmetic, &&op_neg, &&op_not, &&op_compare, &&op_pop, &&op_dup, &&op_ret,
+      &&op_exit, &&op_popz, &&op_b, &&op_branch_if, &&op_push_env, &&op_pop_env, &&op_push, &&op_call, &&op_break,
+  };
+  static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  bool viaBreakpoint;
+  uint32_t word, opcode;
+  const uint8_t* operand;
+
+#define VM_DECODE()                                              \
+  do {                                                           \
+    opcode = word >> 24;                                         \
+    operand = nullptr;                                           \
+    if ((opcode & 0x40) != 0) {                                  \
+      const int size = kOperandSizes[VM_Type1(word)];            \
+      f->operandSize = size;                                     \
+      if (__builtin_expect(pc + size > codeSize, 0)) goto cut;   \
+      operand = reinterpret_cast<const uint8_t*>(code) + pc;     \
+      pc += size;                                                \
+    }                                                            \
+    goto* kTargets[kDispatch[opcode]];                           \
+  } while (0)
+#define VM_NEXT()                                                                                        \
+  do {                                                                                                   \
+    if (__builtin_expect(static_cast<uint32_t>(pc) >= static_cast<uint32_t>(codeSize) ||                 \
+                             sp - stackBase < kRoomNeeded || sp > stackTop || (g_VMStepLine | g_VMBreakPending) || \
+                             rearm,                                                                      \
+                         0))                                                                             \
+      goto head;                                                                                         \
+    word = code[pc >> 2];                                                                                \
+    pc += 4;                                                                                             \
+    VM_DECODE();                                                                                         \
+  } while (0)
+
+  g_VMCurrentFrame = f;
+head:
+  if (rearm) {
+    VM_SYNC();
+    VM_ArmBreakpoints();
+    rearm = false;
+    VM_RELOAD();
+  }
+  if (static_cast<uint32_t>(pc) >= static_cast<uint32_t>(codeSize)) {
+    if (f->callDepth > 0) {
+      VM_OUT(VM_ReturnFromScript(f, sp, nullptr, 0));
+      goto head;
     }
-    uint32_t word = f->code[f->pc >> 2];
-    f->pc += 4;
-    if (g_VMBreakPending) {
-      g_VMBreakPending = 0;
+    goto done;
+  }
+  if (sp - stackBase < kRoomNeeded) {
+    VM_SYNC();
+    bool ok = EnsureRoom(f, sp, kRoomNeeded);
+    VM_RELOAD();
+    if (!ok) goto head;
+  }
+  if (sp > stackTop) {
+    VM_SYNC();
+    VM_Error(f, "Stack underflow");
+    VM_RELOAD();
+    goto head;
+  }
+
+  viaBreakpoint = false;
+  if (g_VMStepLine) {
+    VM_SYNC();
+    if (f->sourceText != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
+      g_VMStepLine = 0;
       viaBreakpoint = true;
     }
-    if (viaBreakpoint) {
-    breakpoint:
-      // Run the instruction that lies under the breakpoint with every
-      // breakpoint taken out, then put them back.
-      f->pc -= 4;
-      VM_DisarmBreakpoints();
-      word = f->code[f->pc >> 2];
-      f->pc += 4;
-      rearm = true;
-    }
-
-    const uint32_t opcode = word >> 24;
-    const uint8_t* operand = nullptr;
-    if ((opcode & 0x40) != 0) {
-      static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-      int size = kOperandSizes[VM_Type1(word)];
-      f->operandSize = size;
-      if (f->pc + size > f->codeSize) {
-        // An operand cut off by the end of the code: nothing more runs.
-        VM_StopFrame(f);
-        continue;
-      }
-      operand = reinterpret_cast<const uint8_t*>(f->code) + f->pc;
-      f->pc += size;
-    }
-
-    switch (kDispatch[opcode]) {
-      case kConv: sp = VM_DoConv(f, word, sp); break;
-      case kArithmetic: sp = VM_DoArithmetic(f, word, sp); break;
-      case kNeg: sp = VM_DoNeg(f, word, sp); break;
-      case kNot: sp = VM_DoNot(f, word, sp); break;
-      case kCompare: sp = VM_DoCompare(f, word, sp); break;
-      case kPop: {
-        uint32_t t1 = VM_Type1(word);
-        if (t1 == eVMT_Variable || t1 == eVMT_Int)
-          sp = PopVariable(f, word, sp, VM_Load<uint32_t>(operand));
-        else if (t1 == eVMT_Error)
-          sp = PopMove(f, word, sp);
-        else
-          VM_Error(f, "Pop :: Execution Error - Instruction malformed");
-        break;
-      }
-      case kDup: sp = Dup(f, word, sp); break;
-      case kRet: sp = VM_DoRet(f, word, sp); break;
-      case kExit: sp = VM_DoExit(f, word, sp); break;
-      case kPopz: sp = Popz(word, sp); break;
-      case kB: f->pc = f->pc - 4 + VM_BranchCount(word) * 4; break;
-      case kBranchIf: {
-        bool truth = sp[0] != 0;
-        sp += 4;
-        if (truth == (opcode == eOp_Bt)) f->pc = f->pc - 4 + VM_BranchCount(word) * 4;
-        break;
-      }
-      case kPushEnv: sp = VM_DoPushEnv(f, word, sp); break;
-      case kPopEnv: sp = VM_DoPopEnv(f, word, sp); break;
-      case kPush: sp = Push(f, word, sp, operand); break;
-      case kCall: sp = VM_DoCall(f, word, sp, operand); break;
-      case kBreak: {
-        int32_t imm = VM_Immediate(word);
-        if (imm == 0) {
-          // A breakpoint (not while already running the covered instruction).
-          if (!rearm) goto breakpoint;
-        } else if (imm == -1) {
-          if (!CheckUsed(f, sp, 4)) break;
-          int32_t index = VM_Load<int32_t>(sp);
-          if (index < 0)
-            VM_Error(f, "Array index must be +'ve");
-          else if (index >= 32000)
-            VM_Error(f, "Array index must be < %d", 32000);
-        }
-        break;
-      }
-      default: break;  // opcodes without a handler do nothing
-    }
-    if (rearm) {
-      VM_ArmBreakpoints();
-      rearm = false;
-      g_VMCurrentFrame = f;
-    }
   }
+  word = code[pc >> 2];
+  pc += 4;
+  if (g_VMBreakPending) {
+    g_VMBreakPending = 0;
+    viaBreakpoint = true;
+  }
+  if (viaBreakpoint) {
+  breakpoint:
+    // Run the instruction that lies under the breakpoint with every
+    // breakpoint taken out, then put them back.
+    pc -= 4;
+    VM_SYNC();
+    VM_DisarmBreakpoints();
+    VM_RELOAD();
+    word = code[pc >> 2];
+    pc += 4;
+    rearm = true;
+  }
+  VM_DECODE();
+
+cut:
+  // An operand cut off by the end of the code: nothing more runs.
+  VM_SYNC();
+  VM_StopFrame(f);
+  VM_RELOAD();
+  goto head;
+
+op_none:  // opcodes without a handler do nothing
+  VM_NEXT();
+op_conv:
+  VM_OUT(VM_DoConv(f, word, sp));
+  VM_NEXT();
+op_arithmetic:
+  if (!FastArithmetic(word, sp)) VM_OUT(VM_DoArithmetic(f, word, sp));
+  VM_NEXT();
+op_neg:
+  VM_OUT(VM_DoNeg(f, word, sp));
+  VM_NEXT();
+op_not:
+  VM_OUT(VM_DoNot(f, word, sp));
+  VM_NEXT();
+op_compare:
+  if (!FastCompare(word, sp)) VM_OUT(VM_DoCompare(f, word, sp));
+  VM_NEXT();
+op_pop: {
+  const uint32_t t1 = VM_Type1(word);
+  if (t1 == eVMT_Variable && FastPopVariable(f, word, operand, sp)) VM_NEXT();
+  VM_SYNC();
+  if (t1 == eVMT_Variable || t1 == eVMT_Int)
+    sp = PopVariable(f, word, sp, VM_Load<uint32_t>(operand));
+  else if (t1 == eVMT_Error)
+    sp = PopMove(f, word, sp);
+  else
+    VM_Error(f, "Pop :: Execution Error - Instruction malformed");
+  VM_RELOAD();
+  VM_NEXT();
+}
+op_dup:
+  VM_OUT(Dup(f, word, sp));
+  VM_NEXT();
+op_ret:
+  VM_OUT(VM_DoRet(f, word, sp));
+  VM_NEXT();
+op_exit:
+  VM_OUT(VM_DoExit(f, word, sp));
+  VM_NEXT();
+op_popz:
+  if (VM_Type1(word) == eVMT_Variable && VM_Load<int32_t>(sp) != VALUE_STRING)
+    sp += 16;
+  else
+    sp = Popz(word, sp);
+  VM_NEXT();
+op_b:
+  pc = pc - 4 + VM_BranchCount(word) * 4;
+  VM_NEXT();
+op_branch_if: {
+  const bool truth = sp[0] != 0;
+  sp += 4;
+  if (truth == (opcode == eOp_Bt)) pc = pc - 4 + VM_BranchCount(word) * 4;
+  VM_NEXT();
+}
+op_push_env:
+  VM_OUT(VM_DoPushEnv(f, word, sp));
+  VM_NEXT();
+op_pop_env:
+  VM_OUT(VM_DoPopEnv(f, word, sp));
+  VM_NEXT();
+op_push:
+  switch (VM_Type1(word)) {
+    case eVMT_Double:
+    case eVMT_Long:
+      sp -= 8;
+      memcpy(sp, operand, 8);
+      break;
+    case eVMT_Float:  // a 4-byte operand, pushed as a 4-byte item
+    case eVMT_Int:
+    case eVMT_Bool:
+      sp -= 4;
+      memcpy(sp, operand, 4);
+      break;
+    case eVMT_Error:
+      sp -= 4;
+      VM_Store<int32_t>(sp, VM_Immediate(word));
+      break;
+    case eVMT_Variable:
+      if (FastPushVariable(f, word, operand, sp)) break;
+      VM_OUT(Push(f, word, sp, operand));
+      break;
+    default: VM_OUT(Push(f, word, sp, operand)); break;
+  }
+  VM_NEXT();
+op_call:
+  VM_OUT(VM_DoCall(f, word, sp, operand));
+  VM_NEXT();
+op_break: {
+  const int32_t imm = VM_Immediate(word);
+  if (imm == 0) {
+    // A breakpoint (not while already running the covered instruction).
+    if (!rearm) goto breakpoint;
+  } else if (imm == -1) {
+    VM_SYNC();
+    if (CheckUsed(f, sp, 4)) {
+      const int32_t index = VM_Load<int32_t>(sp);
+      if (index < 0)
+        VM_Error(f, "Array index must be +'ve");
+      else if (index >= 32000)
+        VM_Error(f, "Array index must be < %d", 32000);
+    }
+    VM_RELOAD();
+  }
+  VM_NEXT();
+}
+
+done:
+#undef VM_NEXT
+#undef VM_DECODE
+  VM_SYNC();
+#undef VM_OUT
+#undef VM_RELOAD
+#undef VM_SYNC
   return sp;
 }
 

@@ -89,3 +89,18 @@ TEST(VMCodeAddresses, ResolveOnlyLiveCode) {
   EXPECT_EQ(VM_OperandSize(5), 4);
   EXPECT_EQ(VM_OperandSize(15), 0);
 }
+
+namespace {
+// Code owned by a static object: it is made before the address registry and
+// so is destroyed after it at program exit, where it still unregisters.
+uint32_t g_StaticWords[4] = {0, 0, 0, 0};
+VMBuffer g_StaticCode(g_StaticWords, 16, nullptr, 0);
+}  // namespace
+
+TEST(VMCodeAddresses, CodeDestroyedAtProgramExitStillUnregisters) {
+  g_StaticCode.AssignAddress(0);
+  int32_t offset = -1;
+  EXPECT_EQ(VM_ResolveCodeAddress(g_StaticCode.address + 8, &offset), &g_StaticCode);
+  EXPECT_EQ(offset, 8);
+  // The check is the process ending cleanly after this test.
+}

@@ -154,6 +154,30 @@ TEST(VMVariables, ArraysAndTheirErrors) {
   EXPECT_THAT(VMTestWorld_LastError(large), HasSubstr("Array index must be < 32000"));
 }
 
+TEST(VMVariables, NumbersReplaceStringsInEveryListAndCell) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 0);
+  const int32_t a = VMTestWorld::Var("mixed");
+  const std::string A = std::to_string(a);
+  // Each target holds a string that a number then replaces, scalar and cell;
+  // the string comes back intact before it is replaced.
+  for (const std::string target : {"self.", "global.", "gvar."}) {
+    world.Run("push.s \"word\"\npop.v.s " + target + A, self);
+    EXPECT_STREQ(world.Run("push.v " + target + A, self).Text(), "word") << target;
+    EXPECT_EQ(Real(world.Run("push.d 2.5\npop.v.d " + target + A + "\npush.v " + target + A, self)), 2.5) << target;
+  }
+  world.Run("push.s \"cell\"\npush.e -1\npush.i 32002\npop.v.s stack." + A + "[]", self);
+  EXPECT_STREQ(world.Run("push.e -1\npush.i 32002\npush.v stack." + A + "[]", self).Text(), "cell");
+  world.Run("push.e 6\npush.e -1\npush.i 32002\npop.v.i stack." + A + "[]", self);
+  EXPECT_EQ(Real(world.Run("push.e -1\npush.i 32002\npush.v stack." + A + "[]", self)), 6);
+  EXPECT_EQ(Real(world.Run("push.s \"x\"\npop.v.s local." + A + "\npush.e 4\npop.v.i local." + A +
+                           "\npush.v local." + A,
+                           self)),
+            4);
+  EXPECT_FALSE(world.exited) << world.Console();
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
 TEST(VMVariables, FailedReadsAndWritesReport) {
   {
     // A read-only built-in variable.
