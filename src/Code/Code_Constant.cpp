@@ -9,9 +9,25 @@
 #include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Function/Function_Services.h"
+#include "Graphics/Graphics_Services.h"
+#include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 
-ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count] = {};
+// Sprites, sounds, audio assets, backgrounds and fonts are answered by their
+// services' own name lookups from the start; the other kinds are installed
+// by their subsystems when those initialise.
+ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count] = {
+    nullptr,          // objects
+    Sprite_Find,      // sprites
+    Sound_Find,       // sounds of the sound table
+    Audio_FindByName, // audio assets, by their name up to the extension
+    Background_Find,  // backgrounds
+    nullptr,          // paths
+    Font_Find,        // fonts
+    nullptr,          // timelines
+    nullptr,          // scripts
+    nullptr,          // rooms
+};
 void (*g_ConstantErrorDialog)(const char* message) = nullptr;
 CInstance* (*g_ConstantMakeInstance)() = nullptr;
 void (*g_ConstantFreeInstance)(CInstance* instance) = nullptr;

@@ -2,6 +2,17 @@
 
 #include "CompilerFixture.h"
 
+// The sprite and font lookups of this test program know a few names; the
+// constant table must ask them without anyone installing them.
+int Sprite_Find(const char* name) {
+  const std::string n(name);
+  return n == "spr_hero" ? 2 : n == "shared" ? 6 : -1;
+}
+int Font_Find(const char* name) {
+  const std::string n(name);
+  return n == "fnt_main" ? 1 : n == "shared" ? 8 : -1;
+}
+
 namespace compiler_test {
 namespace {
 
@@ -56,6 +67,15 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
   EXPECT_STREQ(v.Text(), "hi");
   g_ConstantResourceFinders[eCRK_Object] = nullptr;
   g_ConstantResourceFinders[eCRK_Room] = nullptr;
+}
+
+TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
+  EXPECT_EQ(Find("spr_hero"), 2);
+  EXPECT_EQ(Find("fnt_main"), 1);
+  EXPECT_EQ(Find("shared"), 6);  // a sprite comes before a font
+  g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "shared" ? 4 : -1; };
+  EXPECT_EQ(Find("shared"), 4);  // and an object before both
+  g_ConstantResourceFinders[eCRK_Object] = nullptr;
 }
 
 TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
