@@ -634,23 +634,30 @@ inline bool FastPushVariable(const VMFrame* f, uint32_t word, const uint8_t* ope
   return true;
 }
 
-// pop.v.d, pop.v.i and pop.v.v of a value without a string into an
-// existing element (or the scalar, made on demand).
+// pop.v.d, pop.v.i, pop.v.s and pop.v.v into an existing element (or the
+// scalar, made on demand).
 inline bool FastPopVariable(const VMFrame* f, uint32_t word, const uint8_t* operand, uint8_t*& sp) {
   DirectTarget t;
   if (!ResolveDirect(f, word, VM_Load<uint32_t>(operand), sp, &t)) return false;
   const uint8_t* p = sp + t.bytes;
   int32_t kind = VALUE_REAL;
-  double val;
+  double val = 0.0;
+  uint32_t handle = 0;
   int size;
   switch (VM_Type2(word)) {
     case eVMT_Double: val = VM_Load<double>(p); size = 8; break;
     case eVMT_Int: val = VM_Load<int32_t>(p); size = 4; break;
     case eVMT_Variable:
       kind = VM_Load<int32_t>(p);
-      if (kind == VALUE_STRING || VM_Load<uint32_t>(p + 4) != 0) return false;
+      handle = VM_Load<uint32_t>(p + 4);
+      if (kind != VALUE_STRING && handle != 0) return false;
       val = VM_Load<double>(p + 8);
       size = 16;
+      break;
+    case eVMT_String:
+      kind = VALUE_STRING;
+      handle = VM_Load<uint32_t>(p);
+      size = 4;
       break;
     default: return false;
   }
@@ -665,6 +672,9 @@ inline bool FastPopVariable(const VMFrame* f, uint32_t word, const uint8_t* oper
   }
   element->kind = kind;
   element->val = val;
+  // The popped string is released by the pop: the variable takes it over
+  // instead of a copy.
+  if (handle != 0) element->str = VMStrings::Take(handle);
   sp += t.bytes + size;
   return true;
 }

@@ -119,7 +119,17 @@ void CVariableList::SetValue(int32_t id, int32_t arrayIndex, const CValue* value
   }
   VariableRow& r = node->rows[row];
   if (column >= r.count) {
-    r.cells = GrowExactly(r.cells, r.count, column + 1);
+    // A row filled one cell at a time grows geometrically: the allocation
+    // keeps spare zero cells, the count is exactly what was written.
+    const int32_t allocated = r.capacity > r.count ? r.capacity : r.count;
+    if (column >= allocated) {
+      int64_t grown = static_cast<int64_t>(allocated) * 2;
+      if (grown < 4) grown = 4;
+      if (grown < static_cast<int64_t>(column) + 1) grown = static_cast<int64_t>(column) + 1;
+      if (grown > kColumnsPerRow) grown = column + 1 > kColumnsPerRow ? column + 1 : kColumnsPerRow;
+      r.cells = GrowExactly(r.cells, r.count, static_cast<int32_t>(grown));
+      r.capacity = static_cast<int32_t>(grown);
+    }
     r.count = column + 1;
   }
   StoreValue(&r.cells[column], value);

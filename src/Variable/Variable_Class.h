@@ -13,8 +13,9 @@ class IBuffer;
 class tagIConsole;
 
 struct VariableRow {
-  int32_t count;   // cells in the row
-  CValue* cells;   // null when count is 0
+  int32_t count;     // cells in the row
+  CValue* cells;     // null when count is 0
+  int32_t capacity;  // cells allocated when more than count (the spare ones are zero)
 };
 
 struct VariableNode {

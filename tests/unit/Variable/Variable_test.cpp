@@ -263,3 +263,24 @@ TEST(VariableGlobals, DeclaredFlagsGrowAndSurviveSaveAndLoad) {
   EXPECT_TRUE(Variable_GetGlobal(near, 0, &read));
   EXPECT_STREQ(read.Text(), "g");
 }
+
+TEST(VariableList, RowsFilledCellByCellKeepTheirExactLength) {
+  CVariableList list;
+  const int32_t a = Code_Variable_Add("grown");
+  for (int32_t c = 1; c <= 9; ++c) Set(list, a, c, c * 10);
+  for (int32_t c = 1; c <= 9; ++c) EXPECT_EQ(Get(list, a, c).val, c * 10) << c;
+  EXPECT_EQ(list.Find(a)->rows[0].count, 10);
+  // The cell past the last written one is out of range, not a spare zero.
+  bool ok = true;
+  Get(list, a, 10, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(g_VariableIndexError.cellCount, 10);
+  // A copy has the same ten cells and grows on its own.
+  CVariableList copy;
+  copy.Copy(&list);
+  EXPECT_EQ(copy.Find(a)->rows[0].count, 10);
+  Set(copy, a, 12, 5);
+  EXPECT_EQ(Get(copy, a, 11).val, 0);
+  EXPECT_EQ(Get(copy, a, 12).val, 5);
+  EXPECT_EQ(Get(list, a, 9).val, 90);
+}
