@@ -129,6 +129,22 @@ TEST_F(SaveTest, ADamagedSavedGameIsRefusedAndChangesNothing) {
   }
 }
 
+// A saved game laid out byte by byte elsewhere (the fuzz seed) loads.
+TEST_F(SaveTest, AHandWrittenSavedGameLoads) {
+  FILE* f = std::fopen(BRICKLOOM_SOURCE_DIR "/tests/fuzz/corpus/savedgame/one_room.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bytes(4096);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  ASSERT_TRUE(Load(bytes));
+  EXPECT_EQ(g_Score, 10);
+  EXPECT_EQ(g_StepCount, 5);
+  ASSERT_EQ(room->activeCount, 1);
+  EXPECT_EQ(room->activeHead->i_id, 100001);
+  EXPECT_FLOAT_EQ(room->activeHead->i_y, 20);
+  EXPECT_EQ(StepLog(), "step,100001,10,0;");
+}
+
 class SaveFileTest : public SaveTest {
  protected:
   void SetUp() override {
