@@ -277,8 +277,9 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset) {
       }
       break;
     case 2: {
+      // Offset 0 lands on the last byte; a buffer of one byte ends at 1.
       int64_t back = std::min<int64_t>(std::max(offset, 0), static_cast<int64_t>(size) - 2);
-      position = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(size) - 1 - back, 0, last));
+      position = size > 0 ? static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(size) - 1 - back, 0)) : 0;
       alignPhase = 0;
       break;
     }

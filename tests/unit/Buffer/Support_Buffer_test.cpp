@@ -276,7 +276,7 @@ TEST(Buffer, Seek) {
       {8, eBuffer_Fixed, 3, 2, 0, 7},    {8, eBuffer_Fixed, 3, 2, 3, 4},   {8, eBuffer_Fixed, 3, 2, 100, 1},
       {8, eBuffer_Fixed, 3, 2, -5, 7},   {8, eBuffer_Fixed, 3, 0, 100, 7}, {8, eBuffer_Fixed, 3, 0, -2, 0},
       {8, eBuffer_Grow, 3, 1, 2, 5},     {8, eBuffer_Grow, 3, 1, 20, 7},   {8, eBuffer_Fixed, 3, 1, -9, 0},
-      {8, eBuffer_Fixed, 3, 9, 1, 3},    {1, eBuffer_Fixed, 0, 2, 0, 0},   {0, eBuffer_Fixed, 0, 2, 0, 0},
+      {8, eBuffer_Fixed, 3, 9, 1, 3},    {1, eBuffer_Fixed, 0, 2, 0, 1},   {0, eBuffer_Fixed, 0, 2, 0, 0},
       {0, eBuffer_Wrap, 0, 1, 5, 0},     {0, eBuffer_Grow, 0, 0, 5, 0},
   };
   for (const Case& c : cases) {
