@@ -197,13 +197,9 @@ void F_BufferResize(CValue& result, CInstance*, CInstance*, int argc, CValue* ar
   if (!CheckArgs(argc, args, "rr")) return;
   IBuffer* buffer = BufferArg(args[0]);
   if (buffer == nullptr) return;
-  int32_t size = Int(args[1]);
-  // An empty buffer would have no byte to stand on; refused like buffer_create.
-  if (size < 1) {
-    Error_ReportRunTime("buffer_resize: Illegal size", false);
-    return;
-  }
-  buffer->Resize(size);
+  // A size of 0 leaves an empty buffer, which every operation accepts; a
+  // negative size is taken as 0 by the resize itself.
+  buffer->Resize(Int(args[1]));
 }
 
 void F_BufferMd5(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {

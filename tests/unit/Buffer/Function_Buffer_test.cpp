@@ -134,7 +134,6 @@ TEST_F(BufferBuiltins, MisuseMessagesAndDefaults) {
       {"buffer_copy", {R(0), R(0), R(-1), R(0), R(0)}, 0, "Source and Destination buffers can't be the same"},
       {"buffer_copy", {R(0), R(0), R(-1), R(7), R(0)}, 0, "Illegal Source Buffer Index"},
       {"buffer_copy", {R(7), R(0), R(-1), R(0), R(0)}, 0, "Illegal Source Buffer Index"},
-      {"buffer_resize", {R(0), R(0)}, 0, "buffer_resize: Illegal size"},
       {"buffer_base64_encode", {R(3), R(0), R(-1)}, -1, "Illegal Buffer Index"},
       {"buffer_get_surface", {R(0), R(0), R(0), R(0), R(0)}, -1, "Error in buffer_get_surface(): Not yet implemented."},
       {"buffer_set_surface", {R(0), R(0), R(0), R(0), R(0)}, -1, "Error in buffer_set_surface(): Not yet implemented."},
@@ -189,6 +188,13 @@ TEST_F(BufferBuiltins, ReadWriteSeekAndTell) {
   EXPECT_EQ(Call("buffer_get_size", {R(1)}).val, 4);
   Call("buffer_resize", {R(1), R(10)});
   EXPECT_EQ(Call("buffer_get_size", {R(1)}).val, 10);
+  // Resizing to nothing is allowed and reported nowhere.
+  Error_Reset();
+  Call("buffer_resize", {R(1), R(0)});
+  EXPECT_EQ(Reported(), "");
+  EXPECT_EQ(Call("buffer_get_size", {R(1)}).val, 0);
+  EXPECT_EQ(Call("buffer_write", {R(1), R(1), R(7)}).val, 0);  // a grow buffer grows again
+  EXPECT_EQ(Call("buffer_get_size", {R(1)}).val, 2);
 
   struct {
     double type, size;
