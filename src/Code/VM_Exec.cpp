@@ -731,6 +731,40 @@ inline bool FastArithmetic(uint32_t word, uint8_t*& sp) {
   return true;
 }
 
+// conv between .d, .i, .b and real .v (a .v source holding a real).
+inline bool FastConv(uint32_t word, uint8_t*& sp) {
+  const uint32_t from = VM_Type1(word), to = VM_Type2(word);
+  double real;
+  int32_t whole;
+  bool truth;
+  int size;
+  if (from == eVMT_Int) {
+    whole = VM_Load<int32_t>(sp);
+    real = whole;
+    truth = whole != 0;
+    size = 4;
+  } else if (from == eVMT_Double || from == eVMT_Variable) {
+    if (!FastNumber(sp, from, &real, &size)) return false;
+    whole = 0;
+    truth = real > 0.5;
+  } else {
+    return false;
+  }
+  uint8_t* top = sp + size;
+  switch (to) {
+    case eVMT_Double: top -= 8; VM_Store<double>(top, real); break;
+    case eVMT_Int:
+      top -= 4;
+      VM_Store<int32_t>(top, from == eVMT_Int ? whole : Num::TruncToInt32(real));
+      break;
+    case eVMT_Bool: top -= 4; VM_Store<uint32_t>(top, truth ? 1u : 0u); break;
+    case eVMT_Variable: top -= 16; VM_StoreValueReal(top, real); break;
+    default: return false;
+  }
+  sp = top;
+  return true;
+}
+
 // Comparisons of two numbers.
 inline bool FastCompare(uint32_t word, uint8_t*& sp) {
   const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
@@ -893,7 +927,7 @@ cut:
 op_none:  // opcodes without a handler do nothing
   VM_NEXT();
 op_conv:
-  VM_OUT(VM_DoConv(f, word, sp));
+  if (!FastConv(word, sp)) VM_OUT(VM_DoConv(f, word, sp));
   VM_NEXT();
 op_arithmetic:
   if (!FastArithmetic(word, sp)) VM_OUT(VM_DoArithmetic(f, word, sp));
