@@ -156,7 +156,16 @@ int32_t LiveCount() { return g_Live; }
 
 CVariableList* VM_GetLocals() {
   if (g_VMLocalsDepth < 0) g_VMLocalsDepth = 0;
-  std::vector<CVariableList*>& pool = LocalsPool();
+  static std::vector<CVariableList*>& pool = LocalsPool();
+  if (static_cast<size_t>(g_VMLocalsDepth) < pool.size()) {
+    // The common case: the list of this depth exists (and is usually empty).
+    CVariableList* list = pool[static_cast<size_t>(g_VMLocalsDepth)];
+    if (list != nullptr) {
+      if (list->count != 0) list->Clear();
+      ++g_VMLocalsDepth;
+      return list;
+    }
+  }
   while (static_cast<size_t>(g_VMLocalsDepth) >= pool.size()) pool.push_back(nullptr);
   CVariableList*& list = pool[static_cast<size_t>(g_VMLocalsDepth)];
   if (list == nullptr)
