@@ -34,8 +34,26 @@ struct PackObject {
   std::vector<PackEvent> events;
 };
 
+// An instance placed in a room; its object is named.
+struct PackInstance {
+  std::string object;
+  int32_t x = 0;
+  int32_t y = 0;
+  std::string file;  // creation code, or empty
+  std::string text;
+};
+
 struct PackRoom {
   std::string name;
+  std::string caption;
+  int32_t width = 640;
+  int32_t height = 480;
+  int32_t speed = 30;
+  bool persistent = false;
+  uint32_t colour = 0xC0C0C0;
+  std::string file;  // creation code, or empty
+  std::string text;
+  std::vector<PackInstance> instances;
 };
 
 struct PackGame {
@@ -80,6 +98,22 @@ std::string Pack_EventCodeName(const PackGame& game, const PackObject& object, c
 // from firstCode in object and event order.
 class GameFileWriter;
 void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
+
+// Reads a room's settings, creation code and instances
+// (Brickpack_Rooms.cpp).
+bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room, std::string* error);
+// Instance records of all rooms: their ids run from 100001 in room and
+// record order, so the header's last instance id is 100000 + this.
+int32_t Pack_InstanceRecordCount(const PackGame& game);
+// Compiles (or checks) the rooms' code pieces in the order Pack_WriteRooms
+// numbers them: each room's creation code, then its instances' creation
+// codes.  The callback compiles one piece and answers false on an error.
+bool Pack_ForEachRoomCode(const PackGame& game,
+                          bool (*piece)(void* context, const std::string& name, const std::string& text),
+                          void* context);
+// Writes the ROOM chunk; with compiled code the code indices of the rooms'
+// pieces run from firstCode.  False with a message for an unknown object.
+bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w, std::string* error);
 
 // Writes the game data file and its debug side file.  With compile set the
 // code is compiled to bytecode (CODE, VARI, FUNC and the string table),

@@ -210,7 +210,7 @@ void WriteHeader(const PackGame& game, GameFileWriter& w) {
   } else {
     w.Name(game.name + ".unx");
     w.Name(game.configName);
-    w.I32(100000);    // last instance id
+    w.I32(100000 + Pack_InstanceRecordCount(game));  // last instance id
     w.I32(10000000);  // last tile id
     w.I32(game.gameId);
     padTo(40);
@@ -272,6 +272,24 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
     }
   }
   if (!game.objects.empty()) Pack_WriteObjects(game, compile, firstEventCode, w);
+  // Then the rooms' creation codes.
+  const int32_t firstRoomCode = static_cast<int32_t>(pieces.size());
+  if (compile) {
+    struct Context {
+      GameFileWriter* w;
+      std::vector<PackedCode>* pieces;
+      std::string* error;
+    } context{&w, &pieces, error};
+    auto compileRoomPiece = [](void* c, const std::string& name, const std::string& text) {
+      Context* ctx = static_cast<Context*>(c);
+      PackedCode piece;
+      if (!CompilePiece(name, text, *ctx->w, &piece, ctx->error)) return false;
+      ctx->pieces->push_back(std::move(piece));
+      return true;
+    };
+    if (!Pack_ForEachRoomCode(game, compileRoomPiece, &context)) return false;
+  }
+  if (!Pack_WriteRooms(game, compile, firstRoomCode, w, error)) return false;
 
   // Scripts: a code index per script when compiled, else the text.
   w.BeginChunk("SCPT");

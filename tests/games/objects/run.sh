@@ -24,8 +24,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs the program on a game; sets status and out.  A game that goes on
-# running after its start is stopped after a while.
+# Runs the program on a game; sets status and out.  A game that does not
+# end is stopped after a while.
 run() {
   out="$(cd / && HOME="$work/home" timeout 20 "$work/prog/brickloom" -game "$1" 2>&1)"
   status=$?
@@ -49,9 +49,10 @@ for mode in compiled text; do
     continue
   fi
   run objects.unx
-  case "$status" in 0 | 124) ;; *) fail "$mode game: exit status $status" ;; esac
-  expect_lines "Process Chunk: OBJT" "Object_Prepare() " "Preparing 3 objects:" $'\tObjects 0: obj_base' \
-    $'\tObjects 1: obj_child' $'\tObjects 2: obj_wall' "Finished PrepareGame() "
+  [ "$status" -eq 0 ] || fail "$mode game: exit status $status"
+  expect_lines "Process Chunk: OBJT" "Object_Prepare() " "Preparing 4 objects:" $'\tObjects 0: obj_base' \
+    $'\tObjects 1: obj_child' $'\tObjects 2: obj_wall' $'\tObjects 3: obj_end' "Finished PrepareGame() " \
+    "the child was created"
   case "$out" in *"Failed"*) fail "$mode game failed to start" ;; esac
 done
 
