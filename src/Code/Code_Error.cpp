@@ -8,6 +8,7 @@
 
 #include "Base/Console.h"
 #include "Platform/MemoryManager.h"
+#include "TimeLine/TimeLine_Main.h"
 
 char* g_LastError = nullptr;
 uint8_t g_ErrorLatch = 0;
@@ -120,8 +121,10 @@ void Error_ReportRunTime(const char* message, bool fatal) {
   char* header = static_cast<char*>(std::malloc(kHeaderBufferSize));
   if (header == nullptr) return;
   if (g_EventType == EVENT_TYPE_TIMELINE) {
-    const char* name =
-        OrUndefined(g_ErrorHooks.timelineName != nullptr ? g_ErrorHooks.timelineName(g_EventObject) : nullptr);
+    // The timeline table itself names the moment's timeline unless a seam
+    // stands in for it.
+    const char* name = OrUndefined(g_ErrorHooks.timelineName != nullptr ? g_ErrorHooks.timelineName(g_EventObject)
+                                                                        : TimeLine_GetName(g_EventObject));
     std::snprintf(header, kHeaderBufferSize, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
                   prefix, g_EventAction + 1, g_EventNumber, name, msg);
   } else {

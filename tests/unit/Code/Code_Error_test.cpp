@@ -5,7 +5,10 @@
 
 #include "Base/Console.h"
 #include "Code/Code_Error.h"
+#include "Runner/Runner_FormWriter.h"
+#include "Runner/Runner_GameImage.h"
 #include "TestSupport.h"
+#include "TimeLine/TimeLine_Main.h"
 
 namespace {
 
@@ -157,6 +160,33 @@ TEST_F(ErrorReports, TimelineReportAndFatalPrefixWithoutFrame) {
   EXPECT_EQ(console.Text(), "");
   EXPECT_EQ(g_Seen.boxes.size(), 1u);
   EXPECT_EQ(g_Seen.gameEndRequests, 1);
+}
+
+TEST_F(ErrorReports, TimelineNamedFromTheTimelineTable) {
+  g_EventType = EVENT_TYPE_TIMELINE;
+  g_EventNumber = 30;
+  g_EventObject = 0;
+  g_ErrorHooks.timelineName = nullptr;  // the table itself names it
+  TimeLine_FreeAll();
+  GameFileWriter w;
+  w.BeginChunk("TMLN");
+  w.I32(1);
+  int record = w.NewLabel();
+  w.Offset(record);
+  w.Place(record);
+  w.Name("tl_boss");
+  w.I32(0);
+  w.EndChunk();
+  GameImage image;
+  image.Assign(w.Finish(false));
+  std::vector<GameChunk> chunks;
+  uint32_t bad = 0;
+  ASSERT_TRUE(image.Chunks(&chunks, &bad));
+  ASSERT_FALSE(chunks.empty());
+  ASSERT_TRUE(TimeLine_Load(chunks[0].body, chunks[0].size, image));
+  Error_ReportRunTime("boom", false);
+  EXPECT_NE(std::string(g_ErrorLast).find("at time step30\nof time line tl_boss:\n"), std::string::npos) << g_ErrorLast;
+  TimeLine_FreeAll();
 }
 
 TEST_F(ErrorReports, CompileErrorWrapperAndUnknownNames) {
