@@ -342,7 +342,7 @@ uint8_t* PopTarget(uint32_t word, uint32_t ref, uint8_t* sp, VarTarget* t) {
 }
 
 uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
-  VarTarget t;
+  VarTarget t{};
   sp = PopTarget(word, ref, sp, &t);
   CValue value;
   bool ok;
@@ -379,7 +379,7 @@ uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
 uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   const int t1 = static_cast<int>(VM_Type1(word));
   const int t2 = static_cast<int>(VM_Type2(word));
-  VarTarget t;
+  VarTarget t{};
   if (t1 == eVMT_Variable) sp = PopTarget(word, ref, sp, &t);
 
   // The value as a CValue that borrows the stack's string.
@@ -801,6 +801,11 @@ inline bool FastCompare(uint32_t word, uint8_t*& sp) {
   return true;
 }
 
+inline uintptr_t StackSpan(const VMFrame* f) {
+  const intptr_t span = (f->stackEnd - 16 - f->stackBase) - kRoomNeeded;
+  return span < 0 ? 0 : static_cast<uintptr_t>(span);
+}
+
 // The dispatch loop.  The position, the code and the stack bounds live in
 // locals; the frame is brought up to date before anything that may read or
 // change it (handlers, errors, hooks) and the locals are reloaded after.
@@ -815,6 +820,9 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
   int32_t codeSize = f->codeSize;
   uint8_t* stackBase = f->stackBase;
   uint8_t* stackTop = f->stackEnd - 16;
+  // sp is fine when stackBase + kRoomNeeded <= sp <= stackTop: one unsigned
+  // comparison of sp - stackBase - kRoomNeeded against this span.
+  uintptr_t stackSpan = StackSpan(f);
 #define VM_SYNC() (f->pc = pc)
 #define VM_RELOAD()                 \
   do {                              \
@@ -823,6 +831,7 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
     codeSize = f->codeSize;         \
     stackBase = f->stackBase;       \
     stackTop = f->stackEnd - 16;    \
+    stackSpan = StackSpan(f);       \
     g_VMCurrentFrame = f;           \
   } while (0)
 #define VM_OUT(call) \
@@ -861,8 +870,8 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
 #define VM_NEXT()                                                                                        \
   do {                                                                                                   \
     if (__builtin_expect(static_cast<uint32_t>(pc) >= static_cast<uint32_t>(codeSize) ||                 \
-                             sp - stackBase < kRoomNeeded || sp > stackTop || (g_VMStepLine | g_VMBreakPending) || \
-                             rearm,                                                                      \
+                             static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan ||          \
+                             (g_VMStepLine | g_VMBreakPending) || rearm,                                 \
                          0))                                                                             \
       goto head;                                                                                         \
     word = code[pc >> 2];                                                                                \
