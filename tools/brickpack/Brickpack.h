@@ -43,6 +43,18 @@ struct PackInstance {
   std::string text;
 };
 
+// A timeline moment: its step and its code file.
+struct PackMoment {
+  int32_t time = 0;
+  std::string file;
+  std::string text;
+};
+
+struct PackTimeLine {
+  std::string name;
+  std::vector<PackMoment> moments;  // in increasing order of time
+};
+
 struct PackRoom {
   std::string name;
   std::string caption;
@@ -81,6 +93,7 @@ struct PackGame {
   std::vector<PackScript> scripts;
   std::vector<PackObject> objects;
   std::vector<PackRoom> rooms;
+  std::vector<PackTimeLine> timelines;
 };
 
 // Reads the description and the code files it names (paths relative to the
@@ -114,6 +127,17 @@ bool Pack_ForEachRoomCode(const PackGame& game,
 // Writes the ROOM chunk; with compiled code the code indices of the rooms'
 // pieces run from firstCode.  False with a message for an unknown object.
 bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w, std::string* error);
+
+// Timelines (Brickpack_TimeLines.cpp): reading the "timelines" array,
+// their names as constants, their moments' code pieces in the order
+// Pack_WriteTimeLines numbers them (timeline by timeline, moment by
+// moment), and the TMLN chunk.
+bool Pack_ReadTimeLines(json_object* timelines, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallTimeLineNames(const PackGame& game);
+bool Pack_ForEachTimeLineCode(const PackGame& game,
+                              bool (*piece)(void* context, const std::string& name, const std::string& text),
+                              void* context);
+void Pack_WriteTimeLines(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
 
 // Writes the game data file and its debug side file.  With compile set the
 // code is compiled to bytecode (CODE, VARI, FUNC and the string table),

@@ -66,6 +66,7 @@ void PrepareCompiler(const PackGame& game) {
   Code_Function_SetScriptLookup(FindPackScript);
   g_ConstantResourceFinders[eCRK_Script] = FindPackScript;
   Pack_InstallObjectNames(game);
+  Pack_InstallTimeLineNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -290,6 +291,24 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
     if (!Pack_ForEachRoomCode(game, compileRoomPiece, &context)) return false;
   }
   if (!Pack_WriteRooms(game, compile, firstRoomCode, w, error)) return false;
+  // Then the timelines' moments.
+  const int32_t firstMomentCode = static_cast<int32_t>(pieces.size());
+  if (compile) {
+    struct Context {
+      GameFileWriter* w;
+      std::vector<PackedCode>* pieces;
+      std::string* error;
+    } context{&w, &pieces, error};
+    auto compileMoment = [](void* c, const std::string& name, const std::string& text) {
+      Context* ctx = static_cast<Context*>(c);
+      PackedCode piece;
+      if (!CompilePiece(name, text, *ctx->w, &piece, ctx->error)) return false;
+      ctx->pieces->push_back(std::move(piece));
+      return true;
+    };
+    if (!Pack_ForEachTimeLineCode(game, compileMoment, &context)) return false;
+  }
+  if (!game.timelines.empty()) Pack_WriteTimeLines(game, compile, firstMomentCode, w);
 
   // Scripts: a code index per script when compiled, else the text.
   w.BeginChunk("SCPT");
