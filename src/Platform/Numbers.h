@@ -49,13 +49,12 @@ inline int64_t RoundToInt64(double v) {
   return kInt64Indefinite;
 }
 
-// Truncate toward zero into uint32 the way a 64-bit truncation followed by a
-// 32-bit store behaves (values are taken modulo 2^32); NaN and out-of-range
-// values give 0x80000000 like the int32 case.
+// Truncate toward zero into a 64-bit integer and keep its low 32 bits, as a
+// 64-bit truncation followed by a 32-bit store does.  NaN and values outside
+// the int64 range truncate to the 64-bit "integer indefinite"
+// 0x8000000000000000, whose low 32 bits are 0.
 inline uint32_t TruncToUInt32Wrap(double v) {
-  int64_t t = TruncToInt64(v);
-  if (t == kInt64Indefinite) return 0x80000000u;
-  return static_cast<uint32_t>(t);
+  return static_cast<uint32_t>(static_cast<uint64_t>(TruncToInt64(v)));
 }
 
 // Wrap-around 32-bit arithmetic, done in unsigned types so it is defined.

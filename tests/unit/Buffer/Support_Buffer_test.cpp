@@ -161,7 +161,7 @@ TEST(Buffer, DataTypeEncodings) {
       {eBuffer_S16, -1234.9, eBuffer_S16, -1234},
       {eBuffer_U32, -1, eBuffer_U32, 4294967295.0},
       {eBuffer_U32, 4294967301.0, eBuffer_U32, 5},  // modulo 2^32
-      {eBuffer_U32, std::nan(""), eBuffer_U32, 2147483648.0},
+      {eBuffer_U32, std::nan(""), eBuffer_U32, 0.0},
       {eBuffer_S32, 3e9, eBuffer_S32, -2147483648.0},
       {eBuffer_S32, std::nan(""), eBuffer_S32, -2147483648.0},
       {eBuffer_F32, 0.1, eBuffer_F32, static_cast<double>(0.1f)},

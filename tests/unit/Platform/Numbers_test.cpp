@@ -51,6 +51,16 @@ TEST(Numbers, RealToIntegerConversions) {
   }
 }
 
+TEST(Numbers, UnsignedStoreKeepsLow32BitsOfA64BitTruncation) {
+  EXPECT_EQ(Num::TruncToUInt32Wrap(4294967295.0), 4294967295u);
+  EXPECT_EQ(Num::TruncToUInt32Wrap(4294967296.0), 0u);
+  EXPECT_EQ(Num::TruncToUInt32Wrap(4294967301.9), 5u);
+  EXPECT_EQ(Num::TruncToUInt32Wrap(-1.5), 0xFFFFFFFFu);
+  EXPECT_EQ(Num::TruncToUInt32Wrap(kNaN), 0u);  // low half of 0x8000000000000000
+  EXPECT_EQ(Num::TruncToUInt32Wrap(kInf), 0u);
+  EXPECT_EQ(Num::TruncToUInt32Wrap(1e300), 0u);
+}
+
 TEST(Numbers, WrapAroundArithmeticAndShifts) {
   EXPECT_EQ(Num::Add32(INT32_MAX, 1), INT32_MIN);
   EXPECT_EQ(Num::Sub32(INT32_MIN, 1), INT32_MAX);
