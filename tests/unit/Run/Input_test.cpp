@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/IniFile.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/Gamepad.h"
 #include "IO/IO_Dispatch.h"
@@ -197,6 +198,28 @@ TEST_F(RunTest, VirtualButtonsTurnTouchesIntoKeysAndButtons) {
   EXPECT_EQ(IO_FindFreeVirtualKey(), &g_VirtualButtons[0]);
   IO_ClearVirtualKeys();
   EXPECT_EQ(g_VirtualButtons[1].flags, 0);
+}
+
+TEST_F(RunTest, VirtualButtonsFromOptions) {
+  IniFile ini;
+  ini.LoadFromString(
+      "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=3\nTEXTURE=pad.png\n"
+      "[IO_BUTTON_0]\nX=5\nY=6\nW=10\nH=20\nKEY=VK_LEFT\n"
+      "[IO_BUTTON_1]\nX=1\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+      "[IO_BUTTON_2]\nKEY=q\n"
+      "[IPAD_OPTIONS]\nCLICK_ON_TAP=1\n");
+  IO_LoadVirtualButtons(&ini);
+  const VirtualButton& first = g_VirtualButtons[0];
+  EXPECT_EQ(first.flags, 1);  // in use, not shown
+  EXPECT_EQ(first.right, 15);
+  EXPECT_EQ(first.bottom, 26);
+  EXPECT_EQ(first.key, 37);
+  EXPECT_EQ(g_VirtualButtons[1].key, 0);
+  EXPECT_EQ(g_VirtualButtons[1].button, 2);
+  EXPECT_EQ(g_VirtualButtons[2].key, 'q');
+  EXPECT_EQ(g_VirtualButtons[3].flags, 0);
+  EXPECT_STREQ(g_VirtualButtonTexture, "pad.png");
+  EXPECT_EQ(g_ClickOnTap, 1);
 }
 
 TEST(GamepadTest, ThresholdDeadZoneAndRanges) {
