@@ -137,6 +137,20 @@ TEST_F(RunTest, TheFrameActsOnRoomChangesAndRestarts) {
   g_CurrentRoom = room;
 }
 
+TEST_F(RunTest, APausedGameRunsNoStep) {
+  const int32_t a = AddObject("a");
+  SetEvent(a, ev_step, 0, "log('step')");
+  Object_BuildEventLists();
+  Add(a, 0, 0);
+  g_DebugPaused = 1;
+  Run_FrameWork();
+  g_DebugPaused = 0;
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(g_StepCount, 0);
+  Run_FrameWork();
+  EXPECT_EQ(log, "step;");
+}
+
 TEST_F(RunTest, AFatalErrorEndsTheRunAfterTheFrame) {
   const int32_t a = AddObject("a");
   SetEvent(a, ev_step, 1, "log('begin')");
