@@ -21,6 +21,17 @@ int32_t g_LastTileId = 10000000;
 
 namespace {
 
+// At program exit the table releases the definitions it still holds (it is
+// destroyed before the arrays above, which are defined first).
+struct RoomTableRelease {
+  ~RoomTableRelease() {
+    for (CRoom*& room : g_Rooms) {
+      delete room;
+      room = nullptr;
+    }
+  }
+} g_RoomTableRelease;
+
 void DeleteDefinitions() {
   for (CRoom*& room : g_Rooms) {
     delete room;
