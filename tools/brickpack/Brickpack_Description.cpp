@@ -147,6 +147,8 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   if (json_object_object_get_ex(root, "objects", &member) && !Pack_ReadObjects(member, folder, game, error))
     return false;
+  if (json_object_object_get_ex(root, "timelines", &member) && !Pack_ReadTimeLines(member, folder, game, error))
+    return false;
   if (json_object_object_get_ex(root, "rooms", &member)) {
     if (!json_object_is_type(member, json_type_array)) {
       *error = "\"rooms\" must be an array";
