@@ -1,5 +1,7 @@
 #include <json-c/json.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -164,6 +166,17 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
       if (!Pack_ReadRoom(entry, folder, &room, error)) return false;
       game->rooms.push_back(room);
     }
+  }
+  // Sections that a later version of the builder writes are named, so that
+  // nobody expects them in the file yet.
+  static const char* const kKnown[] = {"name",    "display_name", "config", "data_version", "game_id", "debug",
+                                       "window",  "options",      "constants", "scripts",   "rooms",
+                                       "objects", "timelines"};
+  json_object_object_foreach(root, key, value) {
+    (void)value;
+    bool known = false;
+    for (const char* k : kKnown) known = known || std::strcmp(k, key) == 0;
+    if (!known) std::fprintf(stderr, "brickpack: \"%s\" is not written to the game file yet: ignored\n", key);
   }
   if (game->rooms.empty()) {
     *error = "the game needs at least one room";
