@@ -39,8 +39,8 @@ void List(GameFileWriter& w, int label, size_t count, const std::function<void(s
   }
 }
 
-// A ROOM chunk (code as text) with a room for every spec and no room where
-// the spec is null.
+// A ROOM chunk (code as text) with a room for every given record and no room
+// where the record is null.
 std::vector<uint8_t> RoomChunk(const std::vector<const RoomSpec*>& rooms) {
   GameFileWriter w;
   w.BeginChunk("ROOM");
