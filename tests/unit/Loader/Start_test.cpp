@@ -9,6 +9,7 @@
 #include "Brickloom/Brickloom_Start.h"
 #include "LoaderFixture.h"
 #include "Option/Option_Main.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
 #include "Stubs/Stubs_Log.h"
 
@@ -35,6 +36,9 @@ class StartTest : public FileRootsTest {
   }
   void TearDown() override {
     g_RunnerGraphics = m_SavedGraphics;
+    // The program's own order after its main loop: end the game (its rooms
+    // go), then shut the runner down.
+    EndGame();
     ShutdownRunner();
     Loader_Reset();
     g_GameImage.Clear();
