@@ -4,25 +4,7 @@
 # and prepares them; a parent cycle ends the load and event code that does
 # not compile ends the start, both with status 1.
 # Usage: run.sh BRICKLOOM BRICKPACK
-set -u
-program="$1"
-pack="${2:-}"
-here="$(cd "$(dirname "$0")" && pwd)"
-if [ -z "$pack" ]; then
-  echo "brickpack was not built"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog/assets" "$work/home"
-cp "$program" "$work/prog/brickloom"
-failures=0
-
-fail() {
-  echo "FAIL: $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib.sh"
 
 # Runs the program on a game; sets status and out.  A game that does not
 # end is stopped after a while.

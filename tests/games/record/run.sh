@@ -4,24 +4,7 @@
 # at the room's speed.  Then plays the file back with "-playback", which must
 # read it and write nothing, also when "-record" is given as well.
 # Usage: run.sh BRICKLOOM BRICKPACK
-set -u
-program="$1"
-pack="${2:-}"
-here="$(cd "$(dirname "$0")" && pwd)"
-if [ -z "$pack" ]; then
-  echo "brickpack was not built"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog/assets" "$work/home"
-cp "$program" "$work/prog/brickloom"
-failures=0
-fail() {
-  echo "FAIL: $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib.sh"
 
 # The game never ends by itself: it runs for `seconds` and is stopped.
 play() {

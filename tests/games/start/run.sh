@@ -3,25 +3,7 @@
 # the program on it from its "assets/" folder and checks the start-up lines
 # and the exit status; a damaged game file must end the start with status 1.
 # Usage: run.sh BRICKLOOM BRICKPACK
-set -u
-program="$1"
-pack="${2:-}"
-here="$(cd "$(dirname "$0")" && pwd)"
-if [ -z "$pack" ]; then
-  echo "brickpack was not built"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog/assets" "$work/home"
-cp "$program" "$work/prog/brickloom"
-failures=0
-
-fail() {
-  echo "FAIL: $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib.sh"
 
 # Runs the program with the given arguments; sets status and out.  This
 # game never ends by itself: a start that reaches the main loop is stopped

@@ -4,24 +4,7 @@
 # a saved game written and loaded again at the start of the next step, a
 # room change, a restart of the game and the end of the game.
 # Usage: run.sh BRICKLOOM BRICKPACK
-set -u
-program="$1"
-pack="${2:-}"
-here="$(cd "$(dirname "$0")" && pwd)"
-if [ -z "$pack" ]; then
-  echo "brickpack was not built"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog/assets" "$work/home"
-cp "$program" "$work/prog/brickloom"
-failures=0
-fail() {
-  echo "FAIL: $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib.sh"
 expect_lines() {
   # The lines must appear in this order.
   local rest="$out"

@@ -6,25 +6,7 @@
 # phase, deactivation and activation, destruction inside with-loops over the
 # same object, and the nesting limit of events.  Compiled and as text.
 # Usage: run.sh BRICKLOOM BRICKPACK
-set -u
-program="$1"
-pack="${2:-}"
-here="$(cd "$(dirname "$0")" && pwd)"
-if [ -z "$pack" ]; then
-  echo "brickpack was not built"
-  exit 1
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog/assets" "$work/home"
-cp "$program" "$work/prog/brickloom"
-failures=0
-
-fail() {
-  echo "FAIL: $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib.sh"
 
 expect_lines() {
   local rest="$out"

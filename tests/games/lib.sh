@@ -1,0 +1,23 @@
+# Shared set-up of the whole-game tests, sourced by each run.sh with its
+# arguments (BRICKLOOM BRICKPACK): checks that the game builder exists, makes a
+# temporary program folder (prog/ with assets/, and home/) holding a copy of
+# the program, and defines fail, which counts failures.
+set -u
+program="$1"
+pack="${2:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ -z "$pack" ]; then
+  echo "brickpack was not built"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/prog/assets" "$work/home"
+cp "$program" "$work/prog/brickloom"
+failures=0
+
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
