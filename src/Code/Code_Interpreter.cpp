@@ -17,6 +17,7 @@
 #include "Variable/Variable_Main.h"
 
 TreeScriptPerform g_TreeScriptPerform = nullptr;
+TreeInstanceLive g_TreeInstanceLive = nullptr;
 
 namespace {
 
@@ -453,12 +454,15 @@ int32_t TreeContext::With(const CodeNode* node, CValue* result) {
   if (target < eInst_Local) return eTR_Normal;  // not a selector
 
   // All instances, an object's instances, or one instance by id.  The set
-  // is fixed before the body first runs, so the body may destroy instances.
+  // is fixed before the body first runs, so the body may destroy instances;
+  // one that an earlier run of the body destroyed or deactivated is skipped
+  // when its turn comes.
   std::vector<CInstance*> instances;
   const VariableInstanceSeam* seam = Variable_GetInstanceSeam();
   if (seam != nullptr && seam->forEachTarget != nullptr) seam->forEachTarget(target, CollectInstance, &instances);
   int32_t rc = eTR_Normal;
   for (CInstance* instance : instances) {
+    if (g_TreeInstanceLive != nullptr && !g_TreeInstanceLive(instance)) continue;
     self = instance;
     other = savedSelf;
     rc = RunStatement(body, result);

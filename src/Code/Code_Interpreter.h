@@ -60,3 +60,9 @@ class TreeContext {
 typedef bool (*TreeScriptPerform)(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* result,
                                   CValue* args);
 extern TreeScriptPerform g_TreeScriptPerform;
+
+// Whether an instance collected by a with-loop may still run the body: not
+// destroyed and not deactivated since the loop began.  Installed by the
+// instance world; unset, every collected instance runs it.
+typedef bool (*TreeInstanceLive)(CInstance* instance);
+extern TreeInstanceLive g_TreeInstanceLive;

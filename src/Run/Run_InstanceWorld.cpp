@@ -5,6 +5,7 @@
 
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Interpreter.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
@@ -197,10 +198,13 @@ const VariableInstanceSeam kInstanceSeam = {OwnVariables, ForEachTarget};
 CInstance* MakeTemporaryInstance() { return new CInstance(0.0f, 0.0f, 0, 0, false); }
 void FreeTemporaryInstance(CInstance* instance) { delete instance; }
 
+bool LiveInstance(CInstance* instance) { return Live(instance); }
+
 }  // namespace
 
 void Instance_InitSeams() {
   Variable_SetInstanceSeam(&kInstanceSeam);
+  g_TreeInstanceLive = LiveInstance;
   // Run-time error reports name the running event and its object.
   g_ErrorHooks.eventName = EventName;
   g_ErrorHooks.objectName = Object_GetName;
