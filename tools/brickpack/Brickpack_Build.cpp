@@ -1,5 +1,6 @@
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "Base/Console.h"
 #include "Brickloom/Brickloom_Start.h"
@@ -71,42 +72,155 @@ void PrepareCompiler(const PackGame& game) {
   Console_SetCapture(nullptr);
 }
 
-// The bytes of bytecode the generator makes for a program root.
-int32_t GeneratedSize(const CodeNode& root) {
+// Debug lines are found by generating the program once more with a marker
+// before every statement that makes code: a call statement of its own
+// callable id (kLineMarkBase + the statement's number), which the generator
+// writes as exactly kLineMarkBytes (call.i with its operand, then popz.v).
+// A statement begins where its marker ends, less the markers written before
+// it.  Markers add code only between statements, so branches, operands and
+// everything else keep their sizes.
+constexpr int32_t kLineMarkBase = 0x7F000000;
+constexpr int32_t kLineMarkBytes = 12;
+
+bool IsLabel(const CodeNode& node) {
+  return node.kind == eCN_Case || node.kind == eCN_ConstantCase || node.kind == eCN_Default;
+}
+
+// Statements that generate no code of their own get no line.
+bool MakesCode(const CodeNode& node) {
+  return node.kind != eCN_Block && node.kind != eCN_Empty && node.kind != eCN_EmptyProgram &&
+         node.kind != eCN_Var && node.kind != eCN_GlobalVar && !IsLabel(node);
+}
+
+CodeNode LineMark(int32_t number) {
+  CodeNode mark(eCN_Call, 0);
+  mark.op = kLineMarkBase + number;
+  return mark;
+}
+
+void MarkStatement(CodeNode* node, std::vector<int32_t>* positions);
+
+// A statement slot of a compound statement (a body or branch, the
+// initialisation and step of a for): the statement, marked, becomes a block
+// after its marker.
+void MarkSlot(CodeNode* slot, std::vector<int32_t>* positions) {
+  if (slot->kind == eCN_Block || !MakesCode(*slot)) {
+    MarkStatement(slot, positions);
+    return;
+  }
+  const int32_t number = static_cast<int32_t>(positions->size());
+  positions->push_back(slot->position);
+  MarkStatement(slot, positions);
+  CodeNode block(eCN_Block, slot->position);
+  block.Add(LineMark(number));
+  block.Add(std::move(*slot));
+  *slot = std::move(block);
+}
+
+// Marks the statements nested in a statement (its own marker is placed by
+// the caller).
+void MarkStatement(CodeNode* node, std::vector<int32_t>* positions) {
+  switch (node->kind) {
+    case eCN_Block:
+    case eCN_Switch: {
+      // Statements of a block, and of a switch after its value, each get a
+      // marker of their own just before them.
+      std::vector<CodeNode> children = std::move(node->children);
+      node->ClearChildren();
+      for (size_t k = 0; k < children.size(); k++) {
+        CodeNode& child = children[k];
+        if (node->kind == eCN_Switch && k == 0) {
+          node->Add(std::move(child));
+          continue;
+        }
+        if (MakesCode(child)) {
+          node->Add(LineMark(static_cast<int32_t>(positions->size())));
+          positions->push_back(child.position);
+        }
+        MarkStatement(&child, positions);
+        node->Add(std::move(child));
+      }
+      break;
+    }
+    case eCN_If:
+      for (size_t k = 1; k < node->children.size(); k++) MarkSlot(&node->children[k], positions);
+      break;
+    case eCN_While:
+    case eCN_Repeat:
+    case eCN_With:
+      if (node->children.size() > 1) MarkSlot(&node->children[1], positions);
+      break;
+    case eCN_Do:
+      if (!node->children.empty()) MarkSlot(&node->children[0], positions);
+      break;
+    case eCN_For:
+      if (node->children.size() > 3) {
+        MarkSlot(&node->children[0], positions);
+        MarkSlot(&node->children[2], positions);
+        MarkSlot(&node->children[3], positions);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Where each statement of the program starts in the code and in the text:
+// {code offset, text position}, in increasing code offset; statements that
+// start at the same offset (one made no code) keep the last one's position.
+// Nested statements have lines of their own.
+std::vector<std::pair<int32_t, int32_t>> StatementLines(const CCode& code) {
+  const std::vector<std::pair<int32_t, int32_t>> none = {{0, 0}};
+  const CodeNode* root = code.root;
+  if (root == nullptr || root->kind != eCN_Block || code.code == nullptr) return none;
+
+  CodeNode marked(*root);
+  std::vector<int32_t> positions;
+  MarkStatement(&marked, &positions);
+  if (positions.empty()) return none;
+
   CodeGen gen;
   gen.InitTypes();
   gen.Init(16, 16);
-  gen.Program(&root);
-  VMBuffer* code = nullptr;
-  VMBuffer* debug = nullptr;
-  gen.Finish(&code, &debug);
+  gen.Program(&marked);
+  VMBuffer* markedCode = nullptr;
+  VMBuffer* markedDebug = nullptr;
+  gen.Finish(&markedCode, &markedDebug);
   gen.FreeTypes();
-  int32_t size = code != nullptr ? code->size : 0;
-  delete code;
-  delete debug;
-  return size;
-}
+  delete markedDebug;
+  std::unique_ptr<VMBuffer> owned(markedCode);
+  const int32_t markCount = static_cast<int32_t>(positions.size());
+  if (markedCode == nullptr || markedCode->size != code.code->size + markCount * kLineMarkBytes) return none;
 
-// Where each statement of the program starts in the code and in the text.
-// The generator writes the statements of a block one after the other, so
-// the code of the first k statements alone ends where statement k begins.
-// Nested statements share their enclosing statement's line.
-std::vector<std::pair<int32_t, int32_t>> StatementLines(const CCode& code) {
-  std::vector<std::pair<int32_t, int32_t>> lines = {{0, 0}};
-  const CodeNode* root = code.root;
-  if (root == nullptr || root->kind != eCN_Block || root->children.empty() || code.code == nullptr) return lines;
-  lines = {{0, root->children[0].position}};
-  CodeNode prefix(eCN_Block, root->position);
-  for (size_t k = 1; k < root->children.size(); k++) {
-    prefix.Add(CodeNode(root->children[k - 1]));
-    int32_t offset = GeneratedSize(prefix);
-    if (offset < lines.back().first || offset > code.code->size) return {{0, 0}};
-    if (offset == lines.back().first) {
-      lines.back().second = root->children[k].position;  // the earlier statement made no code
-    } else {
-      lines.emplace_back(offset, root->children[k].position);
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  std::vector<bool> seen(positions.size(), false);
+  const uint32_t* data = markedCode->data;
+  const size_t count = static_cast<size_t>(markedCode->size) / 4;
+  int32_t marksBefore = 0;
+  for (size_t at = 0; at < count;) {
+    const uint32_t word = data[at];
+    const uint32_t opcode = VM_Opcode(word);
+    size_t length = 1;
+    if ((opcode & 0x40) != 0) length += static_cast<size_t>(VM_OperandSize(static_cast<int>(VM_Type1(word)))) / 4;
+    if (at + length > count) return none;
+    const int32_t number = length == 2 ? static_cast<int32_t>(data[at + 1]) - kLineMarkBase : -1;
+    if (opcode == eOp_Call && number >= 0 && number < markCount) {
+      if (seen[static_cast<size_t>(number)] || at + 2 >= count || VM_Opcode(data[at + 2]) != eOp_Popz) return none;
+      seen[static_cast<size_t>(number)] = true;
+      ++marksBefore;
+      const int32_t offset = static_cast<int32_t>((at + 3) * 4) - marksBefore * kLineMarkBytes;
+      const int32_t position = positions[static_cast<size_t>(number)];
+      if (!lines.empty() && lines.back().first == offset) {
+        lines.back().second = position;
+      } else {
+        lines.emplace_back(offset, position);
+      }
+      at += 3;
+      continue;
     }
+    at += length;
   }
+  if (marksBefore != markCount) return none;
   return lines;
 }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays a game whose create event and a script it calls fail in built-ins on
+# later lines, at the top level and inside an if-block, a for-loop and a
+# switch inside a with-loop.  Compiled, each report names the line of the
+# failing statement (counted from 0) with its text, and a failure inside the
+# script names the caller's line too; stored as text, the code compiled at
+# start has no line table, so the reports say so.
+# Usage: run.sh BRICKLOOM BRICKPACK
+source "$(dirname "$0")/../lib.sh"
+
+expect_lines() {
+  local rest="$out"
+  for line in "$@"; do
+    case "$rest" in
+      *"$line"*) rest="${rest#*"$line"}" ;;
+      *) fail "$mode: missing or out of order: $line"; return ;;
+    esac
+  done
+}
+
+for mode in compiled text; do
+  flag=""
+  [ "$mode" = text ] && flag="--text"
+  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
+    fail "brickpack ($mode)"
+    continue
+  fi
+  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" -noerrors 2>&1)"
+  status=$?
+  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+  [ "$status" -eq 0 ] || fail "$mode: exit status $status"
+  if [ "$mode" = compiled ]; then
+    expect_lines "create begins" \
+      " at Object.obj_errs.Create.0 (line 1) - ds_list_add(12345, 1);" \
+      " at Script.scr_fail (line 1) - ds_list_add(argument0 + 100, 9);" \
+      "stack frame is
+Script.scr_fail (line 1)
+called from - Object.obj_errs.Create.0 (line 2) - scr_fail(2);" \
+      " at Object.obj_errs.Create.0 (line 4) -     ds_list_add(777, 2);" \
+      " at Object.obj_errs.Create.0 (line 7) -     ds_list_add(5, 3);" \
+      " at Object.obj_errs.Create.0 (line 11) -       ds_list_add(6, 4);" \
+      "create ends"
+  else
+    expect_lines "create begins" \
+      " at Object.obj_errs.Create.0 (line -1) - <unknown source line>" \
+      " at Script.scr_fail (line -1) - <unknown source line>" \
+      "called from - Object.obj_errs.Create.0 (line -1) - <unknown source line>" \
+      " at Object.obj_errs.Create.0 (line -1) - <unknown source line>" \
+      " at Object.obj_errs.Create.0 (line -1) - <unknown source line>" \
+      " at Object.obj_errs.Create.0 (line -1) - <unknown source line>" \
+      "create ends"
+  fi
+  reports=$(printf '%s\n' "$out" | grep -c "^Data structure with index does not exist.$")
+  [ "$reports" -eq 5 ] || fail "$mode: $reports reports instead of one per failing call"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "last output:"
+  echo "$out"
+  echo "0 passed, $failures failed"
+  exit 1
+fi
+echo "1 passed, 0 failed"
