@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Variable.h"
@@ -25,10 +26,11 @@ class BrickpackTest : public LoaderTest {
  protected:
   // Builds the example game and loads its side file; the game file's bytes
   // come back.
-  std::vector<uint8_t> Build(bool text) {
-    std::string out = ::testing::TempDir() + (text ? "hello_text.unx" : "hello.unx");
-    std::string command = std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + (text ? "--text " : "") +
-                          BRICKLOOM_SOURCE_DIR "/examples/hello/game.json " + out;
+  std::vector<uint8_t> Build(bool text, const std::string& description = BRICKLOOM_SOURCE_DIR "/examples/hello/game.json",
+                             const std::string& name = "hello") {
+    std::string out = ::testing::TempDir() + name + (text ? "_text.unx" : ".unx");
+    std::string command =
+        std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + (text ? "--text " : "") + description + " " + out;
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::string debug = out.substr(0, out.size() - 4) + ".tbdebug";
@@ -89,6 +91,62 @@ TEST_F(BrickpackTest, CompiledGameBindsItsNamesAndCarriesItsSource) {
   }
   EXPECT_TRUE(readsGreetings);
   EXPECT_TRUE(pushesText);
+}
+
+TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
+  std::string dir = ::testing::TempDir() + "brickpack_lines/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "game.json") << "{\"name\": \"lines\", \"rooms\": [{\"name\": \"r\"}], "
+                                      "\"scripts\": [{\"name\": \"scr_all\", \"file\": \"all.txt\"}]}";
+  // One statement a line (lines counted from 0); the comment names the
+  // lines whose statements make code.
+  std::ofstream(dir + "all.txt") << "var a;\n"                          // 0
+                                    "a = 0;\n"                          // 1
+                                    "repeat (2) {\n"                    // 2
+                                    "  a += 1;\n"                       // 3
+                                    "}\n"                               // 4
+                                    "do {\n"                            // 5
+                                    "  a -= 1;\n"                       // 6
+                                    "} until (a <= 0);\n"               // 7
+                                    "while (a < 1)\n"                   // 8
+                                    "  a += 1;\n"                       // 9
+                                    "with (noone)\n"                    // 10
+                                    "  a = 5;\n"                        // 11
+                                    "switch (a) {\n"                    // 12
+                                    "  case 1:\n"                       // 13
+                                    "    a = 2;\n"                      // 14
+                                    "    break;\n"                      // 15
+                                    "  default:\n"                      // 16
+                                    "    a = 3;\n"                      // 17
+                                    "}\n"                               // 18
+                                    "for (a = 0; a < 2; a += 1) {\n"    // 19
+                                    "  if (a == 1) exit;\n"             // 20
+                                    "}\n"                               // 21
+                                    "return a;\n";                      // 22
+  ASSERT_TRUE(BothPasses(Build(false, dir + "game.json", "lines"))) << capture.Text();
+  ASSERT_TRUE(Script_Prepare());
+  CCode* all = Script_Get(0)->GetCode();
+  ASSERT_NE(all, nullptr);
+  ASSERT_NE(all->code, nullptr);
+  ASSERT_NE(all->debugInfo, nullptr);
+
+  // The entries rise through the code, and the line of the code at each
+  // entry is that entry's line.
+  std::set<int32_t> lines;
+  const auto* entries = reinterpret_cast<const int32_t*>(all->debugInfo->data);
+  const int32_t count = all->debugInfo->size / 8;
+  for (int32_t k = 0; k < count; k++) {
+    const int32_t offset = entries[2 * k];
+    EXPECT_LT(offset, all->code->size);
+    if (k > 0) EXPECT_GT(offset, entries[2 * k - 2]);
+    const VMDebugInfo* entry = VM_FindDebugInfo(all->debugInfo, offset);
+    ASSERT_NE(entry, nullptr);
+    lines.insert(VM_GetSourceLine(entry, all->sourceText));
+  }
+  // A do-loop's code begins with its body's, so line 5 gives way to line 6.
+  EXPECT_EQ(lines, (std::set<int32_t>{1, 2, 3, 6, 8, 9, 10, 11, 12, 14, 15, 17, 19, 20, 22}));
+  const VMDebugInfo* last = VM_FindDebugInfo(all->debugInfo, all->code->size - 4);
+  EXPECT_STREQ(VM_GetSourceText(last, all->sourceText), "return a;");
 }
 
 TEST_F(BrickpackTest, TextGameKeepsTheScriptTextsAndCompilesThem) {
