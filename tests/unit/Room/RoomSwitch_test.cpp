@@ -87,6 +87,42 @@ TEST_F(RoomSwitchTest, GameStartRunsCreationCodesEventsAndRoomCodeInOrder) {
   }
 }
 
+TEST_F(RoomSwitchTest, PlacedInstancesOfOneDepthAreCreatedLastPlacedFirst) {
+  // Records a, a, b, a (ids 100001 to 100004), each obj_a with creation
+  // code: the active list holds 100001, 100002, 100004 (equal depths in
+  // arrival order), then 100003 (greater depth).  Creation walks the list
+  // from its greatest depth back, so of one depth the last placed comes
+  // first; the other events walk it from the head.
+  struct Case {
+    bool createEventFirst;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false,
+       "create,100003;cc,100004;create,100004;cc,100002;create,100002;cc,100001;create,100001;"
+       "room start,100001;room start,100002;room start,100004;room start,100003;"},
+      {true,
+       "create,100003;create,100004;cc,100004;create,100002;cc,100002;create,100001;cc,100001;"
+       "room start,100001;room start,100002;room start,100004;room start,100003;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.createEventFirst);
+    Room_Init();
+    g_LastInstanceId = 100000;
+    g_CreateEventFirst = c.createEventFirst;
+    const int32_t r0 = Room_Add();
+    CRoom* def = Room_Get(r0);
+    for (int32_t object : {a, a, b, a}) def->AddInstanceRecord(0, 0, object);
+    for (size_t k : {0u, 1u, 3u}) def->entry->instances[k].creationCode = Code("log(\"cc\", id);");
+    Room_LoadOrder(std::vector<int32_t>{r0}.data(), 1);
+    StartRoom(r0, false);
+    EXPECT_EQ(ActiveIdsOf(g_CurrentRoom), (std::vector<int32_t>{100001, 100002, 100004, 100003}));
+    EXPECT_EQ(Log(), c.expected);
+    EndGame();
+    Log().clear();
+  }
+}
+
 TEST_F(RoomSwitchTest, RoomChangeRequestedDuringCreationStillRunsTheCreationCodes) {
   const int32_t r0 = Room_Add();
   const int32_t r1 = Room_Add();
