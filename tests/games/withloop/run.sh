@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Plays a with-loop over four instances whose first visited instance
+# destroys one of the others and deactivates another.  The tree interpreter
+# ("-oldexec", the game stored as text) visits the object's instances in the
+# order they joined and skips the two taken out before their turn; the
+# virtual machine (compiled and as text) visits every instance it collected
+# when the loop began, more than two of them from the last to the first.
+# Usage: run.sh BRICKLOOM BRICKPACK
+source "$(dirname "$0")/../lib.sh"
+
+for mode in compiled text oldexec; do
+  flag=""
+  option=""
+  [ "$mode" != compiled ] && flag="--text"
+  [ "$mode" = oldexec ] && option="-oldexec"
+  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
+    fail "brickpack ($mode)"
+    continue
+  fi
+  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" $option 2>&1)"
+  status=$?
+  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+  [ "$status" -eq 0 ] || fail "$mode: exit status $status"
+  if [ "$mode" = oldexec ]; then
+    expected="visit 100002
+destroyed 100004
+visit 100005
+balls left 2"
+  else
+    expected="visit 100005
+destroyed 100004
+visit 100004
+visit 100003
+visit 100002
+balls left 2"
+  fi
+  seen="$(printf '%s\n' "$out" | grep -E '^(visit|destroyed|balls left) ')"
+  [ "$seen" = "$expected" ] || fail "$mode: the loop ran as
+$seen"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "last output:"
+  echo "$out"
+  echo "0 passed, $failures failed"
+  exit 1
+fi
+echo "1 passed, 0 failed"
