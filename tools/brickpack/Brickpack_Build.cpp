@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Base/Console.h"
+#include "Base/UTF8.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "Brickpack.h"
 #include "Code/Code_Code.h"
@@ -224,6 +225,14 @@ std::vector<std::pair<int32_t, int32_t>> StatementLines(const CCode& code) {
   return lines;
 }
 
+// Debug lines give text positions in characters, not bytes: the number of
+// characters that start before byte position bytes of the text.
+int32_t CharacterPosition(const char* text, int32_t bytes) {
+  int32_t characters = 0;
+  for (const char* c = text; *c != 0 && c - text < bytes; ++characters) UTF8_Decode(&c);
+  return characters;
+}
+
 // Compiles code text to bytecode and turns every bound operand back into a
 // name reference (variables, functions) or a game string index.
 bool CompilePiece(const std::string& name, const std::string& text, GameFileWriter& writer, PackedCode* out,
@@ -237,6 +246,7 @@ bool CompilePiece(const std::string& name, const std::string& text, GameFileWrit
   }
   if (code.code == nullptr) return true;
   out->lines = StatementLines(code);
+  for (auto& line : out->lines) line.second = CharacterPosition(text.c_str(), line.second);
   const uint32_t* data = code.code->data;
   size_t count = static_cast<size_t>(code.code->size) / 4;
   out->words.assign(data, data + count);

@@ -149,6 +149,25 @@ TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
   EXPECT_STREQ(VM_GetSourceText(last, all->sourceText), "return a;");
 }
 
+TEST_F(BrickpackTest, DebugLinePositionsCountCharactersNotBytes) {
+  std::string dir = ::testing::TempDir() + "brickpack_utf8/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "game.json") << "{\"name\": \"utf8\", \"rooms\": [{\"name\": \"r\"}], "
+                                      "\"scripts\": [{\"name\": \"scr_text\", \"file\": \"text.txt\"}]}";
+  // "\xC3\xA9" is one character in two bytes, "\xE2\x82\xAC" one in three.
+  const std::string first = "a = \"\xC3\xA9\xE2\x82\xAC\";\n";  // 10 characters, 13 bytes
+  std::ofstream(dir + "text.txt") << first << "b = 2;\n";
+  ASSERT_TRUE(BothPasses(Build(false, dir + "game.json", "utf8"))) << capture.Text();
+  ASSERT_TRUE(Script_Prepare());
+  CCode* code = Script_Get(0)->GetCode();
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(code->debugInfo, nullptr);
+  const VMDebugInfo* last = VM_FindDebugInfo(code->debugInfo, code->code->size - 4);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->textPosition, 10);
+  EXPECT_STREQ(VM_GetSourceText(last, code->sourceText), "b = 2;");
+}
+
 TEST_F(BrickpackTest, TextGameKeepsTheScriptTextsAndCompilesThem) {
   ASSERT_TRUE(BothPasses(Build(true))) << capture.Text();
   EXPECT_FALSE(g_HasBytecode);
