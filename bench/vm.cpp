@@ -2,9 +2,11 @@
 // machine and on the tree interpreter, and the same algorithms in Lua 5.4
 // for reference, and prints each time with the ratio to Lua's.
 //
-//   bench_vm [--vm|--oldexec|--lua ...] [workload-name ...]
+//   bench_vm [--vm|--oldexec|--lua ...] [--repeat N] [workload-name ...]
 // Engine flags limit the run to those engines (for profiling one of them);
-// names pick workloads by substring (none: every workload).
+// names pick workloads by substring (none: every workload).  Each time is
+// the best of N runs (3 by default), which keeps other load on the machine
+// out of the figures as far as possible.
 //
 // Both sides run with the C library's heap told to keep freed memory and to
 // serve large blocks from the heap: with the defaults, the string workload
@@ -13,6 +15,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +196,13 @@ double RunLua(const Workload& w, std::string* result) {
   return t;
 }
 
+// The smaller of two times, where 0 means none yet and a negative time a
+// run that failed.
+double Best(double best, double t) {
+  if (t < 0) return best == 0 ? t : best;
+  return (best <= 0 || t < best) ? t : best;
+}
+
 bool Selected(const std::vector<std::string>& names, const char* name) {
   if (names.empty()) return true;
   for (const std::string& n : names)
@@ -214,9 +224,12 @@ int main(int argc, char** argv) {
               "old/lua");
   std::vector<std::string> names;
   bool runVM = false, runTree = false, runLua = false;
+  int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--vm") {
+    if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--vm") {
       runVM = true;
     } else if (arg == "--oldexec") {
       runTree = true;
@@ -231,12 +244,14 @@ int main(int argc, char** argv) {
     if (!Selected(names, w.name)) continue;
     std::string vmResult = "-", treeResult = "-", luaResult = "-";
     double vm = 0, tree = 0, lua = 0;
-    g_UseVM = 1;
-    if (runVM) vm = RunOurs(w, &vmResult);
-    g_UseVM = 0;
-    if (runTree) tree = RunOurs(w, &treeResult);
-    g_UseVM = 1;
-    if (runLua) lua = RunLua(w, &luaResult);
+    for (int r = 0; r < repeat; ++r) {
+      g_UseVM = 1;
+      if (runVM) vm = Best(vm, RunOurs(w, &vmResult));
+      g_UseVM = 0;
+      if (runTree) tree = Best(tree, RunOurs(w, &treeResult));
+      g_UseVM = 1;
+      if (runLua) lua = Best(lua, RunLua(w, &luaResult));
+    }
     std::printf("%-24s %12.4f %12.4f %12.4f %10.2f %10.2f\n", w.name, vm, tree, lua, lua > 0 ? vm / lua : 0.0,
                 lua > 0 ? tree / lua : 0.0);
     if ((runVM && runLua && vmResult != luaResult) || (runTree && runLua && treeResult != luaResult)) {

@@ -5,6 +5,7 @@
 
 #include "Base/UTF8.h"
 #include "Code/VM_Bytecode.h"
+#include "Code/VM_Translate.h"
 #include "Platform/MemoryManager.h"
 
 // ---------------------------------------------------------------------------
@@ -89,6 +90,7 @@ VMBuffer::VMBuffer(uint32_t* words, int32_t bytes, const VMStringPool* pool, uin
 
 VMBuffer::~VMBuffer() {
   Unregister(this);
+  VM_FreeTranslation(this);
   if (m_OwnsData && data != nullptr) MemoryManager::Free(data);
   data = nullptr;
   delete m_OwnedStrings;

@@ -59,6 +59,8 @@ class VMBuffer {
   uint32_t* data = nullptr;    // the words
   const VMStringPool* strings = nullptr;  // what push.s indices name
   uint32_t address = 0;        // synthetic code address of the first word, 0 = none
+  // The VM's internal form of the words, made when the code first runs.
+  struct VMXTable* translation = nullptr;
 
  protected:
   bool m_OwnsData = false;

@@ -5,6 +5,7 @@
 #include "Code/VM.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
+#include "Code/VM_Translate.h"
 
 VMBreakpoint g_Breakpoints[256];
 
@@ -59,7 +60,11 @@ int32_t VM_RemoveBreakpoint(uint32_t address) {
 void VM_ArmBreakpoints() {
   for (VMBreakpoint& b : g_Breakpoints) {
     if (b.address == -1) continue;
-    if (uint32_t* word = WordAt(b.address)) *word = kVMBreakWord;
+    if (uint32_t* word = WordAt(b.address)) {
+      *word = kVMBreakWord;
+      // Code words now differ from what the VM's internal form describes.
+      g_VMBreakpointsArmed = 1;
+    }
   }
 }
 
@@ -69,4 +74,5 @@ void VM_DisarmBreakpoints() {
     if (b.address == -1) continue;
     if (uint32_t* word = WordAt(b.address)) *word = static_cast<uint32_t>(b.savedWord);
   }
+  g_VMBreakpointsArmed = 0;
 }

@@ -11,6 +11,7 @@
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
+#include "Code/VM_Translate.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Class.h"
@@ -774,6 +775,64 @@ inline bool FastConv(uint32_t word, uint8_t*& sp) {
   return true;
 }
 
+// The outcome of a comparison from the difference left - right: numbers
+// within g_MathEpsilon of each other are equal.
+inline bool CompareDifference(uint32_t opcode, double diff) {
+  const double e = g_MathEpsilon;
+  switch (opcode) {
+    case eOp_Slt: return diff < -e;
+    case eOp_Sle: return diff <= e;
+    case eOp_Seq: return -e < diff && diff < e;
+    case eOp_Sne: return diff < -e || diff > e;
+    case eOp_Sge: return diff >= -e;
+    default: return diff > e;
+  }
+}
+
+// --- The internal form's short ways -----------------------------------------
+// A plain variable's list, as ResolveDirect finds it; null when the general
+// path must handle it.
+inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
+  // Tests in order of how common the selectors are (no jump table: each
+  // site mostly sees one selector).
+  if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
+  if (v.selector == eVMInst_Global) return g_GlobalVariables;
+  if (v.selector == eVMInst_GlobalOrSelf && Variable_IsGlobalDefined(v.id)) return g_GlobalVariables;
+  if (v.id < kBuiltinVariableLimit || f->self == nullptr) return nullptr;
+  return Variable_GetInstanceSeam()->ownVariables(f->self);
+}
+
+// The real held by an existing plain variable.
+inline bool PlainReal(const VMFrame* f, const VMXVar& v, double* out) {
+  CVariableList* list = PlainList(f, v);
+  if (list == nullptr) return false;
+  const VariableNode* node = list->Find(v.id);
+  if (node == nullptr || node->value.kind != VALUE_REAL || node->value.str != nullptr) return false;
+  *out = node->value.val;
+  return true;
+}
+
+inline bool OperandReal(const VMFrame* f, const VMXOperand& o, double* out) {
+  if (!o.isVar) {
+    *out = o.constant;
+    return true;
+  }
+  return PlainReal(f, o.var, out);
+}
+
+// Stores a real into a plain variable of a resolved list, as pop.v does.
+inline void StoreReal(CVariableList* list, int32_t id, double val) {
+  VariableNode* node = list->Define(id);
+  CValue* element = &node->value;
+  if (element->str != nullptr) {
+    MemoryManager::Free(element->str);
+    element->str = nullptr;
+  }
+  element->kind = VALUE_REAL;
+  element->val = val;
+  g_VariableIndexError.failed = 0;
+}
+
 // Comparisons of two numbers.
 inline bool FastCompare(uint32_t word, uint8_t*& sp) {
   const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
@@ -786,24 +845,216 @@ inline bool FastCompare(uint32_t word, uint8_t*& sp) {
     if (!FastNumber(sp, t1, &r, &rs) || !FastNumber(sp + rs, t2, &l, &ls)) return false;
     diff = l - r;
   }
-  const double e = g_MathEpsilon;
-  bool result;
-  switch (word >> 24) {
-    case eOp_Slt: result = diff < -e; break;
-    case eOp_Sle: result = diff <= e; break;
-    case eOp_Seq: result = -e < diff && diff < e; break;
-    case eOp_Sne: result = diff < -e || diff > e; break;
-    case eOp_Sge: result = diff >= -e; break;
-    default: result = diff > e; break;
-  }
+  const bool result = CompareDifference(word >> 24, diff);
   sp += rs + ls - 4;
   VM_Store<uint32_t>(sp, result ? 1u : 0u);
   return true;
 }
 
+// The internal form of the frame's code, when it may be used: not while
+// line stepping, a pending break or re-arming of breakpoints needs the head
+// at every instruction.
+inline const VMXOp* TranslationFor(const VMFrame* f, bool rearm) {
+  if ((g_VMStepLine | g_VMBreakPending) || rearm || f->codeBuffer == nullptr || f->code != f->codeBuffer->data)
+    return nullptr;
+  return VM_Translation(f->codeBuffer);
+}
+
 inline uintptr_t StackSpan(const VMFrame* f) {
   const intptr_t span = (f->stackEnd - 16 - f->stackBase) - kRoomNeeded;
   return span < 0 ? 0 : static_cast<uintptr_t>(span);
+}
+
+// Runs the frame's code through its internal form from f->pc for as long as
+// the entries take their short ways; returns, with f->pc at the instruction
+// to run, when an instruction needs the usual decoding, at the end of the
+// code, or when the stack needs the head's attention.  A function of its
+// own, so that its few live values stay in registers.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
+__attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const VMXOp* xops) {
+  int32_t pc = f->pc;
+  uint8_t* const stackBase = f->stackBase;
+  const uintptr_t stackSpan = StackSpan(f);
+  const VMXOp* xop;
+
+#define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
+#define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
+  static const void* const kTargets[] = {
+      &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
+      &&x_branch, &&x_branch_if, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
+      X_CMPS(x_compare_jump),
+  };
+#undef X_OPS
+#undef X_CMPS
+  static_assert(sizeof(kTargets) / sizeof(kTargets[0]) == eVMX_Count);
+
+  // The next entry.  Its pc comes from the table, so it is never outside the
+  // code (the table ends with an entry that leads out); the stack bounds are
+  // the head's to deal with.
+#define X_NEXT()                                                                                    \
+  do {                                                                                              \
+    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0))      \
+      goto x_decode;                                                                                \
+    xop = xops + (pc >> 2);                                                                         \
+    goto* kTargets[xop->kind];                                                                      \
+  } while (0)
+
+  X_NEXT();
+
+// Each short way either finishes its whole sequence or leaves everything as
+// it was and hands the first instruction to the usual decoding (x_decode),
+// pc still at that instruction.
+x_end:
+x_decode:
+  f->pc = pc;
+  return sp;
+x_push4:
+  sp -= 4;
+  VM_Store<uint32_t>(sp, static_cast<uint32_t>(xop->raw));
+  pc = xop->next;
+  X_NEXT();
+x_push8:
+  sp -= 8;
+  VM_Store<uint64_t>(sp, xop->raw);
+  pc = xop->next;
+  X_NEXT();
+x_push_var: {
+  CVariableList* list = PlainList(f, xop->a.var);
+  if (list == nullptr) goto x_decode;
+  const VariableNode* node = list->Find(xop->a.var.id);
+  if (node == nullptr || node->value.str != nullptr) goto x_decode;
+  g_VariableIndexError.failed = 0;
+  sp -= 16;
+  VM_Store<int32_t>(sp, node->value.kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, node->value.val);
+  pc = xop->next;
+  X_NEXT();
+}
+x_pop_var: {
+  const int32_t kind = VM_Load<int32_t>(sp);
+  const uint32_t handle = VM_Load<uint32_t>(sp + 4);
+  if (kind != VALUE_STRING && handle != 0) goto x_decode;
+  CVariableList* list = PlainList(f, xop->dest);
+  if (list == nullptr) goto x_decode;
+  VariableNode* node = list->Define(xop->dest.id);
+  CValue* element = &node->value;
+  g_VariableIndexError.failed = 0;
+  if (element->str != nullptr) {
+    MemoryManager::Free(element->str);
+    element->str = nullptr;
+  }
+  element->kind = kind;
+  element->val = VM_Load<double>(sp + 8);
+  // The variable takes the popped string over instead of a copy.
+  if (handle != 0) element->str = VMStrings::Take(handle);
+  sp += 16;
+  pc = xop->next;
+  X_NEXT();
+}
+x_arith:
+  if (!FastArithmetic(xop->word, sp)) goto x_decode;
+  pc = xop->next;
+  X_NEXT();
+x_compare:
+  if (!FastCompare(xop->word, sp)) goto x_decode;
+  pc = xop->next;
+  X_NEXT();
+x_branch:
+  pc = xop->target;
+  X_NEXT();
+x_branch_if: {
+  const bool truth = sp[0] != 0;
+  sp += 4;
+  pc = truth == (xop->sense != 0) ? xop->target : xop->next;
+  X_NEXT();
+}
+
+// push a; push b; op: a value holding a op b.
+#define X_BIN_PUSH(label, OPER)                                                          \
+  label : {                                                                              \
+    double l, r;                                                                         \
+    if (!PlainReal(f, xop->a.var, &l) || !OperandReal(f, xop->b, &r)) goto x_decode;     \
+    g_VariableIndexError.failed = 0;                                                     \
+    sp -= 16;                                                                            \
+    VM_StoreValueReal(sp, l OPER r);                                                     \
+    pc = xop->next;                                                                      \
+    X_NEXT();                                                                            \
+  }
+  X_BIN_PUSH(x_bin_push_add, +)
+  X_BIN_PUSH(x_bin_push_sub, -)
+  X_BIN_PUSH(x_bin_push_mul, *)
+
+// push b; op on the real value on top.
+#define X_BIN_TOP(label, OPER)                                                           \
+  label : {                                                                              \
+    double r;                                                                            \
+    if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, xop->b, &r)) goto x_decode; \
+    if (xop->b.isVar) g_VariableIndexError.failed = 0;                                   \
+    VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
+    VM_Store<uint32_t>(sp + 4, 0u);                                                      \
+    pc = xop->next;                                                                      \
+    X_NEXT();                                                                            \
+  }
+  X_BIN_TOP(x_bin_top_add, +)
+  X_BIN_TOP(x_bin_top_sub, -)
+  X_BIN_TOP(x_bin_top_mul, *)
+
+// push a; push b; op; pop dest.
+#define X_BIN_STORE(label, OPER)                                                                    \
+  label : {                                                                                         \
+    CVariableList* list = PlainList(f, xop->dest);                                                  \
+    double l, r;                                                                                    \
+    if (list == nullptr || !PlainReal(f, xop->a.var, &l) || !OperandReal(f, xop->b, &r)) goto x_decode; \
+    StoreReal(list, xop->dest.id, l OPER r);                                                        \
+    pc = xop->next;                                                                                 \
+    X_NEXT();                                                                                       \
+  }
+  X_BIN_STORE(x_bin_store_add, +)
+  X_BIN_STORE(x_bin_store_sub, -)
+  X_BIN_STORE(x_bin_store_mul, *)
+
+// op on the two real values on top; pop dest.
+#define X_TOP_STORE(label, OPER)                                                                     \
+  label : {                                                                                          \
+    if (VM_Load<int32_t>(sp) != VALUE_REAL || VM_Load<int32_t>(sp + 16) != VALUE_REAL) goto x_decode; \
+    CVariableList* list = PlainList(f, xop->dest);                                                   \
+    if (list == nullptr) goto x_decode;                                                              \
+    StoreReal(list, xop->dest.id, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));           \
+    sp += 32;                                                                                        \
+    pc = xop->next;                                                                                  \
+    X_NEXT();                                                                                        \
+  }
+  X_TOP_STORE(x_top_store_add, +)
+  X_TOP_STORE(x_top_store_sub, -)
+  X_TOP_STORE(x_top_store_mul, *)
+
+// push a; push b; compare; bt/bf.  Numbers within g_MathEpsilon are equal.
+#define X_COMPARE_JUMP(label, CONDITION)                                                 \
+  label : {                                                                              \
+    double l, r;                                                                         \
+    if (!PlainReal(f, xop->a.var, &l) || !OperandReal(f, xop->b, &r)) goto x_decode;     \
+    g_VariableIndexError.failed = 0;                                                     \
+    const double diff = l - r;                                                           \
+    const double e = g_MathEpsilon;                                                      \
+    pc = (CONDITION) == (xop->sense != 0) ? xop->target : xop->next;                    \
+    X_NEXT();                                                                            \
+  }
+  X_COMPARE_JUMP(x_compare_jump_lt, diff < -e)
+  X_COMPARE_JUMP(x_compare_jump_le, diff <= e)
+  X_COMPARE_JUMP(x_compare_jump_eq, -e < diff && diff < e)
+  X_COMPARE_JUMP(x_compare_jump_ne, diff < -e || diff > e)
+  X_COMPARE_JUMP(x_compare_jump_ge, diff >= -e)
+  X_COMPARE_JUMP(x_compare_jump_gt, diff > e)
+
+#undef X_BIN_PUSH
+#undef X_BIN_TOP
+#undef X_BIN_STORE
+#undef X_TOP_STORE
+#undef X_COMPARE_JUMP
+#undef X_NEXT
 }
 
 // The dispatch loop.  The position, the code and the stack bounds live in
@@ -823,6 +1074,7 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
   // sp is fine when stackBase + kRoomNeeded <= sp <= stackTop: one unsigned
   // comparison of sp - stackBase - kRoomNeeded against this span.
   uintptr_t stackSpan = StackSpan(f);
+  const VMXOp* xops = TranslationFor(f, rearm);
 #define VM_SYNC() (f->pc = pc)
 #define VM_RELOAD()                 \
   do {                              \
@@ -832,6 +1084,7 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
     stackBase = f->stackBase;       \
     stackTop = f->stackEnd - 16;    \
     stackSpan = StackSpan(f);       \
+    xops = TranslationFor(f, rearm);                                                                      \
     g_VMCurrentFrame = f;           \
   } while (0)
 #define VM_OUT(call) \
@@ -874,9 +1127,19 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
                              (g_VMStepLine | g_VMBreakPending) || rearm,                                 \
                          0))                                                                             \
       goto head;                                                                                         \
-    word = code[pc >> 2];                                                                                \
-    pc += 4;                                                                                             \
-    VM_DECODE();                                                                                         \
+    VM_DISPATCH();                                                                                       \
+  } while (0)
+#define VM_DISPATCH()                                \
+  do {                                               \
+    if (__builtin_expect(xops != nullptr, 1)) {      \
+      VM_SYNC();                                     \
+      sp = RunTranslated(f, sp, xops);               \
+      pc = f->pc;                                    \
+      goto head;                                     \
+    }                                                \
+    word = code[pc >> 2];                            \
+    pc += 4;                                         \
+    VM_DECODE();                                     \
   } while (0)
 
   g_VMCurrentFrame = f;
@@ -915,12 +1178,12 @@ head:
       viaBreakpoint = true;
     }
   }
-  word = code[pc >> 2];
-  pc += 4;
   if (g_VMBreakPending) {
     g_VMBreakPending = 0;
     viaBreakpoint = true;
   }
+  word = code[pc >> 2];
+  pc += 4;
   if (viaBreakpoint) {
   breakpoint:
     // Run the instruction that lies under the breakpoint with every
@@ -1050,6 +1313,7 @@ op_break: {
 
 done:
 #undef VM_NEXT
+#undef VM_DISPATCH
 #undef VM_DECODE
   VM_SYNC();
 #undef VM_OUT

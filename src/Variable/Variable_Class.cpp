@@ -91,11 +91,6 @@ VariableNode* CVariableList::NewNode(int32_t id) {
   return node;
 }
 
-VariableNode* CVariableList::Define(int32_t id) {
-  VariableNode* node = Find(id);
-  return node != nullptr ? node : NewNode(id);
-}
-
 void CVariableList::SetValue(int32_t id, int32_t arrayIndex, const CValue* value) {
   g_VariableIndexError.failed = 0;
   VariableNode* node = Define(id);

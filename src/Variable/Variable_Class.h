@@ -56,7 +56,10 @@ class CVariableList {
   // variable never set while g_ErrorOnUnsetVariable is on.
   bool GetValue(int32_t id, int32_t arrayIndex, CValue* out);
   // The node of id, created empty (real 0) when missing.
-  VariableNode* Define(int32_t id);
+  VariableNode* Define(int32_t id) {
+    VariableNode* node = Find(id);
+    return node != nullptr ? node : NewNode(id);
+  }
   // The node of id, or null.
   VariableNode* Find(int32_t id) const {
     for (VariableNode* n = buckets[id & 63]; n != nullptr; n = n->bucketNext)

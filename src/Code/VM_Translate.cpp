@@ -1,0 +1,249 @@
+// Builds the VM's internal form of a code buffer: one entry per word, each
+// the longest recognised sequence of instructions that starts at that word.
+#include "Code/VM_Translate.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Code/VMBuffer.h"
+#include "Code/VM_Bytecode.h"
+
+uint8_t g_VMBreakpointsArmed = 0;
+
+struct VMXTable {
+  const uint32_t* data;
+  int32_t size;
+  std::vector<VMXOp> ops;
+};
+
+namespace {
+
+// One decoded instruction.
+struct Inst {
+  uint32_t word;
+  uint32_t opcode;
+  uint32_t t1, t2;
+  uint32_t operand;  // first operand word (when it has one)
+  uint32_t operand2;
+  int32_t pc;
+  int32_t next;
+};
+
+bool DecodeAt(const uint32_t* code, int32_t size, int32_t pc, Inst* in) {
+  if (pc < 0 || pc + 4 > size) return false;
+  static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  in->word = code[pc >> 2];
+  in->opcode = VM_Opcode(in->word);
+  in->t1 = VM_Type1(in->word);
+  in->t2 = VM_Type2(in->word);
+  in->pc = pc;
+  in->next = pc + 4;
+  in->operand = in->operand2 = 0;
+  if ((in->opcode & 0x40) != 0) {
+    const int operandSize = kOperandSizes[in->t1];
+    if (in->next + operandSize > size) return false;
+    if (operandSize >= 4) in->operand = code[in->next >> 2];
+    if (operandSize == 8) in->operand2 = code[(in->next >> 2) + 1];
+    in->next += operandSize;
+  }
+  return true;
+}
+
+// A variable reference without array index whose instance is a fixed
+// selector the short ways know.
+bool PlainVar(uint32_t word, uint32_t ref, VMXVar* out) {
+  if ((ref & kVarRefNoIndex) == 0 || (ref & kVarRefImmediate) == 0 || (ref & kVarRefInstanceId) != 0) return false;
+  const int32_t selector = VM_Immediate(word);
+  if (selector != eVMInst_Local && selector != eVMInst_Global && selector != eVMInst_Self &&
+      selector != eVMInst_GlobalOrSelf)
+    return false;
+  out->id = static_cast<int32_t>(ref & kVarRefIdMask);
+  out->selector = selector;
+  return true;
+}
+
+bool PushVar(const Inst& in, VMXVar* out) {
+  return in.opcode == eOp_Push && in.t1 == eVMT_Variable && PlainVar(in.word, in.operand, out);
+}
+
+// pop.v.v into a plain variable.
+bool PopVar(const Inst& in, VMXVar* out) {
+  return in.opcode == eOp_Pop && in.t1 == eVMT_Variable && in.t2 == eVMT_Variable &&
+         PlainVar(in.word, in.operand, out);
+}
+
+// A push of a number constant, with the type it has on the stack.
+bool PushConstant(const Inst& in, double* value, uint32_t* type) {
+  if (in.opcode != eOp_Push) return false;
+  switch (in.t1) {
+    case eVMT_Error: *value = VM_Immediate(in.word); *type = eVMT_Int; return true;
+    case eVMT_Int: *value = static_cast<int32_t>(in.operand); *type = eVMT_Int; return true;
+    case eVMT_Double: {
+      const uint64_t bits = static_cast<uint64_t>(in.operand) | (static_cast<uint64_t>(in.operand2) << 32);
+      std::memcpy(value, &bits, 8);
+      *type = eVMT_Double;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// An operand pushed by one instruction: a plain variable (a value) or a
+// number constant.
+bool PushOperand(const Inst& in, VMXOperand* out, uint32_t* type) {
+  *out = VMXOperand{};
+  if (PushVar(in, &out->var)) {
+    out->isVar = 1;
+    *type = eVMT_Variable;
+    return true;
+  }
+  return PushConstant(in, &out->constant, type);
+}
+
+}  // namespace
+
+int VM_XOperatorOffset(uint32_t opcode) {
+  switch (opcode) {
+    case eOp_Add: return 0;
+    case eOp_Sub: return 1;
+    case eOp_Mul: return 2;
+    default: return static_cast<int>(opcode) - eOp_Slt;
+  }
+}
+
+namespace {
+
+bool IsArith(uint32_t opcode) { return opcode == eOp_Add || opcode == eOp_Sub || opcode == eOp_Mul; }
+bool IsCompare(uint32_t opcode) { return opcode >= eOp_Slt && opcode <= eOp_Sgt; }
+bool IsBranchIf(uint32_t opcode) { return opcode == eOp_Bt || opcode == eOp_Bf; }
+
+// A branch's target; one outside the code ends it just as the end does, so
+// it becomes the end.
+int32_t BranchTarget(const Inst& in, int32_t size) {
+  const int64_t target = static_cast<int64_t>(in.pc) + static_cast<int64_t>(VM_BranchCount(in.word)) * 4;
+  return target < 0 || target > size ? size : static_cast<int32_t>(target);
+}
+
+// The entry for code run from pc.
+VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
+  VMXOp op{};
+  op.kind = eVMX_Decode;
+  Inst i0, i1, i2, i3;
+  if (!DecodeAt(code, size, pc, &i0)) return op;
+  op.word = i0.word;
+  op.next = i0.next;
+  const bool has1 = DecodeAt(code, size, i0.next, &i1);
+  const bool has2 = has1 && DecodeAt(code, size, i1.next, &i2);
+  const bool has3 = has2 && DecodeAt(code, size, i2.next, &i3);
+
+  // Sequences that start with a plain variable push and then an operand:
+  // the binary operator sees the operand's type on top and a value below.
+  VMXOperand a{}, b{};
+  uint32_t bType = 0;
+  if (has2 && PushVar(i0, &a.var) && PushOperand(i1, &b, &bType) && i2.t1 == bType && i2.t2 == eVMT_Variable) {
+    a.isVar = 1;
+    op.a = a;
+    op.b = b;
+    op.op = static_cast<uint8_t>(i2.opcode);
+    if (IsCompare(i2.opcode) && has3 && IsBranchIf(i3.opcode)) {
+      op.kind = static_cast<uint8_t>(eVMX_CompareJump + VM_XOperatorOffset(op.op));
+      op.sense = i3.opcode == eOp_Bt ? 1 : 0;
+      op.target = BranchTarget(i3, size);
+      op.next = i3.next;
+      return op;
+    }
+    if (IsArith(i2.opcode)) {
+      if (has3 && PopVar(i3, &op.dest)) {
+        op.kind = static_cast<uint8_t>(eVMX_BinStore + VM_XOperatorOffset(op.op));
+        op.next = i3.next;
+        return op;
+      }
+      op.kind = static_cast<uint8_t>(eVMX_BinPush + VM_XOperatorOffset(op.op));
+      op.next = i2.next;
+      return op;
+    }
+  }
+  // An operand pushed onto a value, then an operator.
+  if (has1 && PushOperand(i0, &b, &bType) && IsArith(i1.opcode) && i1.t1 == bType && i1.t2 == eVMT_Variable) {
+    op.b = b;
+    op.op = static_cast<uint8_t>(i1.opcode);
+    op.kind = static_cast<uint8_t>(eVMX_BinTop + VM_XOperatorOffset(op.op));
+    op.next = i1.next;
+    return op;
+  }
+  // An operator on two values, stored.
+  if (has1 && IsArith(i0.opcode) && i0.t1 == eVMT_Variable && i0.t2 == eVMT_Variable && PopVar(i1, &op.dest)) {
+    op.op = static_cast<uint8_t>(i0.opcode);
+    op.kind = static_cast<uint8_t>(eVMX_TopStore + VM_XOperatorOffset(op.op));
+    op.next = i1.next;
+    return op;
+  }
+
+  // Single instructions.
+  switch (i0.opcode) {
+    case eOp_Push:
+      switch (i0.t1) {
+        case eVMT_Error:
+          op.kind = eVMX_Push4;
+          op.raw = static_cast<uint32_t>(VM_Immediate(i0.word));
+          break;
+        case eVMT_Float:
+        case eVMT_Int:
+        case eVMT_Bool:
+          op.kind = eVMX_Push4;
+          op.raw = i0.operand;
+          break;
+        case eVMT_Double:
+        case eVMT_Long:
+          op.kind = eVMX_Push8;
+          op.raw = static_cast<uint64_t>(i0.operand) | (static_cast<uint64_t>(i0.operand2) << 32);
+          break;
+        case eVMT_Variable:
+          if (PlainVar(i0.word, i0.operand, &op.a.var)) op.kind = eVMX_PushVar;
+          break;
+        default: break;
+      }
+      break;
+    case eOp_Pop:
+      if (PopVar(i0, &op.dest)) op.kind = eVMX_PopVar;
+      break;
+    case eOp_B:
+      op.kind = eVMX_Branch;
+      op.target = BranchTarget(i0, size);
+      break;
+    case eOp_Bt:
+    case eOp_Bf:
+      op.kind = eVMX_BranchIf;
+      op.sense = i0.opcode == eOp_Bt ? 1 : 0;
+      op.target = BranchTarget(i0, size);
+      break;
+    default:
+      if (IsArith(i0.opcode)) op.kind = eVMX_Arith;
+      else if (IsCompare(i0.opcode)) op.kind = eVMX_Compare;
+      break;
+  }
+  return op;
+}
+
+}  // namespace
+
+const VMXOp* VM_Translation(VMBuffer* buffer) {
+  if (buffer == nullptr || g_VMBreakpointsArmed || buffer->data == nullptr) return nullptr;
+  const int32_t size = buffer->size & ~3;
+  if (size <= 0) return nullptr;
+  VMXTable* table = buffer->translation;
+  if (table != nullptr && table->data == buffer->data && table->size == size) return table->ops.data();
+  if (table == nullptr) table = buffer->translation = new VMXTable;
+  table->data = buffer->data;
+  table->size = size;
+  table->ops.resize(static_cast<size_t>(size / 4) + 1);
+  for (int32_t pc = 0; pc < size; pc += 4) table->ops[static_cast<size_t>(pc / 4)] = Translate(buffer->data, size, pc);
+  table->ops.back() = VMXOp{};
+  table->ops.back().kind = eVMX_End;
+  return table->ops.data();
+}
+
+void VM_FreeTranslation(VMBuffer* buffer) {
+  delete buffer->translation;
+  buffer->translation = nullptr;
+}

@@ -1,0 +1,83 @@
+// The VM's internal form of a piece of bytecode: a table with one entry per
+// code word, made the first time the code runs.  An entry says how to run
+// the code from that word: either decode the instruction there as usual, or
+// run a pre-decoded form of it, or run a short sequence of instructions that
+// starts there in one step ("push a; push b; add; pop c" as one assignment).
+//
+// The table leaves the bytecode, its positions and its stack shapes exactly
+// as they are: a combined entry only covers instructions that run one after
+// the other, and it only takes its short way when every value involved is a
+// plain real in a variable that exists; otherwise it runs the first
+// instruction the usual way and the next entry carries on.  So branches into
+// the middle of a sequence, error positions, script calls and stack records
+// are unchanged.  While breakpoints are written into code words the table is
+// not used.
+#pragma once
+
+#include <cstdint>
+
+class VMBuffer;
+
+// Entry kinds.  The dispatch loop keeps a handler for each, in this order.
+// Combined entries come in one kind per operator (add, sub, mul; or the six
+// comparisons), so that the dispatch itself selects the operation.
+enum : uint8_t {
+  eVMX_Decode,            // decode the word as usual
+  eVMX_End,               // the entry one past the last word
+  eVMX_Push4,             // push a 4-byte item (raw)
+  eVMX_Push8,             // push an 8-byte item (raw)
+  eVMX_PushVar,           // push.v of a plain variable (a)
+  eVMX_PopVar,            // pop.v.v into a plain variable (dest)
+  eVMX_Arith,             // add/sub/mul as decoded (word)
+  eVMX_Compare,           // a comparison as decoded (word)
+  eVMX_Branch,            // b: to target
+  eVMX_BranchIf,          // bt/bf on the bool on top: to target when it equals sense
+  eVMX_BinPush = 10,      // +op: push a; push b; op            -> pushes a op b as a value
+  eVMX_BinTop = 13,       // +op: push b; op                    -> the value on top becomes top op b
+  eVMX_BinStore = 16,     // +op: push a; push b; op; pop dest  -> dest = a op b
+  eVMX_TopStore = 19,     // +op: op; pop dest                  -> dest = (second op top)
+  eVMX_CompareJump = 22,  // +cmp: push a; push b; cmp; bt/bf   -> to target when (a cmp b) == sense
+  eVMX_Count = 28
+};
+
+// The offset of an arithmetic opcode (add, sub, mul) or a comparison
+// (slt ... sgt) within its group of kinds.
+int VM_XOperatorOffset(uint32_t opcode);
+
+// A plain variable: one without array index, named by a fixed selector
+// (local, global, self, global-or-self) and a user-variable id.
+struct VMXVar {
+  int32_t id;
+  int32_t selector;
+};
+
+// An operand of a combined entry: a plain variable or a constant.
+struct VMXOperand {
+  double constant;
+  VMXVar var;
+  uint8_t isVar;
+};
+
+struct VMXOp {
+  uint8_t kind;
+  uint8_t op;      // opcode of the arithmetic or comparison
+  uint8_t sense;   // branch when the condition equals this
+  uint8_t pad;
+  int32_t next;    // pc after the instructions covered
+  int32_t target;  // branch target
+  uint32_t word;   // the instruction word (single-instruction kinds)
+  uint64_t raw;    // pushed bytes for Push4/Push8
+  VMXOperand a, b;
+  VMXVar dest;
+};
+
+// The table of a code buffer, made on first use; null while breakpoints are
+// armed, or for code without words.  It has one entry per word and one more
+// (eVMX_End) for the end of the code; every pc an entry leads to (next,
+// target) is a word of the code or its end.
+const VMXOp* VM_Translation(VMBuffer* buffer);
+// Releases a buffer's table (its destructor calls this).
+void VM_FreeTranslation(VMBuffer* buffer);
+// Set while breakpoint words are written into code (the table then
+// describes words that are not there).
+extern uint8_t g_VMBreakpointsArmed;

@@ -1,0 +1,166 @@
+// The VM's internal form: sequences it runs in one step ("push a; push b;
+// op; pop c", compare-and-branch, ...) must give exactly what the
+// instructions give one by one, and must hand every case they do not cover
+// (strings, missing or built-in variables, branches into the middle, stack
+// limits) to the usual path.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Code/VM.h"
+#include "Code/VMBuffer.h"
+#include "Code/VM_Bytecode.h"
+#include "Code/VM_Stack.h"
+#include "Code/VM_Translate.h"
+#include "VMTestWorld.h"
+#include "Variable/Variable_Main.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+double Real(const CValue& v) { return v.kind == VALUE_REAL ? v.val : -999999; }
+
+std::string Ref(const char* target, const char* name) {
+  return std::string(target) + "." + std::to_string(VMTestWorld::Var(name));
+}
+
+}  // namespace
+
+TEST(VMInternalForm, CombinedSequencesOnEveryPlainTarget) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 0);
+  for (const char* target : {"local", "self", "global", "gvar"}) {
+    SCOPED_TRACE(target);
+    const std::string a = Ref(target, "ta"), b = Ref(target, "tb"), c = Ref(target, "tc");
+    // a = 6; b = 4; c = a * b; c = c - 1 (as push a; push b; mul; pop c and
+    // push c; push.e 1; sub; pop c); then a + b + c through a value on top.
+    const std::string program = "push.e 6\npop.v.i " + a + "\npush.e 4\npop.v.i " + b +
+                                "\npush.v " + a + "\npush.v " + b + "\nmul.v.v\npop.v.v " + c +
+                                "\npush.v " + c + "\npush.e 1\nsub.i.v\npop.v.v " + c +
+                                "\npush.v " + a + "\npush.v " + b + "\nadd.v.v\npush.v " + c +
+                                "\nadd.v.v\npush.d 0.5\nmul.d.v\n";
+    EXPECT_EQ(Real(world.Run(program, self)), (6 + 4 + 23) * 0.5);
+  }
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+  EXPECT_FALSE(world.exited);
+}
+
+TEST(VMInternalForm, CasesTheShortWaysLeaveToTheUsualPath) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 0);
+  const std::string s = Ref("self", "fs"), t = Ref("self", "ft"), u = Ref("self", "fu");
+
+  // Strings: concatenation through push; push; add; pop.
+  world.Run("push.s \"ab\"\npop.v.s " + s + "\npush.s \"c\"\npop.v.s " + t + "\npush.v " + s + "\npush.v " + t +
+                "\nadd.v.v\npop.v.v " + u,
+            self);
+  CValue joined = world.Run("push.v " + u, self);
+  EXPECT_STREQ(joined.Text(), "abc");
+
+  // A variable never set reads as 0 (and a combined read does not create it).
+  EXPECT_EQ(Real(world.Run("push.v " + Ref("self", "never") + "\npush.e 5\nadd.i.v", self)), 5);
+  EXPECT_EQ(self->variables.Find(VMTestWorld::Var("never")), nullptr);
+
+  // A value holding a string moves into a variable by pop.v.v.
+  world.Run("push.v " + s + "\npop.v.v " + Ref("self", "moved"), self);
+  EXPECT_STREQ(world.Run("push.v " + Ref("self", "moved"), self).Text(), "ab");
+
+  // Mixing a string with a number is the usual error.
+  world.Run("push.v " + s + "\npush.e 1\nadd.i.v\npop.v.v " + u, self);
+  EXPECT_TRUE(world.exited);
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+TEST(VMInternalForm, BranchIntoTheMiddleOfASequence) {
+  VMTestWorld world;
+  const std::string x = Ref("local", "mx");
+  // "push x; push.e 2; mul" is one step from its first word; entered at its
+  // second word it multiplies the value already on top.
+  const std::string program = "push.e 3\npop.v.i " + x + "\npush.e 10\nconv.i.v\nb mid\npush.v " + x +
+                              "\nmid: push.e 2\nmul.i.v\n";
+  EXPECT_EQ(Real(world.Run(program)), 20);
+  // And run from the start of the sequence it uses the variable.
+  EXPECT_EQ(Real(world.Run("push.e 3\npop.v.i " + x + "\npush.v " + x + "\npush.e 2\nmul.i.v\n")), 6);
+}
+
+TEST(VMInternalForm, CompareAndBranchMatchesTheComparisons) {
+  VMTestWorld world;
+  const std::string a = Ref("local", "ca"), b = Ref("local", "cb");
+  const double nan = std::nan("");
+  struct {
+    double left, right;
+    const char* op;
+    bool expect;
+  } cases[] = {
+      {1, 1.000001, "seq", true},  {1, 1.1, "seq", false},     {1, 1.000001, "sne", false},
+      {1, 2, "slt", true},         {1, 1.000001, "slt", false}, {2, 2, "sle", true},
+      {3, 2, "sgt", true},         {2, 2.000001, "sge", true},  {nan, 1, "seq", false},
+      {nan, 1, "sne", false},      {nan, nan, "sle", false},    {-0.0, 0.0, "seq", true},
+  };
+  for (const auto& c : cases) {
+    for (const char* branch : {"bt", "bf"}) {
+      // a = left; b = right; if (a op b) result 1 else result 0, with the
+      // right side once a variable and once a constant.
+      for (bool constant : {false, true}) {
+        char right[64];
+        std::snprintf(right, sizeof right, "%.17g", c.right);
+        const std::string pushRight =
+            constant && !std::isnan(c.right) ? "push.d " + std::string(right) + "\n" : "push.v " + b + "\n";
+        const std::string types = constant && !std::isnan(c.right) ? ".d.v" : ".v.v";
+        const std::string program =
+            "push.v global." + std::to_string(VMTestWorld::Var("gleft")) + "\npop.v.v " + a + "\npush.v global." +
+            std::to_string(VMTestWorld::Var("gright")) + "\npop.v.v " + b + "\npush.v " + a + "\n" + pushRight +
+            c.op + types + "\n" + branch + " yes\npush.e 0\nconv.i.v\nret.v\nyes: push.e 1\nconv.i.v\n";
+        CValue left, rightValue;
+        left.SetReal(c.left);
+        rightValue.SetReal(c.right);
+        Variable_SetGlobal(VMTestWorld::Var("gleft"), 0, &left);
+        Variable_SetGlobal(VMTestWorld::Var("gright"), 0, &rightValue);
+        const bool taken = Real(world.Run(program)) == 1;
+        EXPECT_EQ(taken, std::string(branch) == "bt" ? c.expect : !c.expect)
+            << c.left << " " << c.op << " " << c.right << " " << branch << (constant ? " constant" : "");
+      }
+    }
+  }
+}
+
+TEST(VMInternalForm, StackLimitsStillHold) {
+  VMTestWorld world;
+  const std::string x = Ref("local", "sx");
+  // A loop that pushes a combined result forever ends in the usual overflow.
+  world.Run("push.e 1\npop.v.i " + x + "\nagain: push.v " + x + "\npush.e 1\nadd.i.v\nb again\n");
+  EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("Stack overflow..."));
+  // A combined store with too little on the stack is the usual underflow.
+  VMTestWorld other;
+  other.Run("add.v.v\npop.v.v " + x + "\n");
+  EXPECT_TRUE(other.exited);
+}
+
+TEST(VMInternalForm, BuiltTheFirstTimeCodeRunsAndDroppedWithTheCode) {
+  VMTestWorld world;
+  VMAssembly program("push.e 2\npush.e 3\nmul.i.i\nconv.i.v");
+  VMBuffer* code = program.Buffer();
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->translation, nullptr);
+  CValue result;
+  VM_Exec("t", nullptr, nullptr, code, &result, nullptr, "");
+  EXPECT_EQ(result.val, 6);
+  EXPECT_NE(code->translation, nullptr);
+  // One entry per word and the end.
+  const VMXOp* ops = VM_Translation(code);
+  EXPECT_EQ(ops[code->size / 4].kind, eVMX_End);
+
+  // With breakpoints written into the words the form is not used.
+  code->AssignAddress(0);
+  ASSERT_EQ(VM_AddBreakpoint(code->address + 4), 0);
+  VM_ArmBreakpoints();
+  EXPECT_EQ(VM_Translation(code), nullptr);
+  VM_Exec("t", nullptr, nullptr, code, &result, nullptr, "");
+  EXPECT_EQ(result.val, 6);
+  VM_DisarmBreakpoints();
+  EXPECT_NE(VM_Translation(code), nullptr);
+  VM_ClearBreakpoints();
+}
