@@ -204,8 +204,12 @@ std::vector<std::pair<int32_t, int32_t>> StatementLines(const CCode& code) {
     size_t length = 1;
     if ((opcode & 0x40) != 0) length += static_cast<size_t>(VM_OperandSize(static_cast<int>(VM_Type1(word)))) / 4;
     if (at + length > count) return none;
-    const int32_t number = length == 2 ? static_cast<int32_t>(data[at + 1]) - kLineMarkBase : -1;
-    if (opcode == eOp_Call && number >= 0 && number < markCount) {
+    // Operands are compared unsigned: any word may stand there.
+    const uint32_t operand = length == 2 ? data[at + 1] : 0;
+    const uint32_t base = static_cast<uint32_t>(kLineMarkBase);
+    const int32_t number =
+        operand >= base && operand - base < static_cast<uint32_t>(markCount) ? static_cast<int32_t>(operand - base) : -1;
+    if (opcode == eOp_Call && number >= 0) {
       if (seen[static_cast<size_t>(number)] || at + 2 >= count || VM_Opcode(data[at + 2]) != eOp_Popz) return none;
       seen[static_cast<size_t>(number)] = true;
       ++marksBefore;
