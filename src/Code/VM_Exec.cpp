@@ -1,5 +1,6 @@
 // The VM's entry, stack, dispatch loop and the instructions that move data:
 // push, pop, dup, popz, branches and break.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -703,7 +704,22 @@ inline bool FastNumber(const uint8_t* p, uint32_t type, double* out, int* size) 
   }
 }
 
-// add, sub and mul of two numbers that are not both .i: a real result.
+// fmod, exactly, with whole numbers (the common case) done in integers.
+inline double ModReals(double l, double r) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53: every whole number up to it is exact
+  if (std::fabs(l) <= kExact && std::fabs(r) <= kExact) {
+    const int64_t li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
+    if (static_cast<double>(li) == l && static_cast<double>(ri) == r && ri != 0) {
+      const double v = static_cast<double>(li % ri);
+      // fmod's zero has the dividend's sign.
+      return v == 0 ? std::copysign(0.0, l) : v;
+    }
+  }
+  return std::fmod(l, r);
+}
+
+// add, sub, mul, whole division (rem) and mod of two numbers that are not
+// both .i: a real result.
 inline bool FastArithmetic(uint32_t word, uint8_t*& sp) {
   const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
   if (t1 == eVMT_Int && t2 == eVMT_Int) {
@@ -713,6 +729,14 @@ inline bool FastArithmetic(uint32_t word, uint8_t*& sp) {
       case eOp_Add: v = Num::Add32(li, ri); break;
       case eOp_Sub: v = Num::Sub32(li, ri); break;
       case eOp_Mul: v = Num::Mul32(li, ri); break;
+      case eOp_Rem:  // whole division
+        if (ri == 0) return false;
+        v = Num::Div32(li, ri);
+        break;
+      case eOp_Mod:
+        if (ri == 0) return false;
+        v = Num::Rem32(li, ri);
+        break;
       default: return false;
     }
     sp += 4;
@@ -727,6 +751,18 @@ inline bool FastArithmetic(uint32_t word, uint8_t*& sp) {
     case eOp_Add: v = l + r; break;
     case eOp_Sub: v = l - r; break;
     case eOp_Mul: v = l * r; break;
+    case eOp_Rem: {
+      // Whole division of the truncated operands; a divisor that truncates
+      // to 0 is the general path's error.
+      const int32_t divisor = Num::TruncToInt32(r);
+      if (divisor == 0) return false;
+      v = static_cast<double>(Num::Div32(Num::TruncToInt32(l), divisor));
+      break;
+    }
+    case eOp_Mod:
+      if (std::fabs(r) < 1e-10) return false;  // the general path's divide by zero
+      v = ModReals(l, r);
+      break;
     default: return false;
   }
   uint8_t* top = sp + rs + ls;
@@ -865,6 +901,67 @@ inline uintptr_t StackSpan(const VMFrame* f) {
   return span < 0 ? 0 : static_cast<uintptr_t>(span);
 }
 
+// Runs one decoded instruction other than break.  f->pc is already past the
+// instruction and its operand; branches and calls move it.  Everything that
+// may read or change the frame goes through it, so the callers bring their
+// own copies of the frame's fields up to date afterwards.
+__attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, const uint8_t* operand, uint8_t* sp) {
+  const uint32_t opcode = word >> 24;
+  switch (kDispatch[opcode]) {
+    case kConv: return FastConv(word, sp) ? sp : VM_DoConv(f, word, sp);
+    case kArithmetic: return FastArithmetic(word, sp) ? sp : VM_DoArithmetic(f, word, sp);
+    case kNeg: return VM_DoNeg(f, word, sp);
+    case kNot: return VM_DoNot(f, word, sp);
+    case kCompare: return FastCompare(word, sp) ? sp : VM_DoCompare(f, word, sp);
+    case kPop: {
+      const uint32_t t1 = VM_Type1(word);
+      if (t1 == eVMT_Variable && FastPopVariable(f, word, operand, sp)) return sp;
+      if (t1 == eVMT_Variable || t1 == eVMT_Int) return PopVariable(f, word, sp, VM_Load<uint32_t>(operand));
+      if (t1 == eVMT_Error) return PopMove(f, word, sp);
+      VM_Error(f, "Pop :: Execution Error - Instruction malformed");
+      return sp;
+    }
+    case kDup: return Dup(f, word, sp);
+    case kRet: return VM_DoRet(f, word, sp);
+    case kExit: return VM_DoExit(f, word, sp);
+    case kPopz:
+      if (VM_Type1(word) == eVMT_Variable && VM_Load<int32_t>(sp) != VALUE_STRING) return sp + 16;
+      return Popz(word, sp);
+    case kB: f->pc = f->pc - 4 + VM_BranchCount(word) * 4; return sp;
+    case kBranchIf: {
+      const bool truth = sp[0] != 0;
+      if (truth == (opcode == eOp_Bt)) f->pc = f->pc - 4 + VM_BranchCount(word) * 4;
+      return sp + 4;
+    }
+    case kPushEnv: return VM_DoPushEnv(f, word, sp);
+    case kPopEnv: return VM_DoPopEnv(f, word, sp);
+    case kPush:
+      switch (VM_Type1(word)) {
+        case eVMT_Double:
+        case eVMT_Long:
+          sp -= 8;
+          memcpy(sp, operand, 8);
+          return sp;
+        case eVMT_Float:  // a 4-byte operand, pushed as a 4-byte item
+        case eVMT_Int:
+        case eVMT_Bool:
+          sp -= 4;
+          memcpy(sp, operand, 4);
+          return sp;
+        case eVMT_Error:
+          sp -= 4;
+          VM_Store<int32_t>(sp, VM_Immediate(word));
+          return sp;
+        case eVMT_Variable:
+          if (FastPushVariable(f, word, operand, sp)) return sp;
+          return Push(f, word, sp, operand);
+        default: return Push(f, word, sp, operand);
+      }
+    case kCall: return VM_DoCall(f, word, sp, operand);
+    default: return sp;  // opcodes without a handler do nothing
+  }
+}
+
 // Runs the frame's code through its internal form from f->pc for as long as
 // the entries take their short ways; returns, with f->pc at the instruction
 // to run, when an instruction needs the usual decoding, at the end of the
@@ -875,15 +972,18 @@ __attribute__((optimize("no-crossjumping", "no-gcse")))
 #endif
 __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const VMXOp* xops) {
   int32_t pc = f->pc;
-  uint8_t* const stackBase = f->stackBase;
-  const uintptr_t stackSpan = StackSpan(f);
+  const uint32_t* code = f->code;
+  int32_t codeSize = f->codeSize;
+  uint8_t* stackBase = f->stackBase;
+  uintptr_t stackSpan = StackSpan(f);
   const VMXOp* xop;
+  static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 #define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
 #define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
-      &&x_branch, &&x_branch_if, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
+      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump),
   };
 #undef X_OPS
@@ -896,7 +996,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
 #define X_NEXT()                                                                                    \
   do {                                                                                              \
     if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0))      \
-      goto x_decode;                                                                                \
+      goto x_end;                                                                                   \
     xop = xops + (pc >> 2);                                                                         \
     goto* kTargets[xop->kind];                                                                      \
   } while (0)
@@ -907,9 +1007,44 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
 // it was and hands the first instruction to the usual decoding (x_decode),
 // pc still at that instruction.
 x_end:
-x_decode:
   f->pc = pc;
   return sp;
+x_decode: {
+  // One instruction the usual way, without leaving: the head is needed
+  // only for breakpoints and an operand cut off by the end of the code.
+  const uint32_t word = code[pc >> 2];
+  const uint32_t opcode = word >> 24;
+  const uint8_t* operand = nullptr;
+  int32_t next = pc + 4;
+  if ((opcode & 0x40) != 0) {
+    operand = reinterpret_cast<const uint8_t*>(code) + next;
+    next += kOperandSizes[VM_Type1(word)];
+  }
+  if (opcode == eOp_Break || next > codeSize ||
+      __builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0)) {
+    f->pc = pc;
+    return sp;
+  }
+  f->pc = next;
+  sp = StepInstruction(f, word, operand, sp);
+  pc = f->pc;
+  g_VMCurrentFrame = f;
+  if (f->code != code) {
+    // A script call or return: the frame runs other code now.
+    xops = TranslationFor(f, false);
+    if (xops == nullptr) return sp;
+    code = f->code;
+    codeSize = f->codeSize;
+  } else if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) {
+    return sp;
+  }
+  stackBase = f->stackBase;
+  stackSpan = StackSpan(f);
+  // Branch targets and return positions come from the code or the frame;
+  // anything outside the code (or the stack) is the head's.
+  if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
+  X_NEXT();
+}
 x_push4:
   sp -= 4;
   VM_Store<uint32_t>(sp, static_cast<uint32_t>(xop->raw));
@@ -965,6 +1100,38 @@ x_compare:
 x_branch:
   pc = xop->target;
   X_NEXT();
+x_conv:
+  if (!FastConv(xop->word, sp)) goto x_decode;
+  pc = xop->next;
+  X_NEXT();
+x_popz:
+  // Everything but strings, whose handles the usual path releases.
+  switch (VM_Type1(xop->word)) {
+    case eVMT_Variable:
+      if (VM_Load<int32_t>(sp) == VALUE_STRING) goto x_decode;
+      sp += 16;
+      break;
+    case eVMT_Double:
+    case eVMT_Long: sp += 8; break;
+    case eVMT_Float:
+    case eVMT_Int:
+    case eVMT_Bool: sp += 4; break;
+    default: goto x_decode;
+  }
+  pc = xop->next;
+  X_NEXT();
+x_push_ref: {
+  const uint32_t ref = static_cast<uint32_t>(xop->raw);
+  if (!FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp)) goto x_decode;
+  pc = xop->next;
+  X_NEXT();
+}
+x_pop_ref: {
+  const uint32_t ref = static_cast<uint32_t>(xop->raw);
+  if (!FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp)) goto x_decode;
+  pc = xop->next;
+  X_NEXT();
+}
 x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;
@@ -1098,10 +1265,7 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
   // fetch, so the jump to the next handler is predicted per handler.  The
   // fetch takes the general path (end of code, stack room, line stepping,
   // pending breaks, breakpoints to re-arm) whenever one of those applies.
-  static const void* const kTargets[] = {
-      &&op_none, &&op_conv, &&op_arithmetic, &&op_neg, &&op_not, &&op_compare, &&op_pop, &&op_dup, &&op_ret,
-      &&op_exit, &&op_popz, &&op_b, &&op_branch_if, &&op_push_env, &&op_pop_env, &&op_push, &&op_call, &&op_break,
-  };
+  static const void* const kTargets[] = {&&op_step, &&op_break};
   static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   bool viaBreakpoint;
   uint32_t word, opcode;
@@ -1118,7 +1282,7 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
       operand = reinterpret_cast<const uint8_t*>(code) + pc;     \
       pc += size;                                                \
     }                                                            \
-    goto* kTargets[kDispatch[opcode]];                           \
+    goto* kTargets[opcode == eOp_Break];                         \
   } while (0)
 #define VM_NEXT()                                                                                        \
   do {                                                                                                   \
@@ -1134,7 +1298,7 @@ uint8_t* Run(VMFrame* f, uint8_t* sp) {
     if (__builtin_expect(xops != nullptr, 1)) {      \
       VM_SYNC();                                     \
       sp = RunTranslated(f, sp, xops);               \
-      pc = f->pc;                                    \
+      VM_RELOAD();                                   \
       goto head;                                     \
     }                                                \
     word = code[pc >> 2];                            \
@@ -1205,92 +1369,10 @@ cut:
   VM_RELOAD();
   goto head;
 
-op_none:  // opcodes without a handler do nothing
-  VM_NEXT();
-op_conv:
-  if (!FastConv(word, sp)) VM_OUT(VM_DoConv(f, word, sp));
-  VM_NEXT();
-op_arithmetic:
-  if (!FastArithmetic(word, sp)) VM_OUT(VM_DoArithmetic(f, word, sp));
-  VM_NEXT();
-op_neg:
-  VM_OUT(VM_DoNeg(f, word, sp));
-  VM_NEXT();
-op_not:
-  VM_OUT(VM_DoNot(f, word, sp));
-  VM_NEXT();
-op_compare:
-  if (!FastCompare(word, sp)) VM_OUT(VM_DoCompare(f, word, sp));
-  VM_NEXT();
-op_pop: {
-  const uint32_t t1 = VM_Type1(word);
-  if (t1 == eVMT_Variable && FastPopVariable(f, word, operand, sp)) VM_NEXT();
+op_step:
   VM_SYNC();
-  if (t1 == eVMT_Variable || t1 == eVMT_Int)
-    sp = PopVariable(f, word, sp, VM_Load<uint32_t>(operand));
-  else if (t1 == eVMT_Error)
-    sp = PopMove(f, word, sp);
-  else
-    VM_Error(f, "Pop :: Execution Error - Instruction malformed");
+  sp = StepInstruction(f, word, operand, sp);
   VM_RELOAD();
-  VM_NEXT();
-}
-op_dup:
-  VM_OUT(Dup(f, word, sp));
-  VM_NEXT();
-op_ret:
-  VM_OUT(VM_DoRet(f, word, sp));
-  VM_NEXT();
-op_exit:
-  VM_OUT(VM_DoExit(f, word, sp));
-  VM_NEXT();
-op_popz:
-  if (VM_Type1(word) == eVMT_Variable && VM_Load<int32_t>(sp) != VALUE_STRING)
-    sp += 16;
-  else
-    sp = Popz(word, sp);
-  VM_NEXT();
-op_b:
-  pc = pc - 4 + VM_BranchCount(word) * 4;
-  VM_NEXT();
-op_branch_if: {
-  const bool truth = sp[0] != 0;
-  sp += 4;
-  if (truth == (opcode == eOp_Bt)) pc = pc - 4 + VM_BranchCount(word) * 4;
-  VM_NEXT();
-}
-op_push_env:
-  VM_OUT(VM_DoPushEnv(f, word, sp));
-  VM_NEXT();
-op_pop_env:
-  VM_OUT(VM_DoPopEnv(f, word, sp));
-  VM_NEXT();
-op_push:
-  switch (VM_Type1(word)) {
-    case eVMT_Double:
-    case eVMT_Long:
-      sp -= 8;
-      memcpy(sp, operand, 8);
-      break;
-    case eVMT_Float:  // a 4-byte operand, pushed as a 4-byte item
-    case eVMT_Int:
-    case eVMT_Bool:
-      sp -= 4;
-      memcpy(sp, operand, 4);
-      break;
-    case eVMT_Error:
-      sp -= 4;
-      VM_Store<int32_t>(sp, VM_Immediate(word));
-      break;
-    case eVMT_Variable:
-      if (FastPushVariable(f, word, operand, sp)) break;
-      VM_OUT(Push(f, word, sp, operand));
-      break;
-    default: VM_OUT(Push(f, word, sp, operand)); break;
-  }
-  VM_NEXT();
-op_call:
-  VM_OUT(VM_DoCall(f, word, sp, operand));
   VM_NEXT();
 op_break: {
   const int32_t imm = VM_Immediate(word);

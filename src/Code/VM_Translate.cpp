@@ -10,12 +10,6 @@
 
 uint8_t g_VMBreakpointsArmed = 0;
 
-struct VMXTable {
-  const uint32_t* data;
-  int32_t size;
-  std::vector<VMXOp> ops;
-};
-
 namespace {
 
 // One decoded instruction.
@@ -199,14 +193,22 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
           op.raw = static_cast<uint64_t>(i0.operand) | (static_cast<uint64_t>(i0.operand2) << 32);
           break;
         case eVMT_Variable:
-          if (PlainVar(i0.word, i0.operand, &op.a.var)) op.kind = eVMX_PushVar;
+          op.kind = PlainVar(i0.word, i0.operand, &op.a.var) ? eVMX_PushVar : eVMX_PushRef;
+          op.raw = i0.operand;
           break;
         default: break;
       }
       break;
     case eOp_Pop:
-      if (PopVar(i0, &op.dest)) op.kind = eVMX_PopVar;
+      if (PopVar(i0, &op.dest)) {
+        op.kind = eVMX_PopVar;
+      } else if (i0.t1 == eVMT_Variable) {
+        op.kind = eVMX_PopRef;
+        op.raw = i0.operand;
+      }
       break;
+    case eOp_Conv: op.kind = eVMX_Conv; break;
+    case eOp_Popz: op.kind = eVMX_Popz; break;
     case eOp_B:
       op.kind = eVMX_Branch;
       op.target = BranchTarget(i0, size);
@@ -218,7 +220,7 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       op.target = BranchTarget(i0, size);
       break;
     default:
-      if (IsArith(i0.opcode)) op.kind = eVMX_Arith;
+      if (IsArith(i0.opcode) || i0.opcode == eOp_Rem || i0.opcode == eOp_Mod) op.kind = eVMX_Arith;
       else if (IsCompare(i0.opcode)) op.kind = eVMX_Compare;
       break;
   }
@@ -227,12 +229,11 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
 
 }  // namespace
 
-const VMXOp* VM_Translation(VMBuffer* buffer) {
+const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   if (buffer == nullptr || g_VMBreakpointsArmed || buffer->data == nullptr) return nullptr;
   const int32_t size = buffer->size & ~3;
   if (size <= 0) return nullptr;
   VMXTable* table = buffer->translation;
-  if (table != nullptr && table->data == buffer->data && table->size == size) return table->ops.data();
   if (table == nullptr) table = buffer->translation = new VMXTable;
   table->data = buffer->data;
   table->size = size;
@@ -240,6 +241,19 @@ const VMXOp* VM_Translation(VMBuffer* buffer) {
   for (int32_t pc = 0; pc < size; pc += 4) table->ops[static_cast<size_t>(pc / 4)] = Translate(buffer->data, size, pc);
   table->ops.back() = VMXOp{};
   table->ops.back().kind = eVMX_End;
+  // Jump threading: an unconditional branch runs the entry at its target
+  // in its place.  Entries say where they go next, so an entry means the
+  // same wherever it is run from; only its fallback decodes at the pc it
+  // was reached at, which here is the branch itself and leads back to the
+  // target.  Chains of branches are followed a few steps.
+  std::vector<VMXOp>& ops = table->ops;
+  for (size_t w = 0; w + 1 < ops.size(); ++w) {
+    if (ops[w].kind != eVMX_Branch) continue;
+    VMXOp threaded = ops[w];
+    for (int hop = 0; hop < 8 && threaded.kind == eVMX_Branch; ++hop)
+      threaded = ops[static_cast<size_t>(threaded.target / 4)];
+    if (threaded.kind != eVMX_Decode && threaded.kind != eVMX_End && threaded.kind != eVMX_Branch) ops[w] = threaded;
+  }
   return table->ops.data();
 }
 

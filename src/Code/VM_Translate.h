@@ -15,8 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-class VMBuffer;
+#include "Code/VMBuffer.h"
 
 // Entry kinds.  The dispatch loop keeps a handler for each, in this order.
 // Combined entries come in one kind per operator (add, sub, mul; or the six
@@ -28,16 +29,20 @@ enum : uint8_t {
   eVMX_Push8,             // push an 8-byte item (raw)
   eVMX_PushVar,           // push.v of a plain variable (a)
   eVMX_PopVar,            // pop.v.v into a plain variable (dest)
-  eVMX_Arith,             // add/sub/mul as decoded (word)
+  eVMX_Arith,             // add/sub/mul/rem/mod as decoded (word)
   eVMX_Compare,           // a comparison as decoded (word)
   eVMX_Branch,            // b: to target
   eVMX_BranchIf,          // bt/bf on the bool on top: to target when it equals sense
-  eVMX_BinPush = 10,      // +op: push a; push b; op            -> pushes a op b as a value
-  eVMX_BinTop = 13,       // +op: push b; op                    -> the value on top becomes top op b
-  eVMX_BinStore = 16,     // +op: push a; push b; op; pop dest  -> dest = a op b
-  eVMX_TopStore = 19,     // +op: op; pop dest                  -> dest = (second op top)
-  eVMX_CompareJump = 22,  // +cmp: push a; push b; cmp; bt/bf   -> to target when (a cmp b) == sense
-  eVMX_Count = 28
+  eVMX_Conv,              // conv as decoded (word)
+  eVMX_Popz,              // popz as decoded (word)
+  eVMX_PushRef,           // push.v of any variable reference (word, raw = the reference)
+  eVMX_PopRef,            // pop.v.T of any variable reference (word, raw = the reference)
+  eVMX_BinPush,           // +op: push a; push b; op            -> pushes a op b as a value
+  eVMX_BinTop = eVMX_BinPush + 3,       // +op: push b; op       -> the value on top becomes top op b
+  eVMX_BinStore = eVMX_BinTop + 3,      // +op: push a; push b; op; pop dest  -> dest = a op b
+  eVMX_TopStore = eVMX_BinStore + 3,    // +op: op; pop dest     -> dest = (second op top)
+  eVMX_CompareJump = eVMX_TopStore + 3, // +cmp: push a; push b; cmp; bt/bf -> to target when (a cmp b) == sense
+  eVMX_Count = eVMX_CompareJump + 6
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
@@ -71,13 +76,29 @@ struct VMXOp {
   VMXVar dest;
 };
 
+// Set while breakpoint words are written into code (the table then
+// describes words that are not there).
+extern uint8_t g_VMBreakpointsArmed;
+
+// A buffer's table, and the words it was made from.
+struct VMXTable {
+  const uint32_t* data;
+  int32_t size;
+  std::vector<VMXOp> ops;
+};
+
+// Makes (or remakes) a buffer's table.
+const VMXOp* VM_BuildTranslation(VMBuffer* buffer);
+
 // The table of a code buffer, made on first use; null while breakpoints are
 // armed, or for code without words.  It has one entry per word and one more
 // (eVMX_End) for the end of the code; every pc an entry leads to (next,
 // target) is a word of the code or its end.
-const VMXOp* VM_Translation(VMBuffer* buffer);
+inline const VMXOp* VM_Translation(VMBuffer* buffer) {
+  if (g_VMBreakpointsArmed) return nullptr;
+  const VMXTable* table = buffer->translation;
+  if (table != nullptr && table->data == buffer->data && table->size == (buffer->size & ~3)) return table->ops.data();
+  return VM_BuildTranslation(buffer);
+}
 // Releases a buffer's table (its destructor calls this).
 void VM_FreeTranslation(VMBuffer* buffer);
-// Set while breakpoint words are written into code (the table then
-// describes words that are not there).
-extern uint8_t g_VMBreakpointsArmed;
