@@ -14,6 +14,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
+#include "Platform/Numbers.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Main.h"
 
@@ -163,4 +164,36 @@ TEST(VMInternalForm, BuiltTheFirstTimeCodeRunsAndDroppedWithTheCode) {
   VM_DisarmBreakpoints();
   EXPECT_NE(VM_Translation(code), nullptr);
   VM_ClearBreakpoints();
+}
+
+TEST(VMInternalForm, WholeDivisionAndModOfNumbers) {
+  VMTestWorld world;
+  const std::string a = Ref("global", "da"), b = Ref("global", "db");
+  struct {
+    double left, right;
+  } cases[] = {{7, 3},    {-7, 3},   {7, -3},  {-4, 2},    {4, -2},        {7.5, 2},
+               {-7.5, 2}, {1e300, 7}, {1e15, 3}, {2.5, 0.5}, {9007199254740993.0, 10}};
+  for (const auto& c : cases) {
+    CValue l, r;
+    l.SetReal(c.left);
+    r.SetReal(c.right);
+    Variable_SetGlobal(VMTestWorld::Var("da"), 0, &l);
+    Variable_SetGlobal(VMTestWorld::Var("db"), 0, &r);
+    const double mod = Real(world.Run("push.v " + a + "\npush.v " + b + "\nmod.v.v"));
+    const double expected = std::fmod(c.left, c.right);
+    EXPECT_EQ(mod, expected) << c.left << " mod " << c.right;
+    EXPECT_EQ(std::signbit(mod), std::signbit(expected)) << c.left << " mod " << c.right;
+    // rem is whole division of the truncated operands.
+    const double quotient = Real(world.Run("push.v " + a + "\npush.v " + b + "\nrem.v.v"));
+    const int32_t l32 = Num::TruncToInt32(c.left), r32 = Num::TruncToInt32(c.right);
+    if (r32 != 0) EXPECT_EQ(quotient, static_cast<double>(Num::Div32(l32, r32))) << c.left << " div " << c.right;
+  }
+  // Whole numbers on the stack, and the errors of a zero divisor.
+  EXPECT_EQ(Real(world.Run("push.e -7\npush.e 2\nmod.i.i\nconv.i.v")), -1);
+  EXPECT_EQ(Real(world.Run("push.e -7\npush.e 2\nrem.i.i\nconv.i.v")), -3);
+  world.Run("push.e 1\nconv.i.v\npush.d 0.5\nrem.d.v");
+  EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("DoRem :: Divide by zero"));
+  VMTestWorld other;
+  other.Run("push.e 1\nconv.i.v\npush.e 0\nmod.i.v");
+  EXPECT_THAT(VMTestWorld_LastError(other), HasSubstr("DoMod :: Divide by zero"));
 }
