@@ -1,6 +1,7 @@
 // The VM's control instructions: calls of built-ins, scripts and extension
 // functions, ret and exit with the return from a script, and the with-loop
 // over instances (pushenv and popenv).
+#include <cstring>
 #include <vector>
 
 #include "Base/Console.h"
@@ -10,6 +11,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
 #include "Extension/Extension_Services.h"
+#include "Platform/MemoryManager.h"
 #include "Variable/Variable_Main.h"
 
 namespace {
@@ -31,6 +33,20 @@ bool CheckUsed(VMFrame* f, const uint8_t* sp, int64_t bytes) {
   if (bytes >= 0 && VM_StackUsed(f, sp) >= bytes) return true;
   VM_Error(f, "Stack underflow");
   return false;
+}
+
+// The argument slots that hold anything but real 0 (a -0 counts), one bit
+// per slot.
+uint32_t NonZeroArguments() {
+  uint32_t mask = 0;
+  for (int32_t i = 0; i < kArgumentSlots; ++i) {
+    const CValue& slot = g_Arguments[i];
+    uint64_t bits;
+    memcpy(&bits, &slot.val, 8);
+    if ((static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) != 0)
+      mask |= 1u << i;
+  }
+  return mask;
 }
 
 // Pops n argument values, releasing their strings.
@@ -93,26 +109,41 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   }
   if (g_TraceEnabled) g_DebugConsole->Output("script call = %s\n", name != nullptr ? name : "");
 
-  // The caller's argument slots are set aside (their strings as handles)...
+  // The caller's argument slots are set aside (their strings as handles)
+  // and the call's arguments move into them; the slots beyond the
+  // arguments become real 0.  There are 16 slots: the arguments beyond
+  // them are dropped.  Only slots that hold something other than real 0
+  // need saving (the saved form of the others is all zero bytes).
+  const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
+  const uint32_t savedMask = NonZeroArguments();
   uint8_t saved[16 * kArgumentSlots];
-  for (int32_t i = 0; i < kArgumentSlots; ++i) {
+  memset(saved, 0, sizeof saved);
+  for (uint32_t m = savedMask; m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
     CValue& slot = g_Arguments[i];
     uint8_t* s = saved + i * 16;
+    uint32_t handle = 0;
+    if (slot.str != nullptr) {
+      if (slot.kind == VALUE_STRING)
+        handle = VMStrings::Make(slot.str);
+      else
+        MemoryManager::Free(slot.str);
+      slot.str = nullptr;
+    }
     VM_Store<int32_t>(s, slot.kind);
-    VM_Store<uint32_t>(s + 4, slot.kind == VALUE_STRING ? VMStrings::Make(slot.ReleaseString()) : 0u);
+    VM_Store<uint32_t>(s + 4, handle);
     VM_Store<double>(s + 8, slot.val);
-    if (slot.str != nullptr) slot.Free();
+    slot.kind = VALUE_REAL;
+    slot.val = 0.0;
   }
-  // ...and the call's arguments move into them.  There are 16 slots: the
-  // arguments beyond them are dropped.
-  const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
-  sp = TakeArguments(sp, kept, g_Arguments);
-  sp = DropArguments(sp, n - kept);
-  for (int32_t i = kept; i < kArgumentSlots; ++i) {
-    if (g_Arguments[i].str != nullptr) g_Arguments[i].Free();
-    g_Arguments[i].kind = VALUE_REAL;
-    g_Arguments[i].val = 0.0;
+  for (int32_t i = 0; i < kept; ++i) {
+    CValue& slot = g_Arguments[i];
+    const uint8_t* a = sp + i * 16;
+    slot.kind = VM_Load<int32_t>(a);
+    slot.val = VM_Load<double>(a + 8);
+    if (slot.kind == VALUE_STRING) slot.str = VMStrings::Take(VM_Load<uint32_t>(a + 4));
   }
+  sp = DropArguments(sp + kept * 16, n - kept);
 
   // The call record.
   sp -= kVMCallRecordSize;
@@ -131,6 +162,7 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   state.callBase = f->callBase;
   state.recordPos = static_cast<int32_t>(f->stackEnd - sp);
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
+  state.savedArguments = savedMask;
   g_VMCallStates.push_back(state);
   VM_Store<int32_t>(sp + kRecordReturnPc, f->pc);
   for (int32_t w = kRecordState; w < kRecordArgCount; w += 4) VM_Store<uint32_t>(sp + w, stateWord);
@@ -214,11 +246,14 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   --g_VMLocalsDepth;
   g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
 
+  // Slots the call saved, and slots the script left other than real 0,
+  // come back from the record; the rest are real 0 on both sides.
   uint8_t* record = f->stackEnd - s.recordPos;
-  for (int32_t i = 0; i < kArgumentSlots; ++i) {
+  for (uint32_t m = s.savedArguments | NonZeroArguments(); m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
     const uint8_t* slot = record + kRecordArguments + i * 16;
     CValue& argument = g_Arguments[i];
-    if (argument.str != nullptr) argument.Free();
+    if (argument.str != nullptr) MemoryManager::Free(argument.str);
     argument.kind = VM_Load<int32_t>(slot);
     argument.val = VM_Load<double>(slot + 8);
     const uint32_t handle = VM_Load<uint32_t>(slot + 4);

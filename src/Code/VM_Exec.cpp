@@ -343,6 +343,26 @@ uint8_t* PopTarget(uint32_t word, uint32_t ref, uint8_t* sp, VarTarget* t) {
   return sp;
 }
 
+// The error of a variable read that failed.
+void ReportPushFailure(VMFrame* f, int32_t instance, int32_t id, int32_t arrayIndex) {
+  const VariableIndexError& e = g_VariableIndexError;
+  if (e.failed)
+    VM_Error(f, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
+             e.column, e.rowCount, e.cellCount, instance, Code_Variable_FullName(id), id, arrayIndex);
+  else
+    VM_Error(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", instance, Code_Variable_FullName(id), id,
+             arrayIndex);
+}
+
+// Pushes a value read from a variable (its string moves to the stack).
+inline uint8_t* PushValue(uint8_t* sp, CValue& value) {
+  sp -= 16;
+  VM_Store<int32_t>(sp, value.kind);
+  VM_Store<uint32_t>(sp + 4, value.kind == VALUE_STRING ? VMStrings::Make(value.ReleaseString()) : 0u);
+  VM_Store<double>(sp + 8, value.val);
+  return sp;
+}
+
 uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   VarTarget t{};
   sp = PopTarget(word, ref, sp, &t);
@@ -362,20 +382,10 @@ uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
     default: ok = Variable_GetForTarget(t.instance, t.id, t.arrayIndex, &value); break;
   }
   if (!ok) {
-    const VariableIndexError& e = g_VariableIndexError;
-    if (e.failed)
-      VM_Error(f, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
-               e.column, e.rowCount, e.cellCount, t.instance, Code_Variable_FullName(t.id), t.id, t.arrayIndex);
-    else
-      VM_Error(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", t.instance, Code_Variable_FullName(t.id),
-               t.id, t.arrayIndex);
+    ReportPushFailure(f, t.instance, t.id, t.arrayIndex);
     return sp;
   }
-  sp -= 16;
-  VM_Store<int32_t>(sp, value.kind);
-  VM_Store<uint32_t>(sp + 4, value.kind == VALUE_STRING ? VMStrings::Make(value.ReleaseString()) : 0u);
-  VM_Store<double>(sp + 8, value.val);
-  return sp;
+  return PushValue(sp, value);
 }
 
 uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
@@ -962,6 +972,32 @@ __attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, co
   }
 }
 
+// Entries that reach further than the combined ones; out of line, so that
+// the loop's own values keep their registers.
+
+// A built-in variable of self: its getter, as the usual push calls it.
+// False after the usual error (the frame is stopped or goes on silently).
+__attribute__((noinline)) bool PushBuiltin(VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+  CValue value;
+  g_VariableIndexError.failed = 0;
+  if (!Variable_GetInstance(f->self, xop->a.var.id, 0, &value)) {
+    ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);
+    return false;
+  }
+  sp = PushValue(sp, value);
+  return true;
+}
+
+__attribute__((noinline)) bool PushRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+  const uint32_t ref = static_cast<uint32_t>(xop->raw);
+  return FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
+}
+
+__attribute__((noinline)) bool PopRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+  const uint32_t ref = static_cast<uint32_t>(xop->raw);
+  return FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
+}
+
 // Runs the frame's code through its internal form from f->pc for as long as
 // the entries take their short ways; returns, with f->pc at the instruction
 // to run, when an instruction needs the usual decoding, at the end of the
@@ -983,7 +1019,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
 #define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
-      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
+      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump),
   };
 #undef X_OPS
@@ -1027,6 +1063,12 @@ x_decode: {
   }
   f->pc = next;
   sp = StepInstruction(f, word, operand, sp);
+  goto x_after_step;
+}
+x_after_step: {
+  // After anything that may have changed the frame: a call or return
+  // switches code, an error stops it, a handler may grow the stack or
+  // start line stepping.
   pc = f->pc;
   g_VMCurrentFrame = f;
   if (f->code != code) {
@@ -1120,18 +1162,19 @@ x_popz:
   }
   pc = xop->next;
   X_NEXT();
-x_push_ref: {
-  const uint32_t ref = static_cast<uint32_t>(xop->raw);
-  if (!FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp)) goto x_decode;
+x_push_builtin:
+  f->pc = xop->next;
+  if (!PushBuiltin(f, xop, sp)) goto x_after_step;
   pc = xop->next;
   X_NEXT();
-}
-x_pop_ref: {
-  const uint32_t ref = static_cast<uint32_t>(xop->raw);
-  if (!FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp)) goto x_decode;
+x_push_ref:
+  if (!PushRef(f, xop, sp)) goto x_decode;
   pc = xop->next;
   X_NEXT();
-}
+x_pop_ref:
+  if (!PopRef(f, xop, sp)) goto x_decode;
+  pc = xop->next;
+  X_NEXT();
 x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;

@@ -74,6 +74,7 @@ struct VMCallState {
   int32_t callBase;   // the caller's call base (distance from the block's end)
   int32_t recordPos;  // this record's position (distance from the block's end)
   int32_t withMark;   // size of the with-instance side table at the call
+  uint32_t savedArguments;  // argument slots saved in the record (one bit each)
 };
 extern std::vector<VMCallState> g_VMCallStates;
 // Instances named by with-loop records; a record word holds index + 1.

@@ -7,6 +7,7 @@
 
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
+#include "Variable/Variable_Main.h"
 
 uint8_t g_VMBreakpointsArmed = 0;
 
@@ -52,6 +53,18 @@ bool PlainVar(uint32_t word, uint32_t ref, VMXVar* out) {
       selector != eVMInst_GlobalOrSelf)
     return false;
   out->id = static_cast<int32_t>(ref & kVarRefIdMask);
+  out->selector = selector;
+  return true;
+}
+
+// A built-in variable of self without array index: self or global-or-self
+// (no global can have a built-in's id).
+bool BuiltinOfSelf(uint32_t word, uint32_t ref, VMXVar* out) {
+  if ((ref & kVarRefNoIndex) == 0 || (ref & kVarRefImmediate) == 0 || (ref & kVarRefInstanceId) != 0) return false;
+  const int32_t selector = VM_Immediate(word);
+  const int32_t id = static_cast<int32_t>(ref & kVarRefIdMask);
+  if ((selector != eVMInst_Self && selector != eVMInst_GlobalOrSelf) || id >= kBuiltinVariableLimit) return false;
+  out->id = id;
   out->selector = selector;
   return true;
 }
@@ -195,6 +208,7 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
         case eVMT_Variable:
           op.kind = PlainVar(i0.word, i0.operand, &op.a.var) ? eVMX_PushVar : eVMX_PushRef;
           op.raw = i0.operand;
+          if (BuiltinOfSelf(i0.word, i0.operand, &op.a.var)) op.kind = eVMX_PushBuiltin;
           break;
         default: break;
       }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,41 @@ TEST_F(VMCalls, ScriptSlotsBeyondTheCountReadZero) {
   EXPECT_EQ(g_SeenCount, 16);
   EXPECT_FALSE(world.exited) << world.Console();
   EXPECT_EQ(VMStrings::LiveCount(), 0);
+}
+
+namespace {
+
+// A built-in that leaves things in argument slots the script was not given.
+void F_DirtySlots(CValue& result, CInstance*, CInstance*, int, CValue*) {
+  Code_SetArgument(7, VALUE_STRING, 0, "junk");
+  Code_SetArgument(3, VALUE_REAL, 4, nullptr);
+  result.SetReal(0);
+}
+
+}  // namespace
+
+TEST_F(VMCalls, EverySlotComesBackAsTheCallerLeftIt) {
+  VMTestWorld world;
+  int32_t dirty = Code_Function_Add("dirty", F_DirtySlots, 0) - g_FunctionTable;
+  TestScript script("call.i " + std::to_string(dirty) + " 0\nret.v");
+  g_Scripts.push_back(&script.code);
+  for (int i = 0; i < kArgumentSlots; ++i) Code_SetArgument(i, VALUE_REAL, 0, nullptr);
+  Code_SetArgument(5, VALUE_REAL, -0.0, nullptr);
+  Code_SetArgument(9, VALUE_STRING, 0, "nine");
+  world.Run("push.e 1\nconv.i.v\ncall.i 100000 1\npopz.v");
+  for (int i = 0; i < kArgumentSlots; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 9) {
+      EXPECT_STREQ(g_Arguments[i].Text(), "nine");
+      continue;
+    }
+    EXPECT_EQ(g_Arguments[i].kind, VALUE_REAL);
+    EXPECT_EQ(g_Arguments[i].str, nullptr);
+    EXPECT_EQ(g_Arguments[i].val, 0);
+  }
+  EXPECT_TRUE(std::signbit(g_Arguments[5].val));
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+  Code_FreeArguments();
 }
 
 TEST_F(VMCalls, ReturnsImplicitReturnAndExit) {
