@@ -848,27 +848,68 @@ inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
   return Variable_GetInstanceSeam()->ownVariables(f->self);
 }
 
-// The real held by an existing plain variable.
-inline bool PlainReal(const VMFrame* f, const VMXVar& v, double* out) {
+// The nodes of the running code's locals that have a slot in its internal
+// form, found once per stay in the loop.  A node stays where it is while
+// its list lives and is not cleared, and the locals list of running code is
+// neither until the code returns; the cache is emptied whenever the frame's
+// locals list changes (script calls and returns).
+struct LocalCache {
+  VariableNode* nodes[kVMXLocalSlots];
+  CVariableList* list;
+
+  void Reset(CVariableList* locals) {
+    memset(nodes, 0, sizeof nodes);
+    list = locals;
+  }
+};
+
+// The existing node of a plain variable, or null.
+inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    VariableNode* node = c.nodes[v.slot];
+    if (node == nullptr && c.list != nullptr) {
+      node = c.list->Find(v.id);
+      c.nodes[v.slot] = node;
+    }
+    return node;
+  }
   CVariableList* list = PlainList(f, v);
-  if (list == nullptr) return false;
-  const VariableNode* node = list->Find(v.id);
+  return list != nullptr ? list->Find(v.id) : nullptr;
+}
+
+// The node a store into a plain variable writes, made when missing; null
+// when the usual path must store.
+inline VariableNode* StoreNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    VariableNode* node = c.nodes[v.slot];
+    if (node == nullptr && c.list != nullptr) {
+      node = c.list->Define(v.id);
+      c.nodes[v.slot] = node;
+    }
+    return node;
+  }
+  CVariableList* list = PlainList(f, v);
+  return list != nullptr ? list->Define(v.id) : nullptr;
+}
+
+// The real held by an existing plain variable.
+inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
+  const VariableNode* node = PlainNode(f, c, v);
   if (node == nullptr || node->value.kind != VALUE_REAL || node->value.str != nullptr) return false;
   *out = node->value.val;
   return true;
 }
 
-inline bool OperandReal(const VMFrame* f, const VMXOperand& o, double* out) {
+inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
   if (!o.isVar) {
     *out = o.constant;
     return true;
   }
-  return PlainReal(f, o.var, out);
+  return PlainReal(f, c, o.var, out);
 }
 
-// Stores a real into a plain variable of a resolved list, as pop.v does.
-inline void StoreReal(CVariableList* list, int32_t id, double val) {
-  VariableNode* node = list->Define(id);
+// Stores a real into a variable's node, as pop.v does.
+inline void StoreReal(VariableNode* node, double val) {
   CValue* element = &node->value;
   if (element->str != nullptr) {
     MemoryManager::Free(element->str);
@@ -1014,6 +1055,12 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   uintptr_t stackSpan = StackSpan(f);
   const VMXOp* xop;
   static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // Code without cached locals leaves the cache unused (and marked as for
+  // no list, so that nothing in it is trusted later).
+  int32_t localSlots = f->codeBuffer->translation->localSlots;
+  LocalCache locals;
+  locals.list = nullptr;
+  if (localSlots > 0) locals.Reset(f->locals);
 
 #define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
 #define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
@@ -1077,9 +1124,15 @@ x_after_step: {
     if (xops == nullptr) return sp;
     code = f->code;
     codeSize = f->codeSize;
-  } else if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) {
-    return sp;
+    localSlots = f->codeBuffer->translation->localSlots;
   }
+  if (f->locals != locals.list) {
+    if (localSlots > 0)
+      locals.Reset(f->locals);
+    else
+      locals.list = nullptr;
+  }
+  if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
   stackBase = f->stackBase;
   stackSpan = StackSpan(f);
   // Branch targets and return positions come from the code or the frame;
@@ -1098,9 +1151,7 @@ x_push8:
   pc = xop->next;
   X_NEXT();
 x_push_var: {
-  CVariableList* list = PlainList(f, xop->a.var);
-  if (list == nullptr) goto x_decode;
-  const VariableNode* node = list->Find(xop->a.var.id);
+  const VariableNode* node = PlainNode(f, locals, xop->a.var);
   if (node == nullptr || node->value.str != nullptr) goto x_decode;
   g_VariableIndexError.failed = 0;
   sp -= 16;
@@ -1114,9 +1165,8 @@ x_pop_var: {
   const int32_t kind = VM_Load<int32_t>(sp);
   const uint32_t handle = VM_Load<uint32_t>(sp + 4);
   if (kind != VALUE_STRING && handle != 0) goto x_decode;
-  CVariableList* list = PlainList(f, xop->dest);
-  if (list == nullptr) goto x_decode;
-  VariableNode* node = list->Define(xop->dest.id);
+  VariableNode* node = StoreNode(f, locals, xop->dest);
+  if (node == nullptr) goto x_decode;
   CValue* element = &node->value;
   g_VariableIndexError.failed = 0;
   if (element->str != nullptr) {
@@ -1186,7 +1236,7 @@ x_branch_if: {
 #define X_BIN_PUSH(label, OPER)                                                          \
   label : {                                                                              \
     double l, r;                                                                         \
-    if (!PlainReal(f, xop->a.var, &l) || !OperandReal(f, xop->b, &r)) goto x_decode;     \
+    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
     g_VariableIndexError.failed = 0;                                                     \
     sp -= 16;                                                                            \
     VM_StoreValueReal(sp, l OPER r);                                                     \
@@ -1201,7 +1251,7 @@ x_branch_if: {
 #define X_BIN_TOP(label, OPER)                                                           \
   label : {                                                                              \
     double r;                                                                            \
-    if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, xop->b, &r)) goto x_decode; \
+    if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
     if (xop->b.isVar) g_VariableIndexError.failed = 0;                                   \
     VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
     VM_Store<uint32_t>(sp + 4, 0u);                                                      \
@@ -1215,10 +1265,11 @@ x_branch_if: {
 // push a; push b; op; pop dest.
 #define X_BIN_STORE(label, OPER)                                                                    \
   label : {                                                                                         \
-    CVariableList* list = PlainList(f, xop->dest);                                                  \
     double l, r;                                                                                    \
-    if (list == nullptr || !PlainReal(f, xop->a.var, &l) || !OperandReal(f, xop->b, &r)) goto x_decode; \
-    StoreReal(list, xop->dest.id, l OPER r);                                                        \
+    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
+    VariableNode* node = StoreNode(f, locals, xop->dest);                                           \
+    if (node == nullptr) goto x_decode;                                                             \
+    StoreReal(node, l OPER r);                                                                      \
     pc = xop->next;                                                                                 \
     X_NEXT();                                                                                       \
   }
@@ -1230,9 +1281,9 @@ x_branch_if: {
 #define X_TOP_STORE(label, OPER)                                                                     \
   label : {                                                                                          \
     if (VM_Load<int32_t>(sp) != VALUE_REAL || VM_Load<int32_t>(sp + 16) != VALUE_REAL) goto x_decode; \
-    CVariableList* list = PlainList(f, xop->dest);                                                   \
-    if (list == nullptr) goto x_decode;                                                              \
-    StoreReal(list, xop->dest.id, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));           \
+    VariableNode* node = StoreNode(f, locals, xop->dest);                                            \
+    if (node == nullptr) goto x_decode;                                                              \
+    StoreReal(node, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));                         \
     sp += 32;                                                                                        \
     pc = xop->next;                                                                                  \
     X_NEXT();                                                                                        \
@@ -1245,7 +1296,7 @@ x_branch_if: {
 #define X_COMPARE_JUMP(label, CONDITION)                                                 \
   label : {                                                                              \
     double l, r;                                                                         \
-    if (!PlainReal(f, xop->a.var, &l) || !OperandReal(f, xop->b, &r)) goto x_decode;     \
+    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
     g_VariableIndexError.failed = 0;                                                     \
     const double diff = l - r;                                                           \
     const double e = g_MathEpsilon;                                                      \

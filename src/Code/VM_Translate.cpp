@@ -255,6 +255,28 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   for (int32_t pc = 0; pc < size; pc += 4) table->ops[static_cast<size_t>(pc / 4)] = Translate(buffer->data, size, pc);
   table->ops.back() = VMXOp{};
   table->ops.back().kind = eVMX_End;
+  // Cache places for the first locals the code names.
+  std::vector<int32_t> localIds;
+  auto assign = [&localIds](VMXVar& v) {
+    v.slot = -1;
+    if (v.selector != eVMInst_Local) return;
+    for (size_t k = 0; k < localIds.size(); ++k) {
+      if (localIds[k] == v.id) {
+        v.slot = static_cast<int32_t>(k);
+        return;
+      }
+    }
+    if (localIds.size() < static_cast<size_t>(kVMXLocalSlots)) {
+      localIds.push_back(v.id);
+      v.slot = static_cast<int32_t>(localIds.size() - 1);
+    }
+  };
+  for (VMXOp& op : table->ops) {
+    assign(op.a.var);
+    assign(op.b.var);
+    assign(op.dest);
+  }
+  table->localSlots = static_cast<int32_t>(localIds.size());
   // Jump threading: an unconditional branch runs the entry at its target
   // in its place.  Entries say where they go next, so an entry means the
   // same wherever it is run from; only its fallback decodes at the pc it

@@ -55,7 +55,11 @@ int VM_XOperatorOffset(uint32_t opcode);
 struct VMXVar {
   int32_t id;
   int32_t selector;
+  int32_t slot;  // for a local: its place in the running code's node cache, else -1
 };
+
+// Locals of one piece of code that get a place in the node cache.
+constexpr int kVMXLocalSlots = 16;
 
 // An operand of a combined entry: a plain variable or a constant.
 struct VMXOperand {
@@ -85,6 +89,7 @@ extern uint8_t g_VMBreakpointsArmed;
 struct VMXTable {
   const uint32_t* data;
   int32_t size;
+  int32_t localSlots;  // locals given a place in the node cache
   std::vector<VMXOp> ops;
 };
 

@@ -374,6 +374,28 @@ TEST_F(VMCalls, EverySlotComesBackAsTheCallerLeftIt) {
   Code_FreeArguments();
 }
 
+TEST_F(VMCalls, LocalsOfOneCallNeverLeakIntoTheNext) {
+  // A script sets and reads a local; the next script, run at the same call
+  // depth (so on the same reused locals list), reads its own local that was
+  // never set, and must get 0 whichever order places the two first.
+  VMTestWorld world;
+  const std::string p = "local." + std::to_string(VMTestWorld::Var("leak_p"));
+  const std::string q = "local." + std::to_string(VMTestWorld::Var("leak_q"));
+  TestScript setter("push.e 7\npop.v.i " + p + "\npush.v " + p + "\npush.e 1\nadd.i.v\npop.v.v " + p +
+                    "\npush.v " + p + "\nret.v");
+  TestScript reader("push.v " + q + "\npush.e 1\nadd.i.v\nret.v");
+  g_Scripts = {&setter.code, &reader.code};
+  // The caller once without locals and once with one of its own.
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("leak_x"));
+  for (const std::string& caller : {std::string(), "push.e 3\npop.v.i " + x + "\npush.v " + x + "\npopz.v\n"}) {
+    CValue r = world.Run(caller + "call.i 100000 0\npopz.v\ncall.i 100001 0\n");
+    EXPECT_EQ(r.val, 1) << caller;
+    r = world.Run(caller + "call.i 100000 0\n");
+    EXPECT_EQ(r.val, 8) << caller;
+  }
+  EXPECT_FALSE(world.exited) << world.Console();
+}
+
 TEST_F(VMCalls, ReturnsImplicitReturnAndExit) {
   VMTestWorld world;
   TestScript returns("push.d 2.5\nconv.d.v\nret.v");
