@@ -202,17 +202,42 @@ const VMDebugInfo* VM_FindDebugInfo(const VMBuffer* debugLines, int32_t offset) 
   return found;
 }
 
+// Debug-line text positions count UTF-8 characters, in both lookups below.
+
+// Number of characters in text.
+static int64_t SourceCharacters(const char* text) {
+  int64_t chars = 0;
+  for (const char* c = text; *c != 0;) {
+    UTF8_Decode(&c);
+    ++chars;
+  }
+  return chars;
+}
+
+// Walks the characters before position p (at most p of them): the number of
+// line feeds among them and where the line holding character p starts.
+static int32_t SourceLineStart(const char* text, int64_t p, const char** lineStart) {
+  int32_t line = 0;
+  const char* start = text;
+  const char* c = text;
+  for (int64_t i = 0; i < p && *c != 0; ++i) {
+    if (UTF8_Decode(&c) == '\n') {
+      ++line;
+      start = c;
+    }
+  }
+  if (lineStart != nullptr) *lineStart = start;
+  return line;
+}
+
 int32_t VM_GetSourceLine(const VMDebugInfo* entry, const char* text) {
   if (entry == nullptr) return -1;
   if (text == nullptr) text = "";
   int64_t p = entry->textPosition;
-  int64_t len = static_cast<int64_t>(strlen(text));
-  if (len < p) p = len - 1;
+  const int64_t chars = SourceCharacters(text);
+  if (chars < p) p = chars - 1;
   if (p < 0) return -1;
-  int32_t line = 0;
-  for (int64_t i = 0; i < p; ++i)
-    if (text[i] == '\n') ++line;
-  return line;
+  return SourceLineStart(text, p, nullptr);
 }
 
 const char* VM_GetSourceText(const VMDebugInfo* entry, const char* text) {
@@ -220,25 +245,15 @@ const char* VM_GetSourceText(const VMDebugInfo* entry, const char* text) {
   if (entry == nullptr) return "<unknown source line>";
   if (text == nullptr) text = "";
 
-  // Count the characters, then find the start of the line that holds
-  // character p (positions are counted in characters here).
-  int64_t chars = 0;
-  for (const char* c = text; *c != 0;) {
-    UTF8_Decode(&c);
-    ++chars;
-  }
   int64_t p = entry->textPosition;
+  const int64_t chars = SourceCharacters(text);
   if (p > chars - 1) p = chars - 1;
   const char* lineStart = text;
-  const char* c = text;
-  for (int64_t i = 0; i < p && *c != 0; ++i) {
-    uint16_t ch = UTF8_Decode(&c);
-    if (ch == '\n') lineStart = c;
-  }
+  SourceLineStart(text, p, &lineStart);
 
+  const char* c = lineStart;
   char* out = s_Line;
   char* const end = s_Line + 255;
-  c = lineStart;
   while (*c != 0) {
     uint16_t ch = UTF8_Decode(&c);
     if (ch == '\r' || ch == 0) break;

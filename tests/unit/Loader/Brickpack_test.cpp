@@ -165,6 +165,7 @@ TEST_F(BrickpackTest, DebugLinePositionsCountCharactersNotBytes) {
   const VMDebugInfo* last = VM_FindDebugInfo(code->debugInfo, code->code->size - 4);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->textPosition, 10);
+  EXPECT_EQ(VM_GetSourceLine(last, code->sourceText), 1);
   EXPECT_STREQ(VM_GetSourceText(last, code->sourceText), "b = 2;");
 }
 

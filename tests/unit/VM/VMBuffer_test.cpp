@@ -56,6 +56,12 @@ TEST(VMDebugLines, EntryLineAndTextLookups) {
       {"one\r\ntwo", 0, 0, "one"},
       {"ab\ncd", 99, 1, "cd"},  // beyond the text: the last character
       {"", 0, 0, ""},
+      // Positions count characters: "\xC3\xA9" is one, so position 4 is
+      // the x, two lines down, although the first four bytes hold only one
+      // line feed.
+      {"\xC3\xA9\n\xC3\xA9\nx", 4, 2, "x"},
+      {"\xC3\xA9\n\xC3\xA9\nx", 99, 2, "x"},
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\nab", 4, 1, "ab"},
   };
   for (const auto& c : cases) {
     VMDebugInfo entry{0, c.position};
