@@ -18,6 +18,7 @@
 
 TreeScriptPerform g_TreeScriptPerform = nullptr;
 TreeInstanceLive g_TreeInstanceLive = nullptr;
+TreeWithTargets g_TreeWithTargets = nullptr;
 
 namespace {
 
@@ -459,7 +460,11 @@ int32_t TreeContext::With(const CodeNode* node, CValue* result) {
   // when its turn comes.
   std::vector<CInstance*> instances;
   const VariableInstanceSeam* seam = Variable_GetInstanceSeam();
-  if (seam != nullptr && seam->forEachTarget != nullptr) seam->forEachTarget(target, CollectInstance, &instances);
+  if (g_TreeWithTargets != nullptr) {
+    g_TreeWithTargets(target, CollectInstance, &instances);
+  } else if (seam != nullptr && seam->forEachTarget != nullptr) {
+    seam->forEachTarget(target, CollectInstance, &instances);
+  }
   int32_t rc = eTR_Normal;
   for (CInstance* instance : instances) {
     if (g_TreeInstanceLive != nullptr && !g_TreeInstanceLive(instance)) continue;

@@ -66,3 +66,12 @@ extern TreeScriptPerform g_TreeScriptPerform;
 // instance world; unset, every collected instance runs it.
 typedef bool (*TreeInstanceLive)(CInstance* instance);
 extern TreeInstanceLive g_TreeInstanceLive;
+
+// Visits the instances a with-loop of the tree interpreter runs its body for
+// (all, an object index or an instance id), in visiting order, until visit
+// answers false.  An object index names only the instances already in the
+// lists of the object and its descendants: an instance whose change into the
+// object still waits for the end of the phase is not among them.  Installed
+// by the instance world; unset, the variable seam's target walk is used.
+typedef void (*TreeWithTargets)(int32_t target, bool (*visit)(CInstance*, void*), void* context);
+extern TreeWithTargets g_TreeWithTargets;

@@ -155,7 +155,11 @@ bool Live(const CInstance* instance) { return !instance->i_marked && !instance->
 
 CVariableList* OwnVariables(CInstance* instance) { return instance->i_variables; }
 
-void ForEachTarget(int32_t target, bool (*visit)(CInstance*, void*), void* context) {
+// The live instances a target names: -3 the room's active list, an
+// instance id that instance, an object index the instances of the object
+// and its descendants and, with pending, then the instances whose change
+// into the object waits for the end of the phase.
+void WalkTarget(int32_t target, bool pending, bool (*visit)(CInstance*, void*), void* context) {
   if (target == -3) {
     if (g_CurrentRoom == nullptr) return;
     for (CInstance* i = g_CurrentRoom->activeHead; i != nullptr;) {
@@ -179,6 +183,7 @@ void ForEachTarget(int32_t target, bool (*visit)(CInstance*, void*), void* conte
       n = next;
     }
   }
+  if (!pending) return;
   // Instances whose change into this object waits for the end of the phase.
   for (int32_t k = 0; k < g_ObjectChangeList.count; ++k) {
     CInstance* instance = g_ObjectChangeList.items[k];
@@ -189,6 +194,17 @@ void ForEachTarget(int32_t target, bool (*visit)(CInstance*, void*), void* conte
         listed = n->instance == instance;
     if (!listed && !visit(instance, context)) return;
   }
+}
+
+// Variable access and the virtual machine's with-loops also reach instances
+// still waiting to change into an object; the tree interpreter's with-loops
+// walk only the object's lists.
+void ForEachTarget(int32_t target, bool (*visit)(CInstance*, void*), void* context) {
+  WalkTarget(target, true, visit, context);
+}
+
+void ForEachTreeWithTarget(int32_t target, bool (*visit)(CInstance*, void*), void* context) {
+  WalkTarget(target, false, visit, context);
 }
 
 const VariableInstanceSeam kInstanceSeam = {OwnVariables, ForEachTarget};
@@ -205,6 +221,7 @@ bool LiveInstance(CInstance* instance) { return Live(instance); }
 void Instance_InitSeams() {
   Variable_SetInstanceSeam(&kInstanceSeam);
   g_TreeInstanceLive = LiveInstance;
+  g_TreeWithTargets = ForEachTreeWithTarget;
   // Run-time error reports name the running event and its object.
   g_ErrorHooks.eventName = EventName;
   g_ErrorHooks.objectName = Object_GetName;

@@ -1,7 +1,9 @@
 // With-loops over instances that the body itself destroys or deactivates:
 // the tree interpreter skips an instance whose turn comes after it was
 // destroyed or deactivated, while the virtual machine visits every instance
-// it collected when the loop began.
+// it collected when the loop began.  An instance whose change into an
+// object waits for the end of the phase is found through that object by the
+// virtual machine alone.
 #include "WorldFixture.h"
 
 using namespace world_test;
@@ -65,6 +67,42 @@ TEST_F(WithLoopTest, TheTreeInterpreterStillSkipsNothingElseAndDestroyingTheCurr
   // Nothing live is left to visit.
   Run("with (ball) log(id); log(instance_number(ball));", controller);
   EXPECT_EQ(Log(), "0;");
+}
+
+TEST_F(WithLoopTest, AnInstanceWaitingToChangeIntoTheObjectIsVisitedOnlyByTheVirtualMachine) {
+  const int32_t target = AddObject("target");
+  struct Case {
+    bool vm;
+    const char* expected;
+  };
+  // 100003 changes from ball into target; until the end of the phase it is
+  // still in ball's lists and only waits to join target's.  Both engines
+  // visit it through ball; only the virtual machine also finds it through
+  // target.  instance_number counts it either way.  The first case changes
+  // 100003 back into ball at its end, which puts it last in ball's list.
+  const Case cases[] = {
+      {false, "1;100002;100003;100004;100005;"},
+      {true, "100003;1;100003;100005;100004;100002;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vm ? "vm" : "tree");
+    Run_ClearPendingLists();
+    g_UseVM = c.vm ? 1 : 0;
+    Log().clear();
+    Run("with (100003) instance_change(target, false); with (target) log(id); log(instance_number(target)); "
+        "with (ball) log(id);",
+        controller);
+    EXPECT_EQ(Log(), c.expected);
+    // Once the change is applied the instance belongs to target alone.
+    Run_FlushPendingChanges();
+    Log().clear();
+    Run("with (target) log(id); with (ball) log(id);", controller);
+    EXPECT_EQ(Log(), c.vm ? "100003;100005;100004;100002;" : "100003;100002;100004;100005;");
+    // Back into ball for the next case.
+    Run("with (100003) instance_change(ball, false);", controller);
+    Run_FlushPendingChanges();
+  }
+  EXPECT_EQ(ObjectIds(target), std::vector<int32_t>{});
 }
 
 }  // namespace
