@@ -116,12 +116,14 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   // need saving (the saved form of the others is all zero bytes).
   const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
   const uint32_t savedMask = NonZeroArguments();
-  uint8_t saved[16 * kArgumentSlots];
-  memset(saved, 0, sizeof saved);
+  struct SavedSlot {
+    int32_t kind;
+    uint32_t handle;
+    double val;
+  } saved[kArgumentSlots];  // only the slots of savedMask are filled
   for (uint32_t m = savedMask; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
     CValue& slot = g_Arguments[i];
-    uint8_t* s = saved + i * 16;
     uint32_t handle = 0;
     if (slot.str != nullptr) {
       if (slot.kind == VALUE_STRING)
@@ -130,9 +132,7 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
         MemoryManager::Free(slot.str);
       slot.str = nullptr;
     }
-    VM_Store<int32_t>(s, slot.kind);
-    VM_Store<uint32_t>(s + 4, handle);
-    VM_Store<double>(s + 8, slot.val);
+    saved[i] = SavedSlot{slot.kind, handle, slot.val};
     slot.kind = VALUE_REAL;
     slot.val = 0.0;
   }
@@ -169,7 +169,13 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   VM_Store<int32_t>(sp + kRecordArgCount, g_VMArgCount);
   VM_Store<int32_t>(sp + kRecordCallBase, f->callBase);
   VM_Store<uint32_t>(sp + kRecordLocals, stateWord);
-  memcpy(sp + kRecordArguments, saved, sizeof saved);
+  for (int32_t i = 0; i < kArgumentSlots; ++i) {
+    uint8_t* d = sp + kRecordArguments + i * 16;
+    const SavedSlot v = (savedMask >> i) & 1 ? saved[i] : SavedSlot{0, 0, 0.0};
+    VM_Store<int32_t>(d, v.kind);
+    VM_Store<uint32_t>(d + 4, v.handle);
+    VM_Store<double>(d + 8, v.val);
+  }
 
   // Switch the frame to the script; self and other stay.
   VMBuffer* buffer = code->code;

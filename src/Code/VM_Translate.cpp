@@ -52,7 +52,10 @@ bool PlainVar(uint32_t word, uint32_t ref, VMXVar* out) {
   if (selector != eVMInst_Local && selector != eVMInst_Global && selector != eVMInst_Self &&
       selector != eVMInst_GlobalOrSelf)
     return false;
-  out->id = static_cast<int32_t>(ref & kVarRefIdMask);
+  const int32_t id = static_cast<int32_t>(ref & kVarRefIdMask);
+  // Built-in variables of self are read through their getters.
+  if ((selector == eVMInst_Self || selector == eVMInst_GlobalOrSelf) && id < kBuiltinVariableLimit) return false;
+  out->id = id;
   out->selector = selector;
   return true;
 }
