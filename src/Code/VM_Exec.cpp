@@ -838,7 +838,7 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 // --- The internal form's short ways -----------------------------------------
 // A plain variable's list, as ResolveDirect finds it; null when the general
 // path must handle it.
-inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
+__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
   // Tests in order of how common the selectors are (no jump table: each
   // site mostly sees one selector).
   if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
@@ -864,7 +864,7 @@ struct LocalCache {
 };
 
 // The existing node of a plain variable, or null.
-inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+__attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     VariableNode* node = c.nodes[v.slot];
     if (node == nullptr && c.list != nullptr) {
@@ -879,7 +879,7 @@ inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v)
 
 // The node a store into a plain variable writes, made when missing; null
 // when the usual path must store.
-inline VariableNode* StoreNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+__attribute__((always_inline)) inline VariableNode* StoreNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     VariableNode* node = c.nodes[v.slot];
     if (node == nullptr && c.list != nullptr) {
@@ -893,14 +893,14 @@ inline VariableNode* StoreNode(const VMFrame* f, LocalCache& c, const VMXVar& v)
 }
 
 // The real held by an existing plain variable.
-inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
+__attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
   const VariableNode* node = PlainNode(f, c, v);
   if (node == nullptr || node->value.kind != VALUE_REAL || node->value.str != nullptr) return false;
   *out = node->value.val;
   return true;
 }
 
-inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
+__attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
   if (!o.isVar) {
     *out = o.constant;
     return true;
@@ -909,7 +909,7 @@ inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, do
 }
 
 // Stores a real into a variable's node, as pop.v does.
-inline void StoreReal(VariableNode* node, double val) {
+__attribute__((always_inline)) inline void StoreReal(VariableNode* node, double val) {
   CValue* element = &node->value;
   if (element->str != nullptr) {
     MemoryManager::Free(element->str);
@@ -1029,6 +1029,12 @@ __attribute__((noinline)) bool PushBuiltin(VMFrame* f, const VMXOp* xop, uint8_t
   return true;
 }
 
+__attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
+  const uint32_t id = static_cast<uint32_t>(xop->raw);
+  f->pc = xop->next;
+  return VM_DoCall(f, xop->word, sp, reinterpret_cast<const uint8_t*>(&id));
+}
+
 __attribute__((noinline)) bool PushRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
   const uint32_t ref = static_cast<uint32_t>(xop->raw);
   return FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
@@ -1066,7 +1072,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
 #define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
-      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
+      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump),
   };
 #undef X_OPS
@@ -1212,6 +1218,15 @@ x_popz:
   }
   pc = xop->next;
   X_NEXT();
+x_call:
+  // Calls and returns go straight to their handlers (a script call or
+  // return switches the frame's code; the step after deals with that).
+  sp = CallEntry(f, xop, sp);
+  goto x_after_step;
+x_ret:
+  f->pc = xop->next;
+  sp = VM_DoRet(f, xop->word, sp);
+  goto x_after_step;
 x_push_builtin:
   f->pc = xop->next;
   if (!PushBuiltin(f, xop, sp)) goto x_after_step;

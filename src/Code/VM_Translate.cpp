@@ -225,6 +225,11 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       }
       break;
     case eOp_Conv: op.kind = eVMX_Conv; break;
+    case eOp_Call:
+      op.kind = eVMX_Call;
+      op.raw = i0.operand;
+      break;
+    case eOp_Ret: op.kind = eVMX_Ret; break;
     case eOp_Popz: op.kind = eVMX_Popz; break;
     case eOp_B:
       op.kind = eVMX_Branch;

@@ -38,6 +38,8 @@ enum : uint8_t {
   eVMX_PushRef,           // push.v of any variable reference (word, raw = the reference)
   eVMX_PopRef,            // pop.v.T of any variable reference (word, raw = the reference)
   eVMX_PushBuiltin,       // push.v of a built-in variable of self (a: id and selector)
+  eVMX_Call,              // call.i (word, raw = the function id)
+  eVMX_Ret,               // ret (word)
   eVMX_BinPush,           // +op: push a; push b; op            -> pushes a op b as a value
   eVMX_BinTop = eVMX_BinPush + 3,       // +op: push b; op       -> the value on top becomes top op b
   eVMX_BinStore = eVMX_BinTop + 3,      // +op: push a; push b; op; pop dest  -> dest = a op b
