@@ -987,27 +987,8 @@ __attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, co
     case kPushEnv: return VM_DoPushEnv(f, word, sp);
     case kPopEnv: return VM_DoPopEnv(f, word, sp);
     case kPush:
-      switch (VM_Type1(word)) {
-        case eVMT_Double:
-        case eVMT_Long:
-          sp -= 8;
-          memcpy(sp, operand, 8);
-          return sp;
-        case eVMT_Float:  // a 4-byte operand, pushed as a 4-byte item
-        case eVMT_Int:
-        case eVMT_Bool:
-          sp -= 4;
-          memcpy(sp, operand, 4);
-          return sp;
-        case eVMT_Error:
-          sp -= 4;
-          VM_Store<int32_t>(sp, VM_Immediate(word));
-          return sp;
-        case eVMT_Variable:
-          if (FastPushVariable(f, word, operand, sp)) return sp;
-          return Push(f, word, sp, operand);
-        default: return Push(f, word, sp, operand);
-      }
+      if (VM_Type1(word) == eVMT_Variable && FastPushVariable(f, word, operand, sp)) return sp;
+      return Push(f, word, sp, operand);
     case kCall: return VM_DoCall(f, word, sp, operand);
     default: return sp;  // opcodes without a handler do nothing
   }
