@@ -1,0 +1,381 @@
+// The VM's short ways for its commonest instructions and for the combined
+// entries of its internal form.  Each handles only the cases whose result is
+// plain and cannot fail, exactly as the general handler would, and answers
+// false (having changed nothing) for everything else.  Only the VM's loop
+// includes this.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Code/VM.h"
+#include "Code/VM_Bytecode.h"
+#include "Code/VM_Stack.h"
+#include "Code/VM_Translate.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Numbers.h"
+#include "Variable/Variable_Class.h"
+#include "Variable/Variable_Main.h"
+
+namespace VMFast {
+
+// --- Inline paths of the commonest instructions -----------------------------
+// Each handles only the cases whose result is plain and cannot fail, exactly
+// as the general handler would, and leaves everything else to it.
+
+// A variable reference resolved to a user-variable list without side
+// effects: the list, the id, the array index and the bytes of target words
+// on the stack.  False for anything the general path must handle (built-in
+// variables, instance ids, other selectors, missing lists).
+struct DirectTarget {
+  CVariableList* list;
+  int32_t id;
+  int32_t arrayIndex;
+  int32_t bytes;
+};
+
+inline bool ResolveDirect(const VMFrame* f, uint32_t word, uint32_t ref, const uint8_t* sp, DirectTarget* t) {
+  if ((ref & kVarRefInstanceId) != 0) return false;
+  int32_t bytes = 0;
+  t->arrayIndex = 0;
+  if ((ref & kVarRefNoIndex) == 0) {
+    t->arrayIndex = VM_Load<int32_t>(sp);
+    bytes = 4;
+  }
+  int32_t instance;
+  if ((ref & kVarRefImmediate) == 0) {
+    instance = VM_Load<int32_t>(sp + bytes);
+    bytes += 4;
+  } else {
+    instance = VM_Immediate(word);
+  }
+  t->bytes = bytes;
+  t->id = static_cast<int32_t>(ref & kVarRefIdMask);
+  switch (instance) {
+    case eVMInst_Local: t->list = f->locals; break;
+    case eVMInst_Global: t->list = g_GlobalVariables; break;
+    case eVMInst_GlobalOrSelf:
+      if (Variable_IsGlobalDefined(t->id)) {
+        t->list = g_GlobalVariables;
+        break;
+      }
+      [[fallthrough]];
+    case eVMInst_Self:
+      if (t->id < kBuiltinVariableLimit || f->self == nullptr) return false;
+      t->list = Variable_GetInstanceSeam()->ownVariables(f->self);
+      break;
+    default: return false;
+  }
+  return t->list != nullptr;
+}
+
+// The existing element of a variable's array view, or null.
+inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
+  if (arrayIndex == 0) return &node->value;
+  const int32_t row = arrayIndex / 32000;
+  const int32_t column = arrayIndex - row * 32000;
+  if (row < 0 || row >= node->rowCount || column < 0 || column >= node->rows[row].count) return nullptr;
+  return &node->rows[row].cells[column];
+}
+
+// push.v of an existing element holding no string.
+inline bool FastPushVariable(const VMFrame* f, uint32_t word, const uint8_t* operand, uint8_t*& sp) {
+  DirectTarget t;
+  if (!ResolveDirect(f, word, VM_Load<uint32_t>(operand), sp, &t)) return false;
+  VariableNode* node = t.list->Find(t.id);
+  if (node == nullptr) return false;
+  const CValue* element = ExistingElement(node, t.arrayIndex);
+  if (element == nullptr || element->str != nullptr) return false;
+  g_VariableIndexError.failed = 0;
+  sp += t.bytes - 16;
+  VM_Store<int32_t>(sp, element->kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, element->val);
+  return true;
+}
+
+// pop.v.d, pop.v.i, pop.v.s and pop.v.v into an existing element (or the
+// scalar, made on demand).
+inline bool FastPopVariable(const VMFrame* f, uint32_t word, const uint8_t* operand, uint8_t*& sp) {
+  DirectTarget t;
+  if (!ResolveDirect(f, word, VM_Load<uint32_t>(operand), sp, &t)) return false;
+  const uint8_t* p = sp + t.bytes;
+  int32_t kind = VALUE_REAL;
+  double val = 0.0;
+  uint32_t handle = 0;
+  int size;
+  switch (VM_Type2(word)) {
+    case eVMT_Double: val = VM_Load<double>(p); size = 8; break;
+    case eVMT_Int: val = VM_Load<int32_t>(p); size = 4; break;
+    case eVMT_Variable:
+      kind = VM_Load<int32_t>(p);
+      handle = VM_Load<uint32_t>(p + 4);
+      if (kind != VALUE_STRING && handle != 0) return false;
+      val = VM_Load<double>(p + 8);
+      size = 16;
+      break;
+    case eVMT_String:
+      kind = VALUE_STRING;
+      handle = VM_Load<uint32_t>(p);
+      size = 4;
+      break;
+    default: return false;
+  }
+  VariableNode* node = t.arrayIndex == 0 ? t.list->Define(t.id) : t.list->Find(t.id);
+  if (node == nullptr) return false;
+  CValue* element = ExistingElement(node, t.arrayIndex);
+  if (element == nullptr) return false;
+  g_VariableIndexError.failed = 0;
+  if (element->str != nullptr) {
+    MemoryManager::Free(element->str);
+    element->str = nullptr;
+  }
+  element->kind = kind;
+  element->val = val;
+  // The popped string is released by the pop: the variable takes it over
+  // instead of a copy.
+  if (handle != 0) element->str = VMStrings::Take(handle);
+  sp += t.bytes + size;
+  return true;
+}
+
+// A numeric operand: .d, .i or a .v holding a real.
+inline bool FastNumber(const uint8_t* p, uint32_t type, double* out, int* size) {
+  switch (type) {
+    case eVMT_Double: *out = VM_Load<double>(p); *size = 8; return true;
+    case eVMT_Int: *out = VM_Load<int32_t>(p); *size = 4; return true;
+    case eVMT_Variable:
+      if (VM_Load<int32_t>(p) != VALUE_REAL) return false;
+      *out = VM_Load<double>(p + 8);
+      *size = 16;
+      return true;
+    default: return false;
+  }
+}
+
+// fmod, exactly, with whole numbers (the common case) done in integers.
+inline double ModReals(double l, double r) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53: every whole number up to it is exact
+  if (std::fabs(l) <= kExact && std::fabs(r) <= kExact) {
+    const int64_t li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
+    if (static_cast<double>(li) == l && static_cast<double>(ri) == r && ri != 0) {
+      const double v = static_cast<double>(li % ri);
+      // fmod's zero has the dividend's sign.
+      return v == 0 ? std::copysign(0.0, l) : v;
+    }
+  }
+  return std::fmod(l, r);
+}
+
+// add, sub, mul, whole division (rem) and mod of two numbers that are not
+// both .i: a real result.
+inline bool FastArithmetic(uint32_t word, uint8_t*& sp) {
+  const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+  if (t1 == eVMT_Int && t2 == eVMT_Int) {
+    const int32_t ri = VM_Load<int32_t>(sp), li = VM_Load<int32_t>(sp + 4);
+    int32_t v;
+    switch (word >> 24) {
+      case eOp_Add: v = Num::Add32(li, ri); break;
+      case eOp_Sub: v = Num::Sub32(li, ri); break;
+      case eOp_Mul: v = Num::Mul32(li, ri); break;
+      case eOp_Rem:  // whole division
+        if (ri == 0) return false;
+        v = Num::Div32(li, ri);
+        break;
+      case eOp_Mod:
+        if (ri == 0) return false;
+        v = Num::Rem32(li, ri);
+        break;
+      default: return false;
+    }
+    sp += 4;
+    VM_Store<int32_t>(sp, v);
+    return true;
+  }
+  double r, l;
+  int rs, ls;
+  if (!FastNumber(sp, t1, &r, &rs) || !FastNumber(sp + rs, t2, &l, &ls)) return false;
+  double v;
+  switch (word >> 24) {
+    case eOp_Add: v = l + r; break;
+    case eOp_Sub: v = l - r; break;
+    case eOp_Mul: v = l * r; break;
+    case eOp_Rem: {
+      // Whole division of the truncated operands; a divisor that truncates
+      // to 0 is the general path's error.
+      const int32_t divisor = Num::TruncToInt32(r);
+      if (divisor == 0) return false;
+      v = static_cast<double>(Num::Div32(Num::TruncToInt32(l), divisor));
+      break;
+    }
+    case eOp_Mod:
+      if (std::fabs(r) < 1e-10) return false;  // the general path's divide by zero
+      v = ModReals(l, r);
+      break;
+    default: return false;
+  }
+  uint8_t* top = sp + rs + ls;
+  if (t1 == eVMT_Variable || t2 == eVMT_Variable) {
+    top -= 16;
+    VM_StoreValueReal(top, v);
+  } else {
+    top -= 8;
+    VM_Store<double>(top, v);
+  }
+  sp = top;
+  return true;
+}
+
+// conv between .d, .i, .b and real .v (a .v source holding a real).
+inline bool FastConv(uint32_t word, uint8_t*& sp) {
+  const uint32_t from = VM_Type1(word), to = VM_Type2(word);
+  double real;
+  int32_t whole;
+  bool truth;
+  int size;
+  if (from == eVMT_Int) {
+    whole = VM_Load<int32_t>(sp);
+    real = whole;
+    truth = whole != 0;
+    size = 4;
+  } else if (from == eVMT_Double || from == eVMT_Variable) {
+    if (!FastNumber(sp, from, &real, &size)) return false;
+    whole = 0;
+    truth = real > 0.5;
+  } else {
+    return false;
+  }
+  uint8_t* top = sp + size;
+  switch (to) {
+    case eVMT_Double: top -= 8; VM_Store<double>(top, real); break;
+    case eVMT_Int:
+      top -= 4;
+      VM_Store<int32_t>(top, from == eVMT_Int ? whole : Num::TruncToInt32(real));
+      break;
+    case eVMT_Bool: top -= 4; VM_Store<uint32_t>(top, truth ? 1u : 0u); break;
+    case eVMT_Variable: top -= 16; VM_StoreValueReal(top, real); break;
+    default: return false;
+  }
+  sp = top;
+  return true;
+}
+
+// The outcome of a comparison from the difference left - right: numbers
+// within g_MathEpsilon of each other are equal.
+inline bool CompareDifference(uint32_t opcode, double diff) {
+  const double e = g_MathEpsilon;
+  switch (opcode) {
+    case eOp_Slt: return diff < -e;
+    case eOp_Sle: return diff <= e;
+    case eOp_Seq: return -e < diff && diff < e;
+    case eOp_Sne: return diff < -e || diff > e;
+    case eOp_Sge: return diff >= -e;
+    default: return diff > e;
+  }
+}
+
+// --- The internal form's short ways -----------------------------------------
+// A plain variable's list, as ResolveDirect finds it; null when the general
+// path must handle it.
+__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
+  // Tests in order of how common the selectors are (no jump table: each
+  // site mostly sees one selector).
+  if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
+  if (v.selector == eVMInst_Global) return g_GlobalVariables;
+  if (v.selector == eVMInst_GlobalOrSelf && Variable_IsGlobalDefined(v.id)) return g_GlobalVariables;
+  if (v.id < kBuiltinVariableLimit || f->self == nullptr) return nullptr;
+  return Variable_GetInstanceSeam()->ownVariables(f->self);
+}
+
+// The nodes of the running code's locals that have a slot in its internal
+// form, found once per stay in the loop.  A node stays where it is while
+// its list lives and is not cleared, and the locals list of running code is
+// neither until the code returns; the cache is emptied whenever the frame's
+// locals list changes (script calls and returns).
+struct LocalCache {
+  VariableNode* nodes[kVMXLocalSlots];
+  CVariableList* list;
+
+  void Reset(CVariableList* locals) {
+    memset(nodes, 0, sizeof nodes);
+    list = locals;
+  }
+};
+
+// The existing node of a plain variable, or null.
+__attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    VariableNode* node = c.nodes[v.slot];
+    if (node == nullptr && c.list != nullptr) {
+      node = c.list->Find(v.id);
+      c.nodes[v.slot] = node;
+    }
+    return node;
+  }
+  CVariableList* list = PlainList(f, v);
+  return list != nullptr ? list->Find(v.id) : nullptr;
+}
+
+// The node a store into a plain variable writes, made when missing; null
+// when the usual path must store.
+__attribute__((always_inline)) inline VariableNode* StoreNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    VariableNode* node = c.nodes[v.slot];
+    if (node == nullptr && c.list != nullptr) {
+      node = c.list->Define(v.id);
+      c.nodes[v.slot] = node;
+    }
+    return node;
+  }
+  CVariableList* list = PlainList(f, v);
+  return list != nullptr ? list->Define(v.id) : nullptr;
+}
+
+// The real held by an existing plain variable.
+__attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
+  const VariableNode* node = PlainNode(f, c, v);
+  if (node == nullptr || node->value.kind != VALUE_REAL || node->value.str != nullptr) return false;
+  *out = node->value.val;
+  return true;
+}
+
+__attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
+  if (!o.isVar) {
+    *out = o.constant;
+    return true;
+  }
+  return PlainReal(f, c, o.var, out);
+}
+
+// Stores a real into a variable's node, as pop.v does.
+__attribute__((always_inline)) inline void StoreReal(VariableNode* node, double val) {
+  CValue* element = &node->value;
+  if (element->str != nullptr) {
+    MemoryManager::Free(element->str);
+    element->str = nullptr;
+  }
+  element->kind = VALUE_REAL;
+  element->val = val;
+  g_VariableIndexError.failed = 0;
+}
+
+// Comparisons of two numbers.
+inline bool FastCompare(uint32_t word, uint8_t*& sp) {
+  const uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+  double r, l, diff;
+  int rs, ls;
+  if (t1 == eVMT_Int && t2 == eVMT_Int) {
+    diff = Num::Sub32(VM_Load<int32_t>(sp + 4), VM_Load<int32_t>(sp));
+    rs = ls = 4;
+  } else {
+    if (!FastNumber(sp, t1, &r, &rs) || !FastNumber(sp + rs, t2, &l, &ls)) return false;
+    diff = l - r;
+  }
+  const bool result = CompareDifference(word >> 24, diff);
+  sp += rs + ls - 4;
+  VM_Store<uint32_t>(sp, result ? 1u : 0u);
+  return true;
+}
+
+}  // namespace VMFast
