@@ -757,6 +757,8 @@ x_after_step: {
     code = f->code;
     codeSize = f->codeSize;
     localSlots = f->codeBuffer->translation->localSlots;
+    // Cache places belong to one piece of code: never carried to another.
+    locals.list = nullptr;
   }
   if (f->locals != locals.list) {
     if (localSlots > 0)

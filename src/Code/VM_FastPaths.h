@@ -292,7 +292,7 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
 // form, found once per stay in the loop.  A node stays where it is while
 // its list lives and is not cleared, and the locals list of running code is
 // neither until the code returns; the cache is emptied whenever the frame's
-// locals list changes (script calls and returns).
+// code or locals list changes (script calls and returns).
 struct LocalCache {
   VariableNode* nodes[kVMXLocalSlots];
   CVariableList* list;
