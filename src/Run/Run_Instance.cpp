@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "Code/Code_Error.h"
@@ -204,19 +205,25 @@ void CInstance::CreatePhysicsFixture(CRoom* room) {
   const float k = room->physicsWorld->pixelToMetre;
   CPhysicsFixture* fixture = new CPhysicsFixture();
   const char* name = o->name != nullptr ? o->name : "";
+  // The shape messages are shown as they are, not framed as an error of the
+  // running event.
+  char message[1024];
   switch (o->shape) {
     case 0: {
       if (o->pointCount < 2) {
         // No second point to take the radius from: the fixture keeps no shape.
-        Error_ReportRunTimeF(false, "Corrupt shape data for %s\n", name);
+        snprintf(message, sizeof(message), "Corrupt shape data for %s\n", name);
+        Error_Show(message, false);
         break;
       }
       float r = k * o->points[2];
-      if (std::fabs(i_imagescalex - i_imagescaley) >= 0.0001f)
-        Error_ReportRunTimeF(false, "Image scale for physics object using circle collision should not vary across axes: %s\n",
-                             name);
-      else
+      if (std::fabs(i_imagescalex - i_imagescaley) >= 0.0001f) {
+        snprintf(message, sizeof(message),
+                 "Image scale for physics object using circle collision should not vary across axes: %s\n", name);
+        Error_Show(message, false);
+      } else {
         r *= std::fabs(i_imagescalex);
+      }
       fixture->SetCircleShape(r);
       break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Physics/Physics_Services.h"
 #include "Support/Support_Buffer.h"
 #include "WorldFixture.h"
 
@@ -290,6 +291,44 @@ TEST_F(InstanceTest, MotionSettersKeepBothPairsInStep) {
   i.i_friction = -0.5f;
   i.ApplyFrictionGravity();
   EXPECT_EQ(i.i_speed, 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Circle fixtures whose shape cannot be built as asked show their message as
+// it is, not framed as an error of the running event.
+TEST_F(InstanceTest, PhysicsCircleShapeProblemsAreShownPlain) {
+  AddSquareSprite();
+  const int32_t obj = AddObject("ball");
+  CObject* o = Object_Get(obj);
+  o->spriteIndex = 0;
+  o->usesPhysics = 1;
+  o->shape = 0;
+  CPhysicsWorld world(0.1f, 30);
+  room->physicsWorld = &world;
+  struct Case {
+    int32_t points;
+    float xscale;
+    const char* expected;
+  } cases[] = {
+      {1, 1.0f, "ERROR!!! :: Corrupt shape data for ball\n\n"},
+      {2, 2.0f, "ERROR!!! :: Image scale for physics object using circle collision should not vary across axes: ball\n\n"},
+  };
+  for (const Case& c : cases) {
+    float points[4] = {0.0f, 0.0f, 16.0f, 0.0f};
+    o->points = points;
+    o->pointCount = c.points;
+    CInstance instance(0, 0, 100001, obj, false);
+    instance.SetImageXScale(c.xscale);
+    console.Clear();
+    instance.CreatePhysicsFixture(room);
+    EXPECT_NE(console.Text().find(c.expected), std::string::npos) << console.Text();
+    EXPECT_EQ(console.Text().find("action number"), std::string::npos) << console.Text();
+    o->points = nullptr;
+  }
+  room->physicsWorld = nullptr;
 }
 
 }  // namespace
