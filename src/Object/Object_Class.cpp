@@ -85,8 +85,10 @@ bool CEvent::LoadFromChunk(uint32_t actionRecord, const GameImage& image) {
   }
   const char* text = nullptr;
   if (!image.StringField(actionRecord + 60, &text)) return false;
-  sourceText = text != nullptr ? text : kEmptyText;
-  code = new CCode(sourceText, false);
+  // A null text offset leaves the event without code, so the lookup goes on
+  // to the parent's event.
+  sourceText = text;
+  code = new CCode(text != nullptr ? text : kEmptyText, false);
   return true;
 }
 

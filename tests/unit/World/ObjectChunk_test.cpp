@@ -165,6 +165,22 @@ TEST_F(ObjectChunkTest, RecordsGiveObjectsWithParentsAndRunnableEvents) {
   EXPECT_EQ(Log(), "base step,1;alarm;hit;");
 }
 
+// An event record whose code text offset is null has no code: the child's
+// step goes on to the parent's event.
+TEST_F(ObjectChunkTest, AnEventWithoutCodeTextLeavesTheParentsEventInForce) {
+  ObjectSpec base{"obj_base"};
+  base.events = {{ev_step, 0, "log(\"base step\")"}};
+  ObjectSpec child{"obj_child"};
+  child.parent = 0;
+  child.events = {{ev_step, 0, nullptr}, {ev_alarm, 0, "log(\"alarm\")"}};
+  ASSERT_TRUE(Load({base, child}));
+  ASSERT_TRUE(Object_Prepare());
+  EXPECT_EQ(Object_Get(1)->GetOwnEvent(ev_step, 0), nullptr);
+  CInstance* i = room->AddInstance(0, 0, 1);
+  PerformInstanceEvent(i, i, ev_step, 0);
+  EXPECT_EQ(Log(), "base step;");
+}
+
 TEST_F(ObjectChunkTest, PhysicsFieldsFollowTheDataVersion) {
   ObjectSpec a{"a"};
   a.events = {{ev_create, 0, "log(1)"}};
