@@ -37,6 +37,10 @@ constexpr float kPi = 3.1415927f;
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists) {
   i_createstamp = g_EventStamp;
   for (int32_t& t : i_timer) t = -1;
+  // What the object gives starts from zero: an instance without an object
+  // keeps sprite 0, mask 0, depth 0 and all flags clear.
+  i_spriteindex = 0;
+  i_maskindex = 0;
   SetObjectIndex(objectIndex, addToObjectLists);
   i_x = i_xstart = i_xprevious = x;
   i_y = i_ystart = i_yprevious = y;

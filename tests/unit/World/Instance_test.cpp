@@ -45,6 +45,11 @@ TEST_F(InstanceTest, ConstructionTakesTheObjectsPropertiesAndDefaults) {
   CInstance orphan(0, 0, 100008, -1, true);
   EXPECT_EQ(orphan.i_objindex, 0);
   EXPECT_EQ(orphan.i_object, nullptr);  // object -1 is looked up as -1
+  // Without an object the fields it would give keep their zero state.
+  EXPECT_EQ(orphan.i_spriteindex, 0);
+  EXPECT_EQ(orphan.i_maskindex, 0);
+  EXPECT_EQ(orphan.i_depth, 0.0f);
+  EXPECT_FALSE(orphan.i_visible || orphan.i_solid || orphan.i_persistent);
 }
 
 TEST_F(InstanceTest, BoundingBoxFollowsSpriteScaleAngleAndMask) {
