@@ -124,6 +124,8 @@ int32_t Pack_InstanceRecordCount(const PackGame& game);
 bool Pack_ForEachRoomCode(const PackGame& game,
                           bool (*piece)(void* context, const std::string& name, const std::string& text),
                           void* context);
+// Lets the compiler resolve the game's room names while it builds.
+void Pack_InstallRoomNames(const PackGame& game);
 // Writes the ROOM chunk; with compiled code the code indices of the rooms'
 // pieces run from firstCode.  False with a message for an unknown object.
 bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w, std::string* error);

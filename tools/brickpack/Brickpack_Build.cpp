@@ -69,6 +69,7 @@ void PrepareCompiler(const PackGame& game) {
   g_ConstantResourceFinders[eCRK_Script] = FindPackScript;
   Pack_InstallObjectNames(game);
   Pack_InstallTimeLineNames(game);
+  Pack_InstallRoomNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }

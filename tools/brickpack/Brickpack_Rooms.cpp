@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Brickpack.h"
+#include "Code/Code_Constant.h"
 #include "Runner/Runner_FormWriter.h"
 
 namespace {
@@ -49,7 +50,22 @@ bool Code(json_object* obj, const std::string& folder, std::string* file, std::s
   return true;
 }
 
+const PackGame* g_RoomNamingGame = nullptr;
+
+// A room's index is its place in the description, as the ROOM chunk keeps it.
+int32_t FindRoomByName(const char* name) {
+  if (g_RoomNamingGame == nullptr || name == nullptr) return -1;
+  for (size_t i = 0; i < g_RoomNamingGame->rooms.size(); i++)
+    if (g_RoomNamingGame->rooms[i].name == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
 }  // namespace
+
+void Pack_InstallRoomNames(const PackGame& game) {
+  g_RoomNamingGame = &game;
+  g_ConstantResourceFinders[eCRK_Room] = FindRoomByName;
+}
 
 bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room, std::string* error) {
   json_object* member = nullptr;
