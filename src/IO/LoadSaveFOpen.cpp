@@ -1,6 +1,7 @@
 #include "IO/LoadSaveFOpen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,12 +11,14 @@
 
 namespace {
 
+// A position may lie past the end (reads there answer the end), but never
+// before the start, where reads would leave the data.
 void SetClamped(LoadSaveFile* file, int64_t position)
 {
     if (position < 0)
         position = 0;
-    if (position > file->size)
-        position = file->size;
+    if (position > INT32_MAX)
+        position = INT32_MAX;
     file->position = static_cast<int32_t>(position);
 }
 
@@ -91,9 +94,14 @@ bool LoadSave_feol(const LoadSaveFile* file)
 
 int LoadSave_fgetc(LoadSaveFile* file)
 {
-    if (LoadSave_feof(file))
+    if (file == nullptr)
         return 255;
-    return file->data[file->position++];
+    // The position moves on by one even at the end, so that reading past
+    // the end shows in the position as it does in the number of calls.
+    int c = file->position >= 0 && file->position < file->size ? file->data[file->position] : 255;
+    if (file->position < INT32_MAX)
+        ++file->position;
+    return c;
 }
 
 int LoadSave_ReadReal(LoadSaveFile* file, double* out)
@@ -102,6 +110,8 @@ int LoadSave_ReadReal(LoadSaveFile* file, double* out)
         return 0;
     while (file->position < file->size && IsSpace(file->data[file->position]))
         ++file->position;
+    if (file->position >= file->size)
+        return 0;
     // Convert from a bounded, terminated copy so that the conversion cannot
     // run past the end of the data.
     int32_t end = file->position;

@@ -1,8 +1,8 @@
 // A whole file held in memory and read like a C stream. The text and binary
 // file built-ins and the loading of saved games read through it.
 //
-// The position always stays within 0..size: seeks are clamped and reading
-// past the end leaves it at the end.
+// The position never goes below 0 (seeks there stop at 0); it may pass the
+// end, where every read answers the end.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,8 @@ int32_t LoadSave_ftell(const LoadSaveFile* file);
 int32_t LoadSave_fseek(LoadSaveFile* file, int64_t offset, int whence);
 bool LoadSave_feof(const LoadSaveFile* file);
 bool LoadSave_feol(const LoadSaveFile* file);
-// The byte at the position, or 255 at the end.
+// The byte at the position, or 255 at or past the end; the position moves on
+// by one either way.
 int LoadSave_fgetc(LoadSaveFile* file);
 // Skips white space and reads a decimal number ("C" conventions) at the
 // position; answers how many bytes the number took (0 when there is none).

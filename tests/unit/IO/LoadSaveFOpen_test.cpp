@@ -39,8 +39,18 @@ TEST_F(LoadSaveFOpenTest, TextModeSkipsByteOrderMark)
     EXPECT_EQ(LoadSave_fgetc(f), 65);
     EXPECT_EQ(LoadSave_fgetc(f), 255);
     EXPECT_TRUE(LoadSave_feof(f));
+    EXPECT_EQ(LoadSave_ftell(f), 5);  // reading at the end still moves on by one
     EXPECT_EQ(LoadSave_fgetc(f), 255);
-    EXPECT_EQ(LoadSave_ftell(f), 4);  // stays at the end
+    EXPECT_EQ(LoadSave_ftell(f), 6);
+    EXPECT_TRUE(LoadSave_feof(f));
+    EXPECT_TRUE(LoadSave_feol(f));
+    char none[4] = {};
+    EXPECT_EQ(LoadSave_fread(none, 1, 4, f), 0);
+    double v = 7;
+    EXPECT_EQ(LoadSave_ReadReal(f, &v), 0);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(LoadSave_fseek(f, -2, 1), 6);  // back from past the end
+    EXPECT_EQ(LoadSave_ftell(f), 4);
     LoadSave_fclose(f);
 
     f = LoadSave_fopen("bom.txt", "rb");
@@ -60,7 +70,8 @@ TEST_F(LoadSaveFOpenTest, SeekReadAndLineEnds)
 
     struct { int64_t offset; int whence; int32_t before; int32_t after; } seeks[] = {
         {0, 2, 0, 14},  {4, 0, 14, 4},  {3, 1, 4, 7},   {-100, 1, 7, 0},
-        {100, 0, 0, 14}, {-5, 2, 14, 14}, {20, 2, 14, 0}, {3, 7, 0, 0},
+        {100, 0, 0, 100}, {-5, 2, 100, 19}, {20, 2, 19, 0}, {3, 7, 0, 0},
+        {-3, 1, 0, 0},  {2, 2, 0, 12},
     };
     for (const auto& s : seeks) {
         EXPECT_EQ(LoadSave_fseek(f, s.offset, s.whence), s.before) << s.offset << "/" << s.whence;
