@@ -1,6 +1,7 @@
 // The room's instance lists: depth-ordered insertion, the id-table entries,
 // removal of destroyed instances and the activation pass.
 #include "Object/Object_Class.h"
+#include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Instance.h"
 #include "Runner/Runner_Services.h"
@@ -14,7 +15,9 @@ CRoom::~CRoom() {
 }
 
 CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
-  g_LastInstanceId = g_LastInstanceId + 1;
+  // The last id comes from the game file or a saved game; wrap rather than
+  // overflow when it is the largest int32.
+  g_LastInstanceId = Num::Add32(g_LastInstanceId, 1);
   CInstance* instance = new CInstance(x, y, g_LastInstanceId, object, true);
   instance->CreatePhysicsFixture(this);
   LinkInstance(instance);

@@ -302,5 +302,19 @@ TEST_F(RoomTableTest, InstanceAndTileRecordsTakeTheNextIds) {
   EXPECT_EQ(g_LastTileId, 10000011);
 }
 
+// The last ids come from the game file or a saved game: at the largest
+// int32 the next id wraps instead of overflowing.
+TEST_F(RoomTableTest, NextIdsWrapAtTheLargestInt32) {
+  CRoom* def = Room_Get(Room_Add());
+  g_LastInstanceId = INT32_MAX;
+  CInstance* instance = room->AddInstance(0.0f, 0.0f, 0);
+  EXPECT_EQ(instance->i_id, INT32_MIN);
+  EXPECT_EQ(g_InstanceIdHash.Find(INT32_MIN), instance);
+  g_LastInstanceId = INT32_MAX;
+  EXPECT_EQ(def->AddInstanceRecord(0, 0, 0), INT32_MIN);
+  g_LastTileId = INT32_MAX;
+  EXPECT_EQ(def->AddTileRecord(2, 0, 0, 16, 16, 5, 6, 7, 1.0f, 1.0f, 0xFFFFFFFFu), INT32_MIN);
+}
+
 }  // namespace
 }  // namespace room_test
