@@ -7,6 +7,7 @@
 #include "Base/Console.h"
 #include "Base/IniFile.h"
 #include "Brickloom/Brickloom.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Constant.h"
 #include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_D3D.h"
@@ -98,8 +99,9 @@ int RunnerLoadGame() {
   g_DebugConsole->Output("RunnerLoadGame: %s\n", g_GameFileName != nullptr ? g_GameFileName : "(null)");
   g_GameImage.Clear();
   if (g_GameFileName == nullptr || g_GameFileName[0] == '\0') {
-    // This platform knows no default game file.
-    g_DebugConsole->Output("No game file was given\n");
+    // Without a name the platform would offer a default game file; this one
+    // knows none, so the program ends here with status 1.
+    Error_ExitProcess(1);
     return 0;
   }
   char path[2048];

@@ -19,7 +19,7 @@ extern char* g_OptionsDisplayName;
 
 // Finds and reads the game data file (into g_GameImage), options.ini and
 // the debug side file.  Always 0; g_GameImage stays empty when the file
-// cannot be read.
+// cannot be read.  Without a game file name the program ends with status 1.
 int RunnerLoadGame();
 // The chunk pass over the loaded image.
 bool LoadGameData();

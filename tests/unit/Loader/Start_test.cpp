@@ -141,6 +141,28 @@ TEST_F(StartTest, AMissingOrBrokenGameEndsTheStartBeforeAnyWindow) {
   EXPECT_EQ(g_WindowsCreated, 0);
 }
 
+int g_ExitStatus = 0;
+
+TEST_F(StartTest, AnEmptyGameNameEndsTheProgramWithStatusOne) {
+  WriteGame("game.unx", SmallGame());
+  ErrorHooks saved = g_ErrorHooks;
+  g_ErrorHooks.exitProcess = [](int status) { g_ExitStatus = status; };
+  // A quoted empty name is an empty token; "-game" at the very end too.
+  for (const char* line : {"-game \"\" -game game.unx", "-game"}) {
+    SCOPED_TRACE(line);
+    g_ExitStatus = 0;
+    capture.Clear();
+    MemoryManager::Free(g_GameFileName);
+    g_GameFileName = nullptr;
+    ParseCommandLine(line);
+    RunnerLoadGame();
+    EXPECT_EQ(g_ExitStatus, 1);
+    EXPECT_EQ(capture.Text(), "RunnerLoadGame: \n");
+    EXPECT_TRUE(g_GameImage.Empty());
+  }
+  g_ErrorHooks = saved;
+}
+
 TEST_F(StartTest, AFailedPreparationShowsItsMessage) {
   GameFileWriter w;
   WriteHeader(w, HeaderSpec());
