@@ -50,7 +50,8 @@ bool CScript::Compile() {
   }
   delete code;
   code = new CCode(GetText(), false);
-  char compileName[300];
-  std::snprintf(compileName, sizeof compileName, "Script.%.255s", name != nullptr ? name : "");
+  // The whole code name, prefix included, is cut at 255 characters.
+  char compileName[256];
+  std::snprintf(compileName, sizeof compileName, "Script.%s", name != nullptr ? name : "");
   return code->Compile(compileName);
 }

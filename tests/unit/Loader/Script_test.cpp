@@ -126,6 +126,16 @@ TEST_F(ScriptTest, MissingScriptsAndCompileFailures) {
   EXPECT_STREQ(Script_Get(1)->GetCode()->name, "Script.scr_broken");
 }
 
+TEST_F(ScriptTest, LongScriptNamesGiveCodeNamesOf255Characters) {
+  const std::string longName(300, 'n');
+  Load({{longName.c_str(), "x = 1;"}});
+  ASSERT_NE(Script_Get(0)->GetCode(), nullptr);
+  const std::string codeName = Script_Get(0)->GetCode()->name;
+  EXPECT_EQ(codeName, "Script." + std::string(248, 'n'));
+  // The script itself keeps its whole name.
+  EXPECT_EQ(Script_Find(longName.c_str()), 0);
+}
+
 TEST_F(ScriptTest, CompiledGamesKeepACodeIndexAndNoText) {
   GameFileWriter w;
   WriteHeader(w, HeaderSpec());
