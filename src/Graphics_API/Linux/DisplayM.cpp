@@ -16,6 +16,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Numbers.h"
+#include "Runner/Runner_Load.h"
 
 int32_t g_MouseWindowX = 0, g_MouseWindowY = 0;
 int32_t g_MouseDeviceX[5] = {}, g_MouseDeviceY[5] = {};
@@ -95,7 +96,9 @@ void Window_SetFullscreen(bool flag) {
   ev.xclient.data.l[0] = flag ? 1 : 0;
   ev.xclient.data.l[1] = long(XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False));
   XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-  if (!freeSize && !flag) FixSize(Window_GetWidth(), Window_GetHeight());
+  // Back from fullscreen the window is held at the game's own size from the
+  // header, not at the size clamped to the display at creation.
+  if (!freeSize && !flag) FixSize(g_WindowWidth, g_WindowHeight);
   XFlush(dpy);
 }
 
@@ -150,7 +153,7 @@ void Window_SetSize(int w, int h) {
 void Window_Reset() {
   Window_SetFullscreen((g_GameOptionFlags & 1) != 0);
   if (s_Fullscreen) return;
-  int w = Window_GetWidth(), h = Window_GetHeight();
+  int w = g_WindowWidth, h = g_WindowHeight;
   Window_SetRectangle((Display_GetWidth() - w) / 2, (Display_GetHeight() - h) / 2, w, h);
 }
 

@@ -17,6 +17,7 @@
 #include "IO/IO_Main.h"
 #include "Linux/InputM.h"
 #include "Linux/XEventLoopM.h"
+#include "Runner/Runner_Load.h"
 
 namespace {
 
@@ -155,6 +156,54 @@ TEST_F(X11Window, AutoRepeatReachesTheInputLayerOnce) {
   EXPECT_FALSE(IO_KeyDown('A'));
   EXPECT_EQ(keyboardStringLength, 1);  // typed once
   EXPECT_EQ(g_InputState.keyboardString[0], 'A');
+}
+
+// The header's window size, not the size clamped at creation (320 x 240
+// here), is what leaving fullscreen and a window reset restore.
+TEST_F(X11Window, LeavingFullscreenAndResetUseTheHeaderSize) {
+  const uint32_t flags = g_GameOptionFlags;
+  const int32_t headerW = g_WindowWidth, headerH = g_WindowHeight;
+  g_GameOptionFlags = 16;  // size fixed through hints
+  auto hints = [] {
+    XSizeHints h = {};
+    long supplied = 0;
+    XSync(g_XDisplay, False);
+    XGetWMNormalHints(g_XDisplay, g_XWindow, &h, &supplied);
+    return h;
+  };
+
+  g_WindowWidth = 1000;
+  g_WindowHeight = 700;
+  Window_SetFullscreen(true);
+  XSizeHints h = hints();
+  EXPECT_EQ(h.flags & PMinSize, 0);  // the fixed size is lifted
+  Window_SetFullscreen(false);
+  h = hints();
+  EXPECT_EQ(h.min_width, 1000);
+  EXPECT_EQ(h.max_width, 1000);
+  EXPECT_EQ(h.min_height, 700);
+  EXPECT_EQ(h.max_height, 700);
+  Window_FullscreenSwitchDone();
+
+  g_WindowWidth = 200;
+  g_WindowHeight = 100;
+  Window_Reset();
+  XSync(g_XDisplay, False);
+  XWindowAttributes wa;
+  XGetWindowAttributes(g_XDisplay, g_XWindow, &wa);
+  EXPECT_EQ(wa.width, 200);
+  EXPECT_EQ(wa.height, 100);
+  EXPECT_EQ(wa.x, (DisplayWidth(g_XDisplay, DefaultScreen(g_XDisplay)) - 200) / 2);
+  EXPECT_EQ(hints().max_width, 200);
+
+  g_GameOptionFlags = flags;
+  g_WindowWidth = headerW;
+  g_WindowHeight = headerH;
+  XSizeHints none = {};
+  XSetWMNormalHints(g_XDisplay, g_XWindow, &none);
+  XResizeWindow(g_XDisplay, g_XWindow, 320, 240);
+  for (int i = 0; i < 200 && g_WindowDrawableWidth != 320; ++i) SyncAndDrain();
+  g_FullscreenSwitchPending = false;
 }
 
 }  // namespace
