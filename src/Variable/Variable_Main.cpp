@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Base/Console.h"
+#include "Brickloom/Brickloom.h"
 #include "Code/Code_Variable.h"
 #include "Function/Function_Services.h"
 #include "Platform/MemoryManager.h"
@@ -16,8 +17,6 @@ CVariableList* g_GlobalVariables = nullptr;
 cARRAY_STRUCTURE g_GlobalDefined = {0, nullptr};
 
 namespace {
-
-void ShowOnConsole(const char* text) { g_MessageConsole->Output("%s\n", text); }
 
 // The instance table and the global table, in registration order.
 const char* const kInstanceVariables[] = {
@@ -94,7 +93,7 @@ constexpr int32_t kGlobalDefinedGrowth = 1000;
 
 }  // namespace
 
-void (*g_VariableShowErrorDialog)(const char* text) = ShowOnConsole;
+void (*g_VariableShowErrorDialog)(const char* text) = ShowErrorDialog;
 
 // ---------------------------------------------------------------------------
 // Registry

@@ -88,6 +88,5 @@ void Variable_SaveGlobals(IBuffer* buffer);
 void Variable_LoadGlobals(IBuffer* buffer);
 void Variable_Free();
 
-// Shows the registry-full text; the start-up's modal error dialog replaces
-// the default, which writes it to the message console.
+// Shows the registry-full text: the modal error dialog (tests may replace it).
 extern void (*g_VariableShowErrorDialog)(const char* text);

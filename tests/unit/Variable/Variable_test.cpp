@@ -8,6 +8,7 @@
 
 #include "Code/Code_Variable.h"
 #include "Platform/MemoryManager.h"
+#include "Stubs/Stubs_Log.h"
 #include "Support/Support_Buffer.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Class.h"
@@ -210,6 +211,17 @@ TEST(VariableRegistry, OrderLimitsAndReadOnlyRows) {
   EXPECT_EQ(shown, "INTERNAL ERROR: Adding too many variables");
   EXPECT_EQ(Variable_BuiltIn_Find("one_too_many"), -1);
   g_VariableShowErrorDialog = previous;
+}
+
+TEST(VariableRegistry, FullRegistryShowsTheModalErrorDialog) {
+  VMTestWorld world;
+  Stubs_ClearCallLog();
+  while (g_BuiltinVariableCount < kMaxBuiltinVariables) Variable_BuiltIn_Add("filler", nullptr, nullptr, false);
+  EXPECT_TRUE(Stubs_CallLog().empty());
+  Variable_BuiltIn_Add("one_too_many", nullptr, nullptr, false);
+  EXPECT_THAT(Stubs_CallLog(),
+              ::testing::ElementsAre("ShowMessage(|INTERNAL ERROR: Adding too many variables|modal)"));
+  EXPECT_EQ(g_BuiltinVariableCount, kMaxBuiltinVariables);
 }
 
 TEST(VariableTargets, AllObjectsAndIds) {
