@@ -16,6 +16,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Numbers.h"
+#include "Room/Room_Class.h"
 #include "Runner/Runner_Load.h"
 
 int32_t g_MouseWindowX = 0, g_MouseWindowY = 0;
@@ -60,6 +61,20 @@ unsigned FontCursorShape(int code) {
     case -20: return XC_question_arrow;
     default: return XC_left_ptr;
   }
+}
+
+// The views the mouse mapping reads: those handed in by Window_SetRoomViews,
+// else the running room's own (every view of a room exists); null without a
+// room.
+const WindowView* MouseViews() {
+  if (s_Views) return s_Views;
+  if (!g_CurrentRoom) return nullptr;
+  static WindowView live[8];
+  for (int i = 0; i < 8; ++i) {
+    const RoomView& v = g_CurrentRoom->views[i];
+    live[i] = {true, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.angle};
+  }
+  return live;
 }
 
 }  // namespace
@@ -202,9 +217,9 @@ bool View_WindowToRoom(const WindowView& v, int x, int y, int* outX, int* outY) 
 void Window_MouseToRoom(int x, int y, int* outX, int* outY) {
   int sx = Num::TruncToInt32(double(x) / double(s_ScaleX));
   int sy = Num::TruncToInt32(double(y) / double(s_ScaleY));
-  if (s_Views) {
+  if (const WindowView* views = MouseViews()) {
     for (int i = 7; i >= 0; --i) {
-      const WindowView& v = s_Views[i];
+      const WindowView& v = views[i];
       if (!v.exists || !v.visible) continue;
       int rx = sx, ry = sy;
       if (v.wport != 0 && v.hport != 0) View_WindowToRoom(v, sx, sy, &rx, &ry);
@@ -221,7 +236,7 @@ void Window_MouseToRoom(int x, int y, int* outX, int* outY) {
 
 static void ViewsMouse(int device, int* x, int* y) {
   int d = device < 0 || device > 4 ? 0 : device;
-  if (!s_Views) {
+  if (!MouseViews()) {
     *x = g_MouseDeviceX[d];
     *y = g_MouseDeviceY[d];
     return;
@@ -244,12 +259,13 @@ int Window_ViewsMouseY(int device) {
 static void ViewMouse(int view, int* x, int* y) {
   *x = g_MouseWindowX;
   *y = g_MouseWindowY;
-  if (!s_Views || view < 0 || view > 7 || !s_Views[view].exists) return;
+  const WindowView* views = MouseViews();
+  if (!views || view < 0 || view > 7 || !views[view].exists) return;
   int sx = Num::TruncToInt32(double(g_MouseWindowX) / double(s_ScaleX));
   int sy = Num::TruncToInt32(double(g_MouseWindowY) / double(s_ScaleY));
   *x = sx;
   *y = sy;
-  View_WindowToRoom(s_Views[view], sx, sy, x, y);
+  View_WindowToRoom(views[view], sx, sy, x, y);
 }
 
 int Window_ViewMouseX(int view) {

@@ -73,8 +73,9 @@ struct WindowView {
   int32_t xview, yview, wview, hview, xport, yport, wport, hport;
   float angle;
 };
-// The room views the mouse mapping uses: set by the room drawing (null when
-// no room runs), together with the window scale.
+// The room views the mouse mapping uses: by default the current room's own
+// views (none without a room); a list set here takes their place until it is
+// set back to null.  The window scale is kept by the room drawing.
 void Window_SetRoomViews(const WindowView* views /* 8 entries or null */);
 void Window_SetScale(float sx, float sy);
 bool View_WindowToRoom(const WindowView& view, int x, int y, int* outX, int* outY);

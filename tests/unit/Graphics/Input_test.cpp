@@ -14,6 +14,7 @@
 #include "IO/IO_Main.h"
 #include "Linux/InputM.h"
 #include "Linux/XEventLoopM.h"
+#include "Room/Room_Class.h"
 
 namespace {
 
@@ -188,6 +189,30 @@ TEST(VSync, OnlyAdvertisedSwapControlIsCalled) {
   }
   g_XDisplay = oldDisplay;
   g_XWindow = oldWindow;
+}
+
+// mouse_x and the mouse dispatch read the running room's own views; without
+// a room the device position is used as it is.
+TEST(MouseMapping, RunningRoomViewsMapTheMouse) {
+  g_MouseDeviceX[0] = g_MouseWindowX = 160;
+  g_MouseDeviceY[0] = g_MouseWindowY = 120;
+  CRoom room;
+  room.views[0].visible = true;
+  room.views[0].wport = 320;
+  room.views[0].hport = 240;  // view 640 x 480 shown at half size
+  room.views[1].xview = 1000;  // invisible: only the one-view query maps through it
+  room.views[1].wport = 320;
+  room.views[1].hport = 240;
+  g_CurrentRoom = &room;
+  EXPECT_EQ(Window_ViewsMouseX(0), 320);
+  EXPECT_EQ(Window_ViewsMouseY(0), 240);
+  EXPECT_EQ(Window_ViewMouseX(1), 1320);
+  room.views[0].visible = false;  // no visible view: the window position
+  EXPECT_EQ(Window_ViewsMouseX(0), 160);
+  g_CurrentRoom = nullptr;
+  EXPECT_EQ(Window_ViewsMouseX(0), 160);
+  EXPECT_EQ(Window_ViewMouseX(1), 160);
+  g_MouseDeviceX[0] = g_MouseDeviceY[0] = g_MouseWindowX = g_MouseWindowY = 0;
 }
 
 }  // namespace
