@@ -77,12 +77,14 @@ void Window_Create(int width, int height) {
   Window_SetCaption(title);
 
   // The video-mode list is only looked at, never switched; a server without
-  // the extension (such as a virtual frame buffer) simply has none.
+  // the extension (such as a virtual frame buffer) reports version 0.0 and
+  // has no list.
   int evBase = 0, errBase = 0;
-  if (XF86VidModeQueryExtension(dpy, &evBase, &errBase)) {
-    int vmMajor = 0, vmMinor = 0;
-    XF86VidModeQueryVersion(dpy, &vmMajor, &vmMinor);
-    g_DebugConsole->Output("XF86VidModeExtension-Version %d.%d\n", vmMajor, vmMinor);
+  int vmMajor = 0, vmMinor = 0;
+  const bool haveVidMode = XF86VidModeQueryExtension(dpy, &evBase, &errBase);
+  if (haveVidMode) XF86VidModeQueryVersion(dpy, &vmMajor, &vmMinor);
+  g_DebugConsole->Output("XF86VidModeExtension-Version %d.%d\n", vmMajor, vmMinor);
+  if (haveVidMode) {
     int modeCount = 0;
     XF86VidModeModeInfo** modes = nullptr;
     if (XF86VidModeGetAllModeLines(dpy, screen, &modeCount, &modes) && modes) XFree(modes);

@@ -69,7 +69,17 @@ class X11Window : public ::testing::Test {
 };
 
 TEST_F(X11Window, StartupReportsAndFrameIsPresentedInRoomColour) {
-  EXPECT_NE(startLog.find("Got Doublebuffered Visual!\n"), std::string::npos);
+  // The creation steps report in order, whatever extensions the server has.
+  const char* lines[] = {"Display Size(Pixels): ", "GameDisplayName=", "XF86VidModeExtension-Version ",
+                         "Got Doublebuffered Visual!\n", "glX-Version ", "WindowCentre: ",
+                         "Direct Rendering", "sync = ", "Checking for GLX_EXT_swap_control\n",
+                         "DOUBLE BUFFERED\n"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    size_t found = startLog.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << " after offset " << at;
+    if (found != std::string::npos) at = found;
+  }
   // The server advertises no swap control: nothing unadvertised is called.
   if (startLog.find("Vsync:") == std::string::npos)
     EXPECT_NE(startLog.find("Sync to vblank: Unable to switch on\n"), std::string::npos);
