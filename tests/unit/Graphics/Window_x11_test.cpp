@@ -216,4 +216,39 @@ TEST_F(X11Window, LeavingFullscreenAndResetUseTheHeaderSize) {
   g_FullscreenSwitchPending = false;
 }
 
+// F11 switches full screen only while bit 7 of the option flags is set; the
+// key itself still reaches the input layer as key 128.
+TEST_F(X11Window, F11SwitchesFullscreenOnlyWithItsOptionBit) {
+  const uint32_t flags = g_GameOptionFlags;
+  IO_Clear();
+  Platform_ResetInput();
+  KeyCode code = XKeysymToKeycode(g_XDisplay, XK_F11);
+  if (code == 0) GTEST_SKIP() << "no key code for F11";
+  auto press = [&](Time t) {
+    XEvent e = {};
+    e.xkey.type = KeyPress;
+    e.xkey.keycode = code;
+    e.xkey.time = t;
+    e.xkey.root = DefaultRootWindow(g_XDisplay);
+    e.xkey.same_screen = True;
+    SendToWindow(e);
+    e.xkey.type = KeyRelease;
+    e.xkey.time = t + 1;
+    SendToWindow(e);
+    SyncAndDrain();
+  };
+  ASSERT_FALSE(Window_GetFullscreen());
+  press(10);
+  EXPECT_FALSE(Window_GetFullscreen());
+  EXPECT_TRUE(PlatformInput.released[128]);
+  g_GameOptionFlags = flags | 0x80;
+  press(20);
+  EXPECT_TRUE(Window_GetFullscreen());
+  press(30);
+  EXPECT_FALSE(Window_GetFullscreen());
+  g_GameOptionFlags = flags;
+  Window_FullscreenSwitchDone();
+  for (int i = 0; i < 20; ++i) SyncAndDrain();
+}
+
 }  // namespace
