@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/Console.h"
+#include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_Services.h"
@@ -28,7 +29,7 @@ ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count] = {
     nullptr,          // scripts
     nullptr,          // rooms
 };
-void (*g_ConstantErrorDialog)(const char* message) = nullptr;
+void (*g_ConstantErrorDialog)(const char* message) = ShowErrorDialog;
 CInstance* (*g_ConstantMakeInstance)() = nullptr;
 void (*g_ConstantFreeInstance)(CInstance* instance) = nullptr;
 const ConstantDefinition* g_GameConstants = nullptr;

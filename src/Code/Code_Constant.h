@@ -59,8 +59,8 @@ extern const ConstantDefinition* g_GameConstants;
 extern int32_t g_GameConstantCount;
 bool Code_Constant_Prepare();
 
-// Shows a message in the modal error dialog; installed by the start-up code.
-// Without it the message goes to the console.
+// Shows a bad constant name's message: the modal error dialog by default
+// (tests replace it); set to null, the message goes to the console.
 extern void (*g_ConstantErrorDialog)(const char* message);
 
 // Registers the built-in constants (the calling-convention pair only while

@@ -1,6 +1,10 @@
+#include <gmock/gmock.h>
+
 #include <string>
 
+#include "Brickloom/Brickloom.h"
 #include "CompilerFixture.h"
+#include "Stubs/Stubs_Log.h"
 
 // The sprite and font lookups of this test program know a few names; the
 // constant table must ask them without anyone installing them.
@@ -101,7 +105,11 @@ TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
   EXPECT_FALSE(Code_Constant_Find("third_c", &v));
   g_GameConstants = nullptr;
   g_GameConstantCount = 0;
-  g_ConstantErrorDialog = nullptr;
+  // By default a bad name is shown in the modal error dialog.
+  g_ConstantErrorDialog = ShowErrorDialog;
+  Stubs_ClearCallLog();
+  EXPECT_FALSE(Code_Constant_Define("9x", "1"));
+  EXPECT_THAT(Stubs_CallLog(), ::testing::ElementsAre("ShowMessage(|Constant name 9x  is not valid.|modal)"));
 }
 
 }  // namespace
