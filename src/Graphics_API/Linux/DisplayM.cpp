@@ -38,6 +38,11 @@ constexpr auto kFullscreenWait = std::chrono::milliseconds(1000);
 
 bool HaveWindow() { return g_XDisplay && g_XWindow; }
 
+// The size of the display the window is on (callers have checked the
+// window).
+int ScreenWidth() { return DisplayWidth(g_XDisplay, DefaultScreen(g_XDisplay)); }
+int ScreenHeight() { return DisplayHeight(g_XDisplay, DefaultScreen(g_XDisplay)); }
+
 void FixSize(int w, int h) {
   XSizeHints* hints = XAllocSizeHints();
   hints->flags = PMinSize | PMaxSize;
@@ -143,7 +148,7 @@ void Window_Center() {
   if (!HaveWindow()) return;
   XWindowAttributes wa;
   XGetWindowAttributes(g_XDisplay, g_XWindow, &wa);
-  int x = (Display_GetWidth() - wa.width) / 2, y = (Display_GetHeight() - wa.height) / 2;
+  int x = (ScreenWidth() - wa.width) / 2, y = (ScreenHeight() - wa.height) / 2;
   g_DebugConsole->Output("WindowCentre: %d,%d\n", x, y);
   XMoveWindow(g_XDisplay, g_XWindow, x, y);
 }
@@ -167,9 +172,9 @@ void Window_SetSize(int w, int h) {
 
 void Window_Reset() {
   Window_SetFullscreen((g_GameOptionFlags & 1) != 0);
-  if (s_Fullscreen) return;
+  if (s_Fullscreen || !HaveWindow()) return;
   int w = g_WindowWidth, h = g_WindowHeight;
-  Window_SetRectangle((Display_GetWidth() - w) / 2, (Display_GetHeight() - h) / 2, w, h);
+  Window_SetRectangle((ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h);
 }
 
 int Window_GetX() {

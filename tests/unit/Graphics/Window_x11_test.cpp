@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -80,6 +81,12 @@ TEST_F(X11Window, StartupReportsAndFrameIsPresentedInRoomColour) {
     EXPECT_NE(found, std::string::npos) << line << " after offset " << at;
     if (found != std::string::npos) at = found;
   }
+  // Centred on the real display.
+  const int screen = DefaultScreen(g_XDisplay);
+  char centre[64];
+  snprintf(centre, sizeof centre, "WindowCentre: %d,%d\n", (DisplayWidth(g_XDisplay, screen) - 320) / 2,
+           (DisplayHeight(g_XDisplay, screen) - 240) / 2);
+  EXPECT_NE(startLog.find(centre), std::string::npos) << centre;
   // The server advertises no swap control: nothing unadvertised is called.
   if (startLog.find("Vsync:") == std::string::npos)
     EXPECT_NE(startLog.find("Sync to vblank: Unable to switch on\n"), std::string::npos);
