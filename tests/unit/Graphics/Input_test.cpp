@@ -65,6 +65,21 @@ TEST_F(TypedText, BackspaceAndOverflow) {
   EXPECT_EQ(Text(), u"CD");
 }
 
+// Game code emptying keyboard_string lasts only until the next poll, and the
+// next typed character starts a new text.
+TEST_F(TypedText, TextEmptiedByTheGameComesBackUntilTheNextCharacter) {
+  Platform_KeyTyped(XK_a, 'a');
+  Platform_KeyTyped(XK_b, 'b');
+  IO_PollPlatform();
+  IO_SetKeyboardString("");
+  EXPECT_STREQ(IO_GetKeyboardString(), "");
+  IO_PollPlatform();
+  EXPECT_STREQ(IO_GetKeyboardString(), "AB");
+  Platform_KeyTyped(XK_c, 'c');
+  IO_PollPlatform();
+  EXPECT_STREQ(IO_GetKeyboardString(), "C");
+}
+
 TEST_F(TypedText, PressAndReleaseBetweenPollsReportsOnlyTheRelease) {
   Platform_KeyDown(XK_a, 0, 'a');
   Platform_KeyUp(XK_a, 0, 'a');
