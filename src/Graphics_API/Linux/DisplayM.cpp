@@ -206,7 +206,7 @@ bool View_WindowToRoom(const WindowView& v, int x, int y, int* outX, int* outY) 
   if (v.wport == 0 || v.hport == 0) return false;
   int32_t vx = Num::Div32(Num::Mul32(v.wview, Num::Sub32(x, v.xport)), v.wport);
   int32_t vy = Num::Div32(Num::Mul32(v.hview, Num::Sub32(y, v.yport)), v.hport);
-  if (std::fabs(v.angle) < 0.01f) {
+  if (std::fabs(double(v.angle)) < 0.01) {  // an angle stored as 0.01f lies below 0.01
     *outX = v.xview + vx;
     *outY = v.yview + vy;
     return true;

@@ -230,4 +230,19 @@ TEST(MouseMapping, RunningRoomViewsMapTheMouse) {
   g_MouseDeviceX[0] = g_MouseDeviceY[0] = g_MouseWindowX = g_MouseWindowY = 0;
 }
 
+// Angles below 0.01 degrees (0.01 as stored in a float among them) leave the
+// mapping unrotated; a point far from the view centre shows any turn.
+TEST(MouseMapping, SmallViewAnglesAreNotRotated) {
+  struct Case {
+    float angle;
+    int y;
+  } cases[] = {{0.0f, 10000}, {0.005f, 10000}, {-0.01f, 10000}, {0.01f, 10000}, {0.02f, 10003}, {0.5f, 10087}};
+  for (const Case& c : cases) {
+    WindowView view = {true, true, 0, 0, 20000, 20000, 0, 0, 20000, 20000, c.angle};
+    int x = 0, y = 0;
+    View_WindowToRoom(view, 19999, 10000, &x, &y);
+    EXPECT_EQ(y, c.y) << c.angle;
+  }
+}
+
 }  // namespace
