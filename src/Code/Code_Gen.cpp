@@ -166,10 +166,10 @@ void CodeGen::GenVariableAddress(const CodeNode* node, uint32_t* reference, int3
       }
       return;
     }
-    // An instance value the immediate cannot hold goes on the stack.
+    // An instance value the immediate cannot hold goes on the stack; the
+    // access consumes it at once, so it never enters the type stack.
     EmitOp(eOp_Push, kTypeI, 0);
     m_Code->AddInt(instance);
-    PopType();  // balanced by the access that consumes it
     *reference = id | kVarRefNoIndex;
     *immediate = 0;
     return;

@@ -125,6 +125,20 @@ TEST_P(RunBoth, WithStatements) {
   Expect(cases, std::size(cases));
 }
 
+// Constant instance ids too large for the 16-bit immediate of a variable
+// reference go on the stack; the values around them must be unaffected.
+TEST_P(RunBoth, InstanceIdsBeyondTheImmediate) {
+  static FakeInstance far;
+  far.id = 200000;
+  far.variables.Clear();
+  Instances() = {&far};
+  const RunCase cases[] = {
+      {"(200000).hp = 5; log(1 + (200000).hp, (200000).hp * 2)", "6,10;"},
+      {"(200000).hp = 5; (200000).hp += 2; log(3 * (200000).hp - 1)", "20;"},
+  };
+  Expect(cases, std::size(cases));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RunBoth, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VM" : "Tree"; });
 
