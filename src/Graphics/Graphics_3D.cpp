@@ -64,12 +64,14 @@ Matrix4x4 AxisRotation(float x, float y, float z, float angle) {
 }
 
 // The look-at camera over a rectangle shared by the orthographic and the
-// perspective whole-view cameras.
-void RectangleCamera(float x, float y, float w, float h, float angle, float eyeZ, float radians) {
+// perspective whole-view cameras.  The two cameras turn degrees into radians
+// differently (the orthographic one multiplies by pi and then divides by 180,
+// the perspective one multiplies by a single factor); in single precision the
+// two roundings differ for many angles, so each keeps its own.
+void RectangleCamera(float x, float y, float w, float h, float eyeZ, const float* up) {
   float cx = x + 0.5f * w, cy = y + 0.5f * h;
   float eye[3] = {cx, cy, eyeZ};
   float target[3] = {cx, cy, 0.0f};
-  float up[3] = {sinf(-angle * radians), cosf(angle * radians), 0.0f};
   Matrix4x4 view;
   Matrix_LookAt(&view, eye, target, up);
   Graphics::SetMatrix(0, view.m);
@@ -121,7 +123,8 @@ void GR_D3D_Set_Projection_Ext(float xf, float yf, float zf, float xt, float yt,
 }
 
 void GR_D3D_Set_Projection_Ortho(float x, float y, float w, float h, float angle) {
-  RectangleCamera(x, y, w, h, angle, -16000.0f, 3.1415927f / 180.0f);
+  float up[3] = {sinf(-angle * 3.1415927f / 180.0f), cosf(angle * 3.1415927f / 180.0f), 0.0f};
+  RectangleCamera(x, y, w, h, -16000.0f, up);
   Matrix4x4 proj;
   Matrix_Ortho(&proj, w, -h * float(g_RenderTargetYSign), 1.0f, 32000.0f);
   Graphics::SetMatrix(1, proj.m);
@@ -129,7 +132,8 @@ void GR_D3D_Set_Projection_Ortho(float x, float y, float w, float h, float angle
 }
 
 void GR_D3D_Set_Projection_Perspective(float x, float y, float w, float h, float angle) {
-  RectangleCamera(x, y, w, h, angle, -w, 0.017453292f);
+  float up[3] = {sinf(-angle * 0.017453292f), cosf(angle * 0.017453292f), 0.0f};
+  RectangleCamera(x, y, w, h, -w, up);
   Matrix4x4 proj;
   Matrix_Perspective(&proj, 1.0f, h / w, 1.0f, 32000.0f);
   Graphics::SetMatrix(1, proj.m);

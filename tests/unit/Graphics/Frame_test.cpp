@@ -77,6 +77,30 @@ TEST_F(Frame, ViewMapsRoomRectangleOntoThePort) {
   EXPECT_NEAR(a[1], -1, 1e-4);
 }
 
+// The whole-view cameras turn the angle into an up vector with their own
+// single-precision roundings (pi / 180 for the orthographic camera, one
+// factor for the perspective one); several of these angles round apart.
+TEST_F(Frame, RectangleCamerasRoundTheirUpVectorsAsGiven) {
+  for (float angle : {5.0f, 7.0f, 10.0f, 44.0f, 103.0f}) {
+    float ortho[3] = {sinf(-angle * 3.1415927f / 180.0f), cosf(angle * 3.1415927f / 180.0f), 0};
+    float persp[3] = {sinf(-angle * 0.017453292f), cosf(angle * 0.017453292f), 0};
+    struct Case {
+      void (*camera)(float, float, float, float, float);
+      float eyeZ;
+      const float* up;
+    } cases[] = {{GR_D3D_Set_Projection_Ortho, -16000, ortho}, {GR_D3D_Set_Projection_Perspective, -640, persp}};
+    for (const Case& c : cases) {
+      c.camera(0, 0, 640, 480, angle);
+      float eye[3] = {320, 240, c.eyeZ}, target[3] = {320, 240, 0};
+      Matrix4x4 want;
+      Matrix_LookAt(&want, eye, target, c.up);
+      float got[16];
+      Graphics::GetMatrix(0, got);
+      EXPECT_EQ(0, memcmp(got, want.m, sizeof got)) << "angle " << angle << " eye z " << c.eyeZ;
+    }
+  }
+}
+
 TEST_F(Frame, TransformStackHoldsFiftyOneMatrices) {
   for (int i = 0; i < 51; ++i) EXPECT_TRUE(GR_D3D_Transform_Stack_Push());
   EXPECT_FALSE(GR_D3D_Transform_Stack_Push());
