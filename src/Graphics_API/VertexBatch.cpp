@@ -10,6 +10,9 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/MemoryManager.h"
 
+// Draw calls issued by Graphics::Flush this frame (the debug overlay's
+// count); a model's triangles drawn straight from its recording are not
+// batch draws and are not counted.
 int32_t g_GraphicsDrawCalls = 0;
 
 namespace {
@@ -208,7 +211,6 @@ void DrawRecording(GraphicsRecorder* rec, float x, float y, float z) {
         g_GL->ColorPointer(4, GL_UNSIGNED_BYTE, 36, b + 24);
         g_GL->TexCoordPointer(2, GL_FLOAT, 36, b + 28);
         g_GL->DrawArrays(GL_TRIANGLES, 0, n);
-        ++g_GraphicsDrawCalls;
         done += n;
       }
     } else {
@@ -221,7 +223,6 @@ void DrawRecording(GraphicsRecorder* rec, float x, float y, float z) {
         g_GL->ColorPointer(4, GL_UNSIGNED_BYTE, 36, b + 24);
         g_GL->TexCoordPointer(2, GL_FLOAT, 36, b + 28);
         g_GL->DrawArrays(GL_TRIANGLES, 0, rec->buffers->vertexCounts[i]);
-        ++g_GraphicsDrawCalls;
       }
       g_GL->BindBuffer(GL_ARRAY_BUFFER, 0);
     }

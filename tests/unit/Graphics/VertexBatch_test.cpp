@@ -125,10 +125,12 @@ TEST_F(Batch, RecordingIsDrawnInChunksOfWholeTriangles) {
   Vertex3D lines[4] = {};
   rec.lines = lines;
   rec.lineCount = 4;
+  g_GraphicsDrawCalls = 0;
   Graphics::DrawRecording(&rec, 1, 2, 3);
   EXPECT_EQ(gl.Count("DrawArrays 4 0 999999"), 3);
   EXPECT_TRUE(gl.Has("DrawArrays 4 0 3"));
   EXPECT_TRUE(gl.Has("DrawArrays 1 0 4"));  // lines through the batch
+  EXPECT_EQ(g_GraphicsDrawCalls, 1);        // only the batch's own draw is counted
   float world[16];
   Graphics::GetMatrix(2, world);
   EXPECT_EQ(world[12], 0.0f);  // world matrix restored
