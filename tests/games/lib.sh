@@ -21,3 +21,15 @@ fail() {
   echo "FAIL: $1"
   failures=$((failures + 1))
 }
+
+# Checks that the output in $out holds these lines in this order (with
+# anything between them); a failure names $mode when one is set.
+expect_lines() {
+  local rest="$out"
+  for line in "$@"; do
+    case "$rest" in
+      *"$line"*) rest="${rest#*"$line"}" ;;
+      *) fail "${mode:+$mode: }missing or out of order: $line"; return ;;
+    esac
+  done
+}

@@ -13,15 +13,6 @@ run() {
   status=$?
 }
 
-expect_lines() {
-  local rest="$out"
-  for line in "$@"; do
-    case "$rest" in
-      *"$line"*) rest="${rest#*"$line"}" ;;
-      *) fail "missing or out of order: $line"; return ;;
-    esac
-  done
-}
 
 for mode in compiled text; do
   flag=""

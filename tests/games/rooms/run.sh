@@ -9,15 +9,6 @@
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
-expect_lines() {
-  local rest="$out"
-  for line in "$@"; do
-    case "$rest" in
-      *"$line"*) rest="${rest#*"$line"}" ;;
-      *) fail "$mode: missing or out of order: $line"; return ;;
-    esac
-  done
-}
 
 count_of() {
   printf '%s\n' "$out" | grep -cxF "$1"

@@ -17,16 +17,6 @@ run() {
   fi
 }
 
-expect_lines() {
-  # The lines must appear in this order.
-  local rest="$out"
-  for line in "$@"; do
-    case "$rest" in
-      *"$line"*) rest="${rest#*"$line"}" ;;
-      *) fail "missing or out of order: $line"; return ;;
-    esac
-  done
-}
 
 for mode in compiled text; do
   flag=""

@@ -5,16 +5,6 @@
 # room change, a restart of the game and the end of the game.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
-expect_lines() {
-  # The lines must appear in this order.
-  local rest="$out"
-  for line in "$@"; do
-    case "$rest" in
-      *"$line"*) rest="${rest#*"$line"}" ;;
-      *) fail "missing or out of order: $line"; return ;;
-    esac
-  done
-}
 
 # Two input frames: nothing in the first step, the key A pressed and held in
 # the second (frame layout: key held flags at 2060, pressed flags at 2572).

@@ -8,15 +8,6 @@
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
-expect_lines() {
-  local rest="$out"
-  for line in "$@"; do
-    case "$rest" in
-      *"$line"*) rest="${rest#*"$line"}" ;;
-      *) fail "$mode: missing or out of order: $line"; return ;;
-    esac
-  done
-}
 
 # Each line must appear exactly once.
 expect_once() {
