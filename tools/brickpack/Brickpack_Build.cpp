@@ -402,41 +402,25 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
     }
   }
   if (!game.objects.empty()) Pack_WriteObjects(game, compile, firstEventCode, w);
-  // Then the rooms' creation codes.
+  // Then the rooms' creation codes and the timelines' moments, each piece
+  // compiled in the order its chunk numbers it.
+  struct Context {
+    GameFileWriter* w;
+    std::vector<PackedCode>* pieces;
+    std::string* error;
+  } context{&w, &pieces, error};
+  auto compilePiece = [](void* c, const std::string& name, const std::string& text) {
+    Context* ctx = static_cast<Context*>(c);
+    PackedCode piece;
+    if (!CompilePiece(name, text, *ctx->w, &piece, ctx->error)) return false;
+    ctx->pieces->push_back(std::move(piece));
+    return true;
+  };
   const int32_t firstRoomCode = static_cast<int32_t>(pieces.size());
-  if (compile) {
-    struct Context {
-      GameFileWriter* w;
-      std::vector<PackedCode>* pieces;
-      std::string* error;
-    } context{&w, &pieces, error};
-    auto compileRoomPiece = [](void* c, const std::string& name, const std::string& text) {
-      Context* ctx = static_cast<Context*>(c);
-      PackedCode piece;
-      if (!CompilePiece(name, text, *ctx->w, &piece, ctx->error)) return false;
-      ctx->pieces->push_back(std::move(piece));
-      return true;
-    };
-    if (!Pack_ForEachRoomCode(game, compileRoomPiece, &context)) return false;
-  }
+  if (compile && !Pack_ForEachRoomCode(game, compilePiece, &context)) return false;
   if (!Pack_WriteRooms(game, compile, firstRoomCode, w, error)) return false;
-  // Then the timelines' moments.
   const int32_t firstMomentCode = static_cast<int32_t>(pieces.size());
-  if (compile) {
-    struct Context {
-      GameFileWriter* w;
-      std::vector<PackedCode>* pieces;
-      std::string* error;
-    } context{&w, &pieces, error};
-    auto compileMoment = [](void* c, const std::string& name, const std::string& text) {
-      Context* ctx = static_cast<Context*>(c);
-      PackedCode piece;
-      if (!CompilePiece(name, text, *ctx->w, &piece, ctx->error)) return false;
-      ctx->pieces->push_back(std::move(piece));
-      return true;
-    };
-    if (!Pack_ForEachTimeLineCode(game, compileMoment, &context)) return false;
-  }
+  if (compile && !Pack_ForEachTimeLineCode(game, compilePiece, &context)) return false;
   if (!game.timelines.empty()) Pack_WriteTimeLines(game, compile, firstMomentCode, w);
 
   // Scripts: a code index per script when compiled, else the text.
