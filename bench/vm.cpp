@@ -102,17 +102,13 @@ bool PerformScript(int32_t index, CInstance* self, CInstance* other, int32_t arg
   for (int i = 0; i < kArgumentSlots; ++i) g_Arguments[i].Move(saved[i]);
   return ok;
 }
-bool GetArgument0(CInstance*, int32_t, CValue* out) {
-  out->Copy(g_Arguments[0]);
-  return true;
-}
 void F_StringLength(CValue& result, CInstance*, CInstance*, int, CValue* args) {
   result.SetReal(static_cast<double>(std::strlen(args[0].Text())));
 }
 
 void InitWorld() {
   Variable_BuiltIn_Init();
-  Variable_BuiltIn_Provide("argument0", GetArgument0, nullptr);
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
   Variable_Init();
   Code_Constant_Init();
   Code_Function_Add("string_length_of", F_StringLength, 1);

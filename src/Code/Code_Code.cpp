@@ -10,6 +10,7 @@
 CCode* g_CodeList = nullptr;
 int32_t g_CodeListCount = 0;
 CValue g_Arguments[kArgumentSlots];
+uint32_t g_ArgumentsLive = 0xFFFFu;
 uint8_t g_ArgumentRelative = 0;
 uint8_t g_UseVM = 1;
 void (*g_CodeReleaseTree)(CodeNode* root) = nullptr;
@@ -183,6 +184,7 @@ bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, CValue* resul
 
 void Code_SetArgument(int32_t index, int32_t kind, double real, const char* string) {
   if (index < 0 || index >= kArgumentSlots) return;
+  g_ArgumentsLive |= 1u << index;
   CValue& slot = g_Arguments[index];
   slot.kind = kind;
   slot.val = real;
@@ -218,6 +220,26 @@ void Code_GetArgument(int32_t index, int32_t* kind, double* real, char** string)
   }
   memcpy(*string, s, len + 1);
 }
+
+bool Code_ReadArgument(int32_t index, CValue* out) {
+  out->Free();
+  out->Copy(g_Arguments[index]);
+  out->kind = g_Arguments[index].kind;
+  return true;
+}
+
+namespace {
+template <int N>
+bool ArgumentGetter(CInstance*, int32_t, CValue* out) {
+  return Code_ReadArgument(N, out);
+}
+}  // namespace
+
+const CodeArgumentGetter g_CodeArgumentGetters[kArgumentSlots] = {
+    ArgumentGetter<0>,  ArgumentGetter<1>,  ArgumentGetter<2>,  ArgumentGetter<3>,
+    ArgumentGetter<4>,  ArgumentGetter<5>,  ArgumentGetter<6>,  ArgumentGetter<7>,
+    ArgumentGetter<8>,  ArgumentGetter<9>,  ArgumentGetter<10>, ArgumentGetter<11>,
+    ArgumentGetter<12>, ArgumentGetter<13>, ArgumentGetter<14>, ArgumentGetter<15>};
 
 void Code_FreeArguments() {
   for (CValue& slot : g_Arguments) slot.Free();

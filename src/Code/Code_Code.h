@@ -80,6 +80,12 @@ extern int32_t g_CodeListCount;
 // The sixteen argument slots argument0..argument15.
 constexpr int32_t kArgumentSlots = 16;
 extern CValue g_Arguments[kArgumentSlots];
+// One bit per argument slot: a clear bit means the slot holds real 0 (kind
+// real, no string, all-zero bits).  Code_SetArgument sets its slot's bit;
+// the VM keeps the mask exact enough while it runs its own script calls and
+// sets every bit when a run starts and ends, so that code writing the slots
+// directly outside a VM run need not keep it.
+extern uint32_t g_ArgumentsLive;
 extern uint8_t g_ArgumentRelative;
 // 1: compiled code runs on the virtual machine; 0 ("-oldexec"): on the tree
 // interpreter.
@@ -104,3 +110,11 @@ bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, CValue* resul
 void Code_SetArgument(int32_t index, int32_t kind, double real, const char* string);
 void Code_GetArgument(int32_t index, int32_t* kind, double* real, char** string);
 void Code_FreeArguments();
+
+// The getters of the built-in variables argument0..argument15: each reads a
+// copy of its slot.  The registry of built-in variables is handed these, and
+// the VM, finding one of them as a variable's getter, reads the slot itself.
+typedef bool (*CodeArgumentGetter)(CInstance* self, int32_t arrayIndex, CValue* out);
+extern const CodeArgumentGetter g_CodeArgumentGetters[kArgumentSlots];
+// Copies argument slot `index` (0..15) into out, its kind included.
+bool Code_ReadArgument(int32_t index, CValue* out);

@@ -36,16 +36,18 @@ bool CheckUsed(VMFrame* f, const uint8_t* sp, int64_t bytes) {
 }
 
 // The argument slots that hold anything but real 0 (a -0 counts), one bit
-// per slot.
+// per slot; only the slots of g_ArgumentsLive can, and it becomes exact.
 uint32_t NonZeroArguments() {
   uint32_t mask = 0;
-  for (int32_t i = 0; i < kArgumentSlots; ++i) {
+  for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
     const CValue& slot = g_Arguments[i];
     uint64_t bits;
     memcpy(&bits, &slot.val, 8);
     if ((static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) != 0)
       mask |= 1u << i;
   }
+  g_ArgumentsLive = mask;
   return mask;
 }
 
@@ -136,6 +138,8 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
     slot.kind = VALUE_REAL;
     slot.val = 0.0;
   }
+  // Now only the call's arguments may be other than real 0.
+  g_ArgumentsLive = (1u << kept) - 1;
   for (int32_t i = 0; i < kept; ++i) {
     CValue& slot = g_Arguments[i];
     const uint8_t* a = sp + i * 16;
@@ -169,12 +173,13 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   VM_Store<int32_t>(sp + kRecordArgCount, g_VMArgCount);
   VM_Store<int32_t>(sp + kRecordCallBase, f->callBase);
   VM_Store<uint32_t>(sp + kRecordLocals, stateWord);
-  for (int32_t i = 0; i < kArgumentSlots; ++i) {
+  memset(sp + kRecordArguments, 0, 16 * kArgumentSlots);
+  for (uint32_t m = savedMask; m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
     uint8_t* d = sp + kRecordArguments + i * 16;
-    const SavedSlot v = (savedMask >> i) & 1 ? saved[i] : SavedSlot{0, 0, 0.0};
-    VM_Store<int32_t>(d, v.kind);
-    VM_Store<uint32_t>(d + 4, v.handle);
-    VM_Store<double>(d + 8, v.val);
+    VM_Store<int32_t>(d, saved[i].kind);
+    VM_Store<uint32_t>(d + 4, saved[i].handle);
+    VM_Store<double>(d + 8, saved[i].val);
   }
 
   // Switch the frame to the script; self and other stay.
@@ -265,6 +270,8 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
     const uint32_t handle = VM_Load<uint32_t>(slot + 4);
     argument.str = handle != 0 ? VMStrings::Take(handle) : nullptr;
   }
+  // Every slot is now as the caller left it: real 0 outside its saved ones.
+  g_ArgumentsLive = s.savedArguments;
   sp = record + kRecordValue;
   if (value != nullptr)
     memcpy(sp, returned, static_cast<size_t>(valueSize));

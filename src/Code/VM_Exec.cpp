@@ -785,13 +785,13 @@ x_push8:
   pc = xop->next;
   X_NEXT();
 x_push_var: {
-  const VariableNode* node = PlainNode(f, locals, xop->a.var);
-  if (node == nullptr || node->value.str != nullptr) goto x_decode;
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  if (value == nullptr || value->str != nullptr) goto x_decode;
   g_VariableIndexError.failed = 0;
   sp -= 16;
-  VM_Store<int32_t>(sp, node->value.kind);
+  VM_Store<int32_t>(sp, value->kind);
   VM_Store<uint32_t>(sp + 4, 0u);
-  VM_Store<double>(sp + 8, node->value.val);
+  VM_Store<double>(sp + 8, value->val);
   pc = xop->next;
   X_NEXT();
 }
@@ -1181,6 +1181,8 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   VMFrame* const savedFrame = g_VMCurrentFrame;
   g_VMCurrentFrame = &frame;
   frame.locals = VM_GetLocals();
+  // Anything may have written the argument slots since the last run.
+  g_ArgumentsLive = 0xFFFFu;
 
   uint8_t* sp = Run(&frame, frame.stackEnd - 16);
 
@@ -1198,6 +1200,9 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     }
     g_VMCallStates.pop_back();
   }
+  // The caller's own calls must look at every slot again: its code may
+  // write them directly around this run.
+  g_ArgumentsLive = 0xFFFFu;
 
   g_VMArgCount = savedArgCount;
   if (sp < frame.stackEnd - 16 && result != nullptr) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Code/Code_Code.h"
 #include "Code/VM.h"
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
@@ -303,18 +304,24 @@ struct LocalCache {
   }
 };
 
-// The existing node of a plain variable, or null.
-__attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+// The existing value of a plain variable (a local's, a list's or an
+// argument slot), or null.
+__attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     VariableNode* node = c.nodes[v.slot];
-    if (node == nullptr && c.list != nullptr) {
+    if (node == nullptr) {
+      if (c.list == nullptr) return nullptr;
       node = c.list->Find(v.id);
+      if (node == nullptr) return nullptr;
       c.nodes[v.slot] = node;
     }
-    return node;
+    return &node->value;
   }
+  if (v.selector == kVMXArgument) return &g_Arguments[v.id];
   CVariableList* list = PlainList(f, v);
-  return list != nullptr ? list->Find(v.id) : nullptr;
+  if (list == nullptr) return nullptr;
+  const VariableNode* node = list->Find(v.id);
+  return node != nullptr ? &node->value : nullptr;
 }
 
 // The node a store into a plain variable writes, made when missing; null
@@ -334,9 +341,9 @@ __attribute__((always_inline)) inline VariableNode* StoreNode(const VMFrame* f, 
 
 // The real held by an existing plain variable.
 __attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
-  const VariableNode* node = PlainNode(f, c, v);
-  if (node == nullptr || node->value.kind != VALUE_REAL || node->value.str != nullptr) return false;
-  *out = node->value.val;
+  const CValue* value = PlainValue(f, c, v);
+  if (value == nullptr || value->kind != VALUE_REAL || value->str != nullptr) return false;
+  *out = value->val;
   return true;
 }
 

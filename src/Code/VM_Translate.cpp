@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Code/Code_Code.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Variable/Variable_Main.h"
@@ -44,17 +45,34 @@ bool DecodeAt(const uint32_t* code, int32_t size, int32_t pc, Inst* in) {
   return true;
 }
 
+// The argument slot a built-in variable reads when its getter is the VM's
+// own argument getter, or -1.
+int32_t ArgumentSlotOf(int32_t id) {
+  if (id < 0 || id >= g_BuiltinVariableCount) return -1;
+  for (int32_t slot = 0; slot < kArgumentSlots; ++slot)
+    if (g_BuiltinVariables[id].getter == g_CodeArgumentGetters[slot]) return slot;
+  return -1;
+}
+
 // A variable reference without array index whose instance is a fixed
-// selector the short ways know.
-bool PlainVar(uint32_t word, uint32_t ref, VMXVar* out) {
+// selector the short ways know.  Reads may also name an argument slot.
+bool PlainVar(uint32_t word, uint32_t ref, VMXVar* out, bool forRead) {
   if ((ref & kVarRefNoIndex) == 0 || (ref & kVarRefImmediate) == 0 || (ref & kVarRefInstanceId) != 0) return false;
   const int32_t selector = VM_Immediate(word);
   if (selector != eVMInst_Local && selector != eVMInst_Global && selector != eVMInst_Self &&
       selector != eVMInst_GlobalOrSelf)
     return false;
   const int32_t id = static_cast<int32_t>(ref & kVarRefIdMask);
-  // Built-in variables of self are read through their getters.
-  if ((selector == eVMInst_Self || selector == eVMInst_GlobalOrSelf) && id < kBuiltinVariableLimit) return false;
+  // Built-in variables of self are read through their getters, except the
+  // argument slots, whose getter is known.  (A built-in id is never a
+  // global's, so global-or-self means self for them.)
+  if ((selector == eVMInst_Self || selector == eVMInst_GlobalOrSelf) && id < kBuiltinVariableLimit) {
+    const int32_t slot = forRead ? ArgumentSlotOf(id) : -1;
+    if (slot < 0) return false;
+    out->id = slot;
+    out->selector = kVMXArgument;
+    return true;
+  }
   out->id = id;
   out->selector = selector;
   return true;
@@ -73,13 +91,13 @@ bool BuiltinOfSelf(uint32_t word, uint32_t ref, VMXVar* out) {
 }
 
 bool PushVar(const Inst& in, VMXVar* out) {
-  return in.opcode == eOp_Push && in.t1 == eVMT_Variable && PlainVar(in.word, in.operand, out);
+  return in.opcode == eOp_Push && in.t1 == eVMT_Variable && PlainVar(in.word, in.operand, out, true);
 }
 
 // pop.v.v into a plain variable.
 bool PopVar(const Inst& in, VMXVar* out) {
   return in.opcode == eOp_Pop && in.t1 == eVMT_Variable && in.t2 == eVMT_Variable &&
-         PlainVar(in.word, in.operand, out);
+         PlainVar(in.word, in.operand, out, false);
 }
 
 // A push of a number constant, with the type it has on the stack.
@@ -209,9 +227,12 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
           op.raw = static_cast<uint64_t>(i0.operand) | (static_cast<uint64_t>(i0.operand2) << 32);
           break;
         case eVMT_Variable:
-          op.kind = PlainVar(i0.word, i0.operand, &op.a.var) ? eVMX_PushVar : eVMX_PushRef;
+          op.kind = eVMX_PushRef;
           op.raw = i0.operand;
-          if (BuiltinOfSelf(i0.word, i0.operand, &op.a.var)) op.kind = eVMX_PushBuiltin;
+          if (PlainVar(i0.word, i0.operand, &op.a.var, true))
+            op.kind = eVMX_PushVar;
+          else if (BuiltinOfSelf(i0.word, i0.operand, &op.a.var))
+            op.kind = eVMX_PushBuiltin;
           break;
         default: break;
       }

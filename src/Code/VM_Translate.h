@@ -53,12 +53,17 @@ enum : uint8_t {
 int VM_XOperatorOffset(uint32_t opcode);
 
 // A plain variable: one without array index, named by a fixed selector
-// (local, global, self, global-or-self) and a user-variable id.
+// (local, global, self, global-or-self) and a user-variable id; or, for
+// reading only, one of the argument slots (selector kVMXArgument, id the
+// slot), when the built-in variable's getter is the VM's own argument
+// getter (which it is from the start of the game on: the table is made
+// when code first runs).
 struct VMXVar {
   int32_t id;
   int32_t selector;
   int32_t slot;  // for a local: its place in the running code's node cache, else -1
 };
+constexpr int32_t kVMXArgument = -1000;  // no instance selector has this value
 
 // Locals of one piece of code that get a place in the node cache.
 constexpr int kVMXLocalSlots = 16;

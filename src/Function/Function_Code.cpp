@@ -26,9 +26,11 @@ class ArgumentHandOver {
       saved_[i].Move(g_Arguments[i]);
       if (i < n - 1) g_Arguments[i].Copy(args[i + 1]);
     }
+    g_ArgumentsLive = 0xFFFFu;  // written directly
   }
   ~ArgumentHandOver() {
     for (int i = 0; i < kArgumentSlots; ++i) g_Arguments[i].Move(saved_[i]);
+    g_ArgumentsLive = 0xFFFFu;  // written directly
   }
   ArgumentHandOver(const ArgumentHandOver&) = delete;
   ArgumentHandOver& operator=(const ArgumentHandOver&) = delete;

@@ -48,26 +48,16 @@ bool Text(CValue* out, const char* text) {
 // Indices of 16 or more, and so every negative index, mean slot 0.
 int32_t Slot(int32_t index) { return static_cast<uint32_t>(index) >= kArgumentSlots ? 0 : index; }
 
-bool GetArgumentSlot(int32_t slot, CValue* out) {
-  out->Free();
-  out->Copy(g_Arguments[slot]);
-  out->kind = g_Arguments[slot].kind;
-  return true;
-}
 bool SetArgumentSlot(int32_t slot, const CValue* v) {
   Code_SetArgument(slot, v->kind, v->val, v->str);
   return true;
 }
 
 bool GV_ArgumentRelative(CInstance*, int32_t, CValue* out) { return Real(out, g_ArgumentRelative != 0 ? 1 : 0); }
-bool GV_Argument(CInstance*, int32_t index, CValue* out) { return GetArgumentSlot(Slot(index), out); }
+bool GV_Argument(CInstance*, int32_t index, CValue* out) { return Code_ReadArgument(Slot(index), out); }
 bool SV_Argument(CInstance*, int32_t index, const CValue* v) { return SetArgumentSlot(Slot(index), v); }
 bool GV_ArgumentCount(CInstance*, int32_t, CValue* out) { return Real(out, g_VMArgCount); }
 
-template <int N>
-bool GV_ArgumentN(CInstance*, int32_t, CValue* out) {
-  return GetArgumentSlot(N, out);
-}
 template <int N>
 bool SV_ArgumentN(CInstance*, int32_t, const CValue* v) {
   return SetArgumentSlot(N, v);
@@ -273,7 +263,7 @@ struct Row {
   VariableSetter setter;
 };
 
-#define ARGUMENT_ROW(n) {"argument" #n, GV_ArgumentN<n>, SV_ArgumentN<n>}
+#define ARGUMENT_ROW(n) {"argument" #n, g_CodeArgumentGetters[n], SV_ArgumentN<n>}
 
 const Row kRows[] = {
     {"argument_relative", GV_ArgumentRelative, nullptr},

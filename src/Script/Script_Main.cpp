@@ -160,6 +160,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     g_Arguments[i].kind = VALUE_REAL;
     g_Arguments[i].val = 0.0;
   }
+  g_ArgumentsLive = 0xFFFFu;  // written directly
 
   bool ok = Code_Evaluate(self, other, script->GetCode(), result);
   if (!ok) {
@@ -176,5 +177,6 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     g_Arguments[i].val = saved[i].real;
     g_Arguments[i].str = saved[i].string;
   }
+  g_ArgumentsLive = 0xFFFFu;
   return ok;
 }

@@ -111,12 +111,6 @@ inline bool PerformScript(int32_t index, CInstance* self, CInstance* other, int3
 
 inline bool GetArgument(CInstance*, int32_t, CValue* out) { return false; }
 
-template <int N>
-bool GetArgumentN(CInstance*, int32_t, CValue* out) {
-  out->Copy(g_Arguments[N]);
-  return true;
-}
-
 inline CVariableList* OwnVariables(CInstance* instance) {
   return &reinterpret_cast<FakeInstance*>(instance)->variables;
 }
@@ -135,9 +129,9 @@ class CompilerTest : public ::testing::Test {
     g_UseVM = 1;
     g_ErrorOnUnsetVariable = false;
     Variable_BuiltIn_Init();
-    Variable_BuiltIn_Provide("argument0", GetArgumentN<0>, nullptr);
-    Variable_BuiltIn_Provide("argument1", GetArgumentN<1>, nullptr);
-    Variable_BuiltIn_Provide("argument2", GetArgumentN<2>, nullptr);
+    Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+    Variable_BuiltIn_Provide("argument1", g_CodeArgumentGetters[1], nullptr);
+    Variable_BuiltIn_Provide("argument2", g_CodeArgumentGetters[2], nullptr);
     Variable_Init();
     Code_Constant_Free();
     Code_Constant_Init();

@@ -374,6 +374,27 @@ TEST_F(VMCalls, EverySlotComesBackAsTheCallerLeftIt) {
   Code_FreeArguments();
 }
 
+TEST_F(VMCalls, SlotsWrittenDirectlyBetweenRunsAreSavedAroundCalls) {
+  // Code outside the VM may write the slots without telling anyone (the
+  // VM's record of which slots are in use is stale): a run must still give
+  // its scripts zeroed slots and give the values back afterwards.
+  VMTestWorld world;
+  int32_t see = Code_Function_Add("see", F_SeeSlots, 0) - g_FunctionTable;
+  TestScript script("call.i " + std::to_string(see) + " 0\nret.v");
+  g_Scripts.push_back(&script.code);
+  const std::string call = "push.e 1\nconv.i.v\ncall.i 100000 1\npopz.v";
+  world.Run(call);  // leaves the record saying only slot 0 may be in use
+  g_ArgumentsLive = 1;
+  g_Arguments[6].SetReal(5);
+  g_Arguments[2].SetString("two");
+  world.Run(call);
+  EXPECT_EQ(g_SeenSlots, "1000000000000000");
+  EXPECT_EQ(g_Arguments[6].val, 5);
+  EXPECT_STREQ(g_Arguments[2].Text(), "two");
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+  Code_FreeArguments();
+}
+
 TEST_F(VMCalls, LocalsOfOneCallNeverLeakIntoTheNext) {
   // A script sets and reads a local; the next script, run at the same call
   // depth (so on the same reused locals list), reads its own local that was

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "Code/Code_Code.h"
 #include "Code/VM.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
@@ -196,4 +197,46 @@ TEST(VMInternalForm, WholeDivisionAndModOfNumbers) {
   VMTestWorld other;
   other.Run("push.e 1\nconv.i.v\npush.e 0\nmod.i.v");
   EXPECT_THAT(VMTestWorld_LastError(other), HasSubstr("DoMod :: Divide by zero"));
+}
+
+namespace {
+bool FortyTwo(CInstance*, int32_t, CValue* out) {
+  out->SetReal(42);
+  return true;
+}
+}  // namespace
+
+TEST(VMInternalForm, ArgumentSlotsReadLikeTheirGetter) {
+  // argument0 has the VM's own getter, so the short ways read its slot;
+  // argument1 has some other getter, which must still be called.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  Variable_BuiltIn_Provide("argument1", FortyTwo, nullptr);
+  VMTestWorld world;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string a1 = "gvar." + std::to_string(Variable_BuiltIn_Find("argument1"));
+  const std::string x = Ref("local", "ax");
+
+  Code_SetArgument(0, VALUE_REAL, 5, nullptr);
+  EXPECT_EQ(Real(world.Run("push.v " + a0 + "\npush.e 2\nsub.i.v")), 3);
+  EXPECT_EQ(Real(world.Run("push.v " + a0 + "\npush.v " + a1 + "\nadd.v.v\npop.v.v " + x + "\npush.v " + x)), 47);
+  // Compare-and-branch on the slot: 5 < 6 jumps over the push of 1.
+  EXPECT_EQ(Real(world.Run("push.v " + a0 + "\npush.e 6\nslt.i.v\nbt two\npush.e 1\nconv.i.v\nb out\ntwo: push.e 2\nconv.i.v\nout:")),
+            2);
+  Code_SetArgument(0, VALUE_REAL, -0.0, nullptr);
+  const CValue zero = world.Run("push.v " + a0);
+  EXPECT_TRUE(zero.kind == VALUE_REAL && std::signbit(zero.val));
+
+  // A string slot is the usual path's: a copy pushed, and the usual error
+  // when mixed with a number.
+  Code_SetArgument(0, VALUE_STRING, 0, "ab");
+  EXPECT_STREQ(world.Run("push.v " + a0 + "\npush.v " + a0 + "\nadd.v.v").Text(), "abab");
+  EXPECT_STREQ(g_Arguments[0].Text(), "ab");
+  EXPECT_FALSE(world.exited);
+  world.Run("push.v " + a0 + "\npush.e 2\nsub.i.v");
+  EXPECT_TRUE(world.exited);
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
+  Variable_BuiltIn_Provide("argument1", nullptr, nullptr);
+  Code_FreeArguments();
 }
