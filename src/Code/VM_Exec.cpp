@@ -680,6 +680,21 @@ __attribute__((noinline)) bool PopRef(const VMFrame* f, const VMXOp* xop, uint8_
 __attribute__((optimize("no-crossjumping", "no-gcse")))
 #endif
 __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const VMXOp* xops) {
+#define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
+#define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
+  static const void* const kTargets[] = {
+      &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
+      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
+      X_CMPS(x_compare_jump),
+  };
+#undef X_OPS
+#undef X_CMPS
+  static_assert(sizeof(kTargets) / sizeof(kTargets[0]) == eVMX_Count);
+  // Called without a frame: hands out the handlers for the tables.
+  if (f == nullptr) {
+    g_VMXHandlers = kTargets;
+    return nullptr;
+  }
   int32_t pc = f->pc;
   const uint32_t* code = f->code;
   int32_t codeSize = f->codeSize;
@@ -694,37 +709,39 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   locals.list = nullptr;
   if (localSlots > 0) locals.Reset(f->locals);
 
-#define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
-#define X_CMPS(name) &&name##_lt, &&name##_le, &&name##_eq, &&name##_ne, &&name##_ge, &&name##_gt
-  static const void* const kTargets[] = {
-      &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
-      &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
-      X_CMPS(x_compare_jump),
-  };
-#undef X_OPS
-#undef X_CMPS
-  static_assert(sizeof(kTargets) / sizeof(kTargets[0]) == eVMX_Count);
 
-  // The next entry.  Its pc comes from the table, so it is never outside the
-  // code (the table ends with an entry that leads out); the stack bounds are
-  // the head's to deal with.
-#define X_NEXT()                                                                                    \
-  do {                                                                                              \
-    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0))      \
-      goto x_end;                                                                                   \
-    xop = xops + (pc >> 2);                                                                         \
-    goto* kTargets[xop->kind];                                                                      \
+  // The next entry, an entry of the table (which ends with an entry that
+  // leads out), so never outside the code.  The stack bounds are the
+  // head's to deal with: X_NEXT checks them after entries that move the
+  // stack pointer, X_GO follows entries that leave it where it was.  The
+  // position of the entry being run is its place in the table.
+#define X_GO(to)             \
+  do {                       \
+    xop = (to);              \
+    goto* xop->handler;      \
   } while (0)
+#define X_NEXT_TO(to)                                                                               \
+  do {                                                                                              \
+    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0)) {    \
+      xop = (to);                                                                                   \
+      goto x_end;                                                                                   \
+    }                                                                                               \
+    X_GO(to);                                                                                       \
+  } while (0)
+#define X_NEXT() X_NEXT_TO(xop->nextOp)
+#define X_PC() (static_cast<int32_t>(xop - xops) * 4)
 
-  X_NEXT();
+  if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
+  X_GO(xops + (pc >> 2));
 
 // Each short way either finishes its whole sequence or leaves everything as
 // it was and hands the first instruction to the usual decoding (x_decode),
 // pc still at that instruction.
 x_end:
-  f->pc = pc;
+  f->pc = X_PC();
   return sp;
 x_decode: {
+  pc = X_PC();
   // One instruction the usual way, without leaving: the head is needed
   // only for breakpoints and an operand cut off by the end of the code.
   const uint32_t word = code[pc >> 2];
@@ -772,17 +789,16 @@ x_after_step: {
   // Branch targets and return positions come from the code or the frame;
   // anything outside the code (or the stack) is the head's.
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
-  X_NEXT();
+  xop = xops + (pc >> 2);
+  X_NEXT_TO(xop);
 }
 x_push4:
   sp -= 4;
   VM_Store<uint32_t>(sp, static_cast<uint32_t>(xop->raw));
-  pc = xop->next;
   X_NEXT();
 x_push8:
   sp -= 8;
   VM_Store<uint64_t>(sp, xop->raw);
-  pc = xop->next;
   X_NEXT();
 x_push_var: {
   const CValue* value = PlainValue(f, locals, xop->a.var);
@@ -792,7 +808,6 @@ x_push_var: {
   VM_Store<int32_t>(sp, value->kind);
   VM_Store<uint32_t>(sp + 4, 0u);
   VM_Store<double>(sp + 8, value->val);
-  pc = xop->next;
   X_NEXT();
 }
 x_pop_var: {
@@ -812,23 +827,18 @@ x_pop_var: {
   // The variable takes the popped string over instead of a copy.
   if (handle != 0) element->str = VMStrings::Take(handle);
   sp += 16;
-  pc = xop->next;
   X_NEXT();
 }
 x_arith:
   if (!FastArithmetic(xop->word, sp)) goto x_decode;
-  pc = xop->next;
   X_NEXT();
 x_compare:
   if (!FastCompare(xop->word, sp)) goto x_decode;
-  pc = xop->next;
   X_NEXT();
 x_branch:
-  pc = xop->target;
-  X_NEXT();
+  X_GO(xop->targetOp);
 x_conv:
   if (!FastConv(xop->word, sp)) goto x_decode;
-  pc = xop->next;
   X_NEXT();
 x_popz:
   // Everything but strings, whose handles the usual path releases.
@@ -844,7 +854,6 @@ x_popz:
     case eVMT_Bool: sp += 4; break;
     default: goto x_decode;
   }
-  pc = xop->next;
   X_NEXT();
 x_call:
   // Calls and returns go straight to their handlers (a script call or
@@ -858,21 +867,17 @@ x_ret:
 x_push_builtin:
   f->pc = xop->next;
   if (!PushBuiltin(f, xop, sp)) goto x_after_step;
-  pc = xop->next;
   X_NEXT();
 x_push_ref:
   if (!PushRef(f, xop, sp)) goto x_decode;
-  pc = xop->next;
   X_NEXT();
 x_pop_ref:
   if (!PopRef(f, xop, sp)) goto x_decode;
-  pc = xop->next;
   X_NEXT();
 x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;
-  pc = truth == (xop->sense != 0) ? xop->target : xop->next;
-  X_NEXT();
+  X_NEXT_TO(truth == (xop->sense != 0) ? xop->targetOp : xop->nextOp);
 }
 
 // push a; push b; op: a value holding a op b.
@@ -883,7 +888,6 @@ x_branch_if: {
     g_VariableIndexError.failed = 0;                                                     \
     sp -= 16;                                                                            \
     VM_StoreValueReal(sp, l OPER r);                                                     \
-    pc = xop->next;                                                                      \
     X_NEXT();                                                                            \
   }
   X_BIN_PUSH(x_bin_push_add, +)
@@ -898,8 +902,7 @@ x_branch_if: {
     if (xop->b.isVar) g_VariableIndexError.failed = 0;                                   \
     VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
     VM_Store<uint32_t>(sp + 4, 0u);                                                      \
-    pc = xop->next;                                                                      \
-    X_NEXT();                                                                            \
+    X_GO(xop->nextOp);                                                                            \
   }
   X_BIN_TOP(x_bin_top_add, +)
   X_BIN_TOP(x_bin_top_sub, -)
@@ -913,8 +916,7 @@ x_branch_if: {
     VariableNode* node = StoreNode(f, locals, xop->dest);                                           \
     if (node == nullptr) goto x_decode;                                                             \
     StoreReal(node, l OPER r);                                                                      \
-    pc = xop->next;                                                                                 \
-    X_NEXT();                                                                                       \
+    X_GO(xop->nextOp);                                                                                       \
   }
   X_BIN_STORE(x_bin_store_add, +)
   X_BIN_STORE(x_bin_store_sub, -)
@@ -928,7 +930,6 @@ x_branch_if: {
     if (node == nullptr) goto x_decode;                                                              \
     StoreReal(node, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));                         \
     sp += 32;                                                                                        \
-    pc = xop->next;                                                                                  \
     X_NEXT();                                                                                        \
   }
   X_TOP_STORE(x_top_store_add, +)
@@ -943,8 +944,7 @@ x_branch_if: {
     g_VariableIndexError.failed = 0;                                                     \
     const double diff = l - r;                                                           \
     const double e = g_MathEpsilon;                                                      \
-    pc = (CONDITION) == (xop->sense != 0) ? xop->target : xop->next;                    \
-    X_NEXT();                                                                            \
+    X_GO((CONDITION) == (xop->sense != 0) ? xop->targetOp : xop->nextOp);                                                                            \
   }
   X_COMPARE_JUMP(x_compare_jump_lt, diff < -e)
   X_COMPARE_JUMP(x_compare_jump_le, diff <= e)
@@ -959,7 +959,16 @@ x_branch_if: {
 #undef X_TOP_STORE
 #undef X_COMPARE_JUMP
 #undef X_NEXT
+#undef X_NEXT_TO
+#undef X_GO
+#undef X_PC
 }
+
+}  // namespace
+
+void VM_InitDispatch() { RunTranslated(nullptr, nullptr, nullptr); }
+
+namespace {
 
 // The dispatch loop.  The position, the code and the stack bounds live in
 // locals; the frame is brought up to date before anything that may read or

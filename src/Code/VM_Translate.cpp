@@ -11,6 +11,7 @@
 #include "Variable/Variable_Main.h"
 
 uint8_t g_VMBreakpointsArmed = 0;
+const void* const* g_VMXHandlers = nullptr;
 
 namespace {
 
@@ -318,6 +319,15 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     for (int hop = 0; hop < 8 && threaded.kind == eVMX_Branch; ++hop)
       threaded = ops[static_cast<size_t>(threaded.target / 4)];
     if (threaded.kind != eVMX_Decode && threaded.kind != eVMX_End && threaded.kind != eVMX_Branch) ops[w] = threaded;
+  }
+  // The links the loop follows: handlers and the entries next and target
+  // name (positions are words of the code or its end, so inside the table).
+  if (g_VMXHandlers == nullptr) VM_InitDispatch();
+  VMXOp* const base = ops.data();
+  for (VMXOp& op : ops) {
+    op.handler = g_VMXHandlers[op.kind];
+    op.nextOp = base + op.next / 4;
+    op.targetOp = base + op.target / 4;
   }
   return table->ops.data();
 }

@@ -76,6 +76,9 @@ struct VMXOperand {
 };
 
 struct VMXOp {
+  const void* handler;    // the dispatch loop's handler of kind
+  const VMXOp* nextOp;    // the entry at next
+  const VMXOp* targetOp;  // the entry at target
   uint8_t kind;
   uint8_t op;      // opcode of the arithmetic or comparison
   uint8_t sense;   // branch when the condition equals this
@@ -99,6 +102,12 @@ struct VMXTable {
   int32_t localSlots;  // locals given a place in the node cache
   std::vector<VMXOp> ops;
 };
+
+// The dispatch loop's handler address of every kind, in kind order; the
+// loop hands them out on first use (VM_InitDispatch), before any table is
+// made.
+extern const void* const* g_VMXHandlers;
+void VM_InitDispatch();
 
 // Makes (or remakes) a buffer's table.
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer);
