@@ -173,7 +173,8 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   VM_Store<int32_t>(sp + kRecordArgCount, g_VMArgCount);
   VM_Store<int32_t>(sp + kRecordCallBase, f->callBase);
   VM_Store<uint32_t>(sp + kRecordLocals, stateWord);
-  memset(sp + kRecordArguments, 0, 16 * kArgumentSlots);
+  // Only the saved slots are written: the others are real 0, which is how
+  // the return and the unwinding of a stopped run put them back.
   for (uint32_t m = savedMask; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
     uint8_t* d = sp + kRecordArguments + i * 16;
@@ -230,6 +231,24 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   return CallNative(sp, n, [&](CValue& result, CValue* args) { row.handler(result, self, other, n, args); });
 }
 
+void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty) {
+  for (uint32_t m = saved | dirty; m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
+    CValue& argument = g_Arguments[i];
+    if (argument.str != nullptr) MemoryManager::Free(argument.str);
+    argument.str = nullptr;
+    argument.kind = VALUE_REAL;
+    argument.val = 0.0;
+    if ((saved >> i) & 1) {
+      const uint8_t* slot = record + kRecordArguments + i * 16;
+      argument.kind = VM_Load<int32_t>(slot);
+      argument.val = VM_Load<double>(slot + 8);
+      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
+      if (handle != 0) argument.str = VMStrings::Take(handle);
+    }
+  }
+}
+
 uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int32_t valueSize) {
   if (f->callDepth <= 0 || static_cast<int32_t>(g_VMCallStates.size()) <= f->callStateMark) {
     f->callDepth = 0;
@@ -257,19 +276,11 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   --g_VMLocalsDepth;
   g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
 
-  // Slots the call saved, and slots the script left other than real 0,
-  // come back from the record; the rest are real 0 on both sides.
+  // Slots the call saved come back from the record; slots the script left
+  // other than real 0 become real 0 again; the rest are real 0 on both
+  // sides.
   uint8_t* record = f->stackEnd - s.recordPos;
-  for (uint32_t m = s.savedArguments | NonZeroArguments(); m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    const uint8_t* slot = record + kRecordArguments + i * 16;
-    CValue& argument = g_Arguments[i];
-    if (argument.str != nullptr) MemoryManager::Free(argument.str);
-    argument.kind = VM_Load<int32_t>(slot);
-    argument.val = VM_Load<double>(slot + 8);
-    const uint32_t handle = VM_Load<uint32_t>(slot + 4);
-    argument.str = handle != 0 ? VMStrings::Take(handle) : nullptr;
-  }
+  VM_RestoreArguments(record, s.savedArguments, NonZeroArguments());
   // Every slot is now as the caller left it: real 0 outside its saved ones.
   g_ArgumentsLive = s.savedArguments;
   sp = record + kRecordValue;

@@ -1199,14 +1199,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   // callers' argument slots come back from their records, innermost first.
   while (static_cast<int32_t>(g_VMCallStates.size()) > frame.callStateMark) {
     const VMCallState& s = g_VMCallStates.back();
-    uint8_t* record = frame.stackEnd - s.recordPos;
-    for (int32_t i = 0; i < kArgumentSlots; ++i) {
-      uint8_t* slot = record + 44 + i * 16;
-      g_Arguments[i].Free();
-      g_Arguments[i].kind = VM_Load<int32_t>(slot);
-      g_Arguments[i].val = VM_Load<double>(slot + 8);
-      g_Arguments[i].str = VMStrings::Take(VM_Load<uint32_t>(slot + 4));
-    }
+    VM_RestoreArguments(frame.stackEnd - s.recordPos, s.savedArguments, 0xFFFFu);
     g_VMCallStates.pop_back();
   }
   // The caller's own calls must look at every slot again: its code may

@@ -95,6 +95,9 @@ uint8_t* VM_DoCall(VMFrame* frame, uint32_t word, uint8_t* sp, const uint8_t* op
 uint8_t* VM_DoRet(VMFrame* frame, uint32_t word, uint8_t* sp);
 uint8_t* VM_DoExit(VMFrame* frame, uint32_t word, uint8_t* sp);
 uint8_t* VM_ReturnFromScript(VMFrame* frame, uint8_t* sp, const uint8_t* value, int32_t valueSize);
+// Puts back the argument slots of a call record: the slots of `saved` from
+// the record, the other slots of `dirty` as real 0.
+void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty);
 uint8_t* VM_DoPushEnv(VMFrame* frame, uint32_t word, uint8_t* sp);
 uint8_t* VM_DoPopEnv(VMFrame* frame, uint32_t word, uint8_t* sp);
 
