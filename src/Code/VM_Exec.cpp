@@ -685,7 +685,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
-      X_CMPS(x_compare_jump),
+      X_CMPS(x_compare_jump), &&x_chain,
   };
 #undef X_OPS
 #undef X_CMPS
@@ -952,6 +952,39 @@ x_branch_if: {
   X_COMPARE_JUMP(x_compare_jump_ne, diff < -e || diff > e)
   X_COMPARE_JUMP(x_compare_jump_ge, diff >= -e)
   X_COMPARE_JUMP(x_compare_jump_gt, diff > e)
+
+x_chain: {
+  // A whole assignment; nothing is written unless every read is a plain
+  // real, so the fallback runs the first instruction as if nothing
+  // happened.
+  const VMXChain* chain = reinterpret_cast<const VMXChain*>(static_cast<uintptr_t>(xop->raw));
+  double r;
+  if (!PlainReal(f, locals, chain->first, &r)) goto x_decode;
+  const uint8_t* step = chain->ops;
+  for (const VMXOperand *operand = chain->operands, *end = operand + chain->count; operand != end; ++operand, ++step) {
+    double x = operand->constant;
+    if (operand->isVar && !PlainReal(f, locals, operand->var, &x)) goto x_decode;
+    if (*step == eOp_Add)
+      r += x;
+    else if (*step == eOp_Sub)
+      r -= x;
+    else
+      r *= x;
+  }
+  if (chain->outerOp != 0) {
+    double outer;
+    if (!PlainReal(f, locals, chain->outer, &outer)) goto x_decode;
+    switch (chain->outerOp) {
+      case eOp_Add: r = outer + r; break;
+      case eOp_Sub: r = outer - r; break;
+      default: r = outer * r; break;
+    }
+  }
+  VariableNode* node = StoreNode(f, locals, xop->dest);
+  if (node == nullptr) goto x_decode;
+  StoreReal(node, r);
+  X_GO(xop->nextOp);
+}
 
 #undef X_BIN_PUSH
 #undef X_BIN_TOP

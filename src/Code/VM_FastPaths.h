@@ -342,7 +342,11 @@ __attribute__((always_inline)) inline VariableNode* StoreNode(const VMFrame* f, 
 // The real held by an existing plain variable.
 __attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
   const CValue* value = PlainValue(f, c, v);
-  if (value == nullptr || value->kind != VALUE_REAL || value->str != nullptr) return false;
+  // Kind real (0) and no string: one test.
+  static_assert(VALUE_REAL == 0);
+  if (value == nullptr ||
+      (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) != 0)
+    return false;
   *out = value->val;
   return true;
 }

@@ -3,6 +3,7 @@
 #include "Code/VM_Translate.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Code/Code_Code.h"
@@ -153,6 +154,46 @@ int32_t BranchTarget(const Inst& in, int32_t size) {
   return target < 0 || target > size ? size : static_cast<int32_t>(target);
 }
 
+// An assignment of a chain of add/sub/mul over plain variables and
+// constants starting at pc (see VMXChain); worth an entry of its own when
+// it is longer than push a; push b; op; pop dest.
+bool TranslateChain(const uint32_t* code, int32_t size, int32_t pc, VMXChain* chain, VMXVar* dest, int32_t* next) {
+  *chain = VMXChain{};
+  Inst in;
+  if (!DecodeAt(code, size, pc, &in) || !PushVar(in, &chain->first)) return false;
+  pc = in.next;
+  // A second variable push makes the first the outer value.
+  bool hasOuter = false;
+  if (DecodeAt(code, size, pc, &in) && PushVar(in, &chain->outer)) {
+    std::swap(chain->first, chain->outer);
+    hasOuter = true;
+    pc = in.next;
+  }
+  for (;;) {
+    Inst push, op;
+    VMXOperand operand;
+    uint32_t type;
+    if (chain->count == kVMXChainMax || !DecodeAt(code, size, pc, &push) || !PushOperand(push, &operand, &type) ||
+        !DecodeAt(code, size, push.next, &op) || !IsArith(op.opcode) || op.t1 != type || op.t2 != eVMT_Variable)
+      break;
+    chain->operands[chain->count] = operand;
+    chain->ops[chain->count] = static_cast<uint8_t>(op.opcode);
+    ++chain->count;
+    pc = op.next;
+  }
+  if (chain->count == 0 || !DecodeAt(code, size, pc, &in)) return false;
+  if (hasOuter) {
+    if (!IsArith(in.opcode) || in.t1 != eVMT_Variable || in.t2 != eVMT_Variable) return false;
+    chain->outerOp = static_cast<uint8_t>(in.opcode);
+    if (!DecodeAt(code, size, in.next, &in)) return false;
+  } else if (chain->count < 2) {
+    return false;  // push a; push b; op; pop dest has its own entry
+  }
+  if (!PopVar(in, dest)) return false;
+  *next = in.next;
+  return true;
+}
+
 // The entry for code run from pc.
 VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   VMXOp op{};
@@ -282,7 +323,25 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   table->data = buffer->data;
   table->size = size;
   table->ops.resize(static_cast<size_t>(size / 4) + 1);
-  for (int32_t pc = 0; pc < size; pc += 4) table->ops[static_cast<size_t>(pc / 4)] = Translate(buffer->data, size, pc);
+  std::vector<VMXChain>& chains = table->chains;
+  chains.clear();
+  for (int32_t pc = 0; pc < size; pc += 4) {
+    VMXOp& op = table->ops[static_cast<size_t>(pc / 4)];
+    VMXChain chain;
+    VMXVar dest;
+    int32_t next;
+    if (TranslateChain(buffer->data, size, pc, &chain, &dest, &next)) {
+      op = VMXOp{};
+      op.kind = eVMX_Chain;
+      op.word = buffer->data[pc / 4];
+      op.next = next;
+      op.dest = dest;
+      op.raw = chains.size();
+      chains.push_back(chain);
+      continue;
+    }
+    op = Translate(buffer->data, size, pc);
+  }
   table->ops.back() = VMXOp{};
   table->ops.back().kind = eVMX_End;
   // Cache places for the first locals the code names.
@@ -306,6 +365,11 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     assign(op.b.var);
     assign(op.dest);
   }
+  for (VMXChain& chain : chains) {
+    assign(chain.first);
+    assign(chain.outer);
+    for (VMXOperand& operand : chain.operands) assign(operand.var);
+  }
   table->localSlots = static_cast<int32_t>(localIds.size());
   // Jump threading: an unconditional branch runs the entry at its target
   // in its place.  Entries say where they go next, so an entry means the
@@ -325,6 +389,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   if (g_VMXHandlers == nullptr) VM_InitDispatch();
   VMXOp* const base = ops.data();
   for (VMXOp& op : ops) {
+    if (op.kind == eVMX_Chain) op.raw = reinterpret_cast<uintptr_t>(&chains[op.raw]);
     op.handler = g_VMXHandlers[op.kind];
     op.nextOp = base + op.next / 4;
     op.targetOp = base + op.target / 4;

@@ -45,7 +45,8 @@ enum : uint8_t {
   eVMX_BinStore = eVMX_BinTop + 3,      // +op: push a; push b; op; pop dest  -> dest = a op b
   eVMX_TopStore = eVMX_BinStore + 3,    // +op: op; pop dest     -> dest = (second op top)
   eVMX_CompareJump = eVMX_TopStore + 3, // +cmp: push a; push b; cmp; bt/bf -> to target when (a cmp b) == sense
-  eVMX_Count = eVMX_CompareJump + 6
+  eVMX_Chain = eVMX_CompareJump + 6,    // a whole assignment of a chain of add/sub/mul (raw: its VMXChain)
+  eVMX_Count
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
@@ -91,6 +92,23 @@ struct VMXOp {
   VMXVar dest;
 };
 
+// An assignment the internal form runs in one step:
+//   push v; (push operand_k; op_k) n times; pop dest         dest = ((v op_1 x_1) ... op_n x_n)
+//   push outer; push v; (push operand_k; op_k) n times; outerOp; pop dest
+//                                                           dest = outer outerOp (...)
+// over plain variables and number constants, add, sub and mul only.  It
+// reads variables and writes one, so taking them in another order than
+// the instructions would changes nothing.
+constexpr int kVMXChainMax = 6;
+struct VMXChain {
+  VMXVar first;
+  VMXVar outer;
+  uint8_t count;
+  uint8_t outerOp;  // 0 when there is no outer value, else its opcode
+  uint8_t ops[kVMXChainMax];
+  VMXOperand operands[kVMXChainMax];
+};
+
 // Set while breakpoint words are written into code (the table then
 // describes words that are not there).
 extern uint8_t g_VMBreakpointsArmed;
@@ -101,6 +119,7 @@ struct VMXTable {
   int32_t size;
   int32_t localSlots;  // locals given a place in the node cache
   std::vector<VMXOp> ops;
+  std::vector<VMXChain> chains;
 };
 
 // The dispatch loop's handler address of every kind, in kind order; the

@@ -240,3 +240,53 @@ TEST(VMInternalForm, ArgumentSlotsReadLikeTheirGetter) {
   Variable_BuiltIn_Provide("argument1", nullptr, nullptr);
   Code_FreeArguments();
 }
+
+namespace {
+
+// What a program gives: its result and the error it stopped with.
+std::string Outcome(const std::string& program) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 0);
+  const CValue r = world.Run(program, self);
+  std::string text = r.kind == VALUE_STRING ? std::string("s:") + r.Text() : std::to_string(r.val);
+  if (r.kind == VALUE_REAL && std::signbit(r.val)) text += " (negative)";
+  return text + " | " + VMTestWorld_LastError(world);
+}
+
+}  // namespace
+
+TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
+  // Each program runs through the internal form and again with the form
+  // switched off (as while breakpoints are armed); both must agree.
+  const std::string a = Ref("local", "ca"), b = Ref("self", "cb"), c = Ref("global", "cc"), d = Ref("local", "cd"),
+                    s = Ref("self", "cs"), never = Ref("local", "cnever");
+  const std::string setup = "push.e 7\npop.v.i " + a + "\npush.e 3\npop.v.i " + b + "\npush.d 0.5\npop.v.d " + c +
+                            "\npush.e 100\npop.v.i " + d + "\npush.s \"x\"\npop.v.s " + s + "\n";
+  const std::string chains[] = {
+      // (a - b) * 2
+      "push.v " + a + "\npush.v " + b + "\nsub.v.v\npush.e 2\nmul.i.v\npop.v.v " + d,
+      // d - (a * 2 - 1): the outer value on the left
+      "push.v " + d + "\npush.v " + a + "\npush.e 2\nmul.i.v\npush.e 1\nsub.i.v\nsub.v.v\npop.v.v " + d,
+      // d * (a * 0.5 + c) into another variable
+      "push.v " + d + "\npush.v " + a + "\npush.d 0.5\nmul.d.v\npush.v " + c + "\nadd.v.v\nmul.v.v\npop.v.v " + b,
+      // seven steps: longer than one entry takes
+      "push.v " + a + "\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v"
+      "\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npop.v.v " + d,
+      // -0 kept: 0 * -1
+      "push.e 0\npop.v.i " + d + "\npush.v " + d + "\npush.e -1\nmul.i.v\npush.e 0\nmul.i.v\npop.v.v " + d,
+      // a string in the chain, or as the outer value: the usual error
+      "push.v " + a + "\npush.v " + s + "\nadd.v.v\npush.e 1\nadd.i.v\npop.v.v " + d,
+      "push.v " + s + "\npush.v " + a + "\npush.e 1\nadd.i.v\nadd.v.v\npop.v.v " + d,
+      // a variable never set
+      "push.v " + a + "\npush.v " + never + "\nadd.v.v\npush.e 1\nadd.i.v\npop.v.v " + d,
+  };
+  for (const std::string& chain : chains) {
+    SCOPED_TRACE(chain);
+    const std::string program = setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v";
+    const std::string withForm = Outcome(program);
+    g_VMBreakpointsArmed = 1;
+    const std::string without = Outcome(program);
+    g_VMBreakpointsArmed = 0;
+    EXPECT_EQ(withForm, without);
+  }
+}
