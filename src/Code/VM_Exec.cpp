@@ -685,7 +685,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
-      X_CMPS(x_compare_jump), &&x_chain,
+      X_CMPS(x_compare_jump), &&x_chain, X_OPS(x_store_compare_jump),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -986,6 +986,27 @@ x_chain: {
   X_GO(xop->nextOp);
 }
 
+// push a; push b; op; pop dest; then the compare-and-branch entry that
+// follows, which reads dest: the value just stored.
+#define X_STORE_COMPARE_JUMP(label, OPER)                                                           \
+  label : {                                                                                         \
+    double l, r;                                                                                    \
+    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
+    VariableNode* node = StoreNode(f, locals, xop->dest);                                           \
+    if (node == nullptr) goto x_decode;                                                             \
+    const double v = l OPER r;                                                                      \
+    StoreReal(node, v);                                                                             \
+    const VMXOp* test = xop->nextOp;                                                                \
+    double bound;                                                                                   \
+    if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \
+    const bool holds = CompareDifference(test->op, v - bound);                                      \
+    X_GO(holds == (test->sense != 0) ? test->targetOp : test->nextOp);                              \
+  }
+  X_STORE_COMPARE_JUMP(x_store_compare_jump_add, +)
+  X_STORE_COMPARE_JUMP(x_store_compare_jump_sub, -)
+  X_STORE_COMPARE_JUMP(x_store_compare_jump_mul, *)
+
+#undef X_STORE_COMPARE_JUMP
 #undef X_BIN_PUSH
 #undef X_BIN_TOP
 #undef X_BIN_STORE

@@ -390,10 +390,18 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   VMXOp* const base = ops.data();
   for (VMXOp& op : ops) {
     if (op.kind == eVMX_Chain) op.raw = reinterpret_cast<uintptr_t>(&chains[op.raw]);
-    op.handler = g_VMXHandlers[op.kind];
     op.nextOp = base + op.next / 4;
     op.targetOp = base + op.target / 4;
   }
+  // A store followed by a compare-and-branch of the stored variable.
+  for (VMXOp& op : ops) {
+    if (op.kind < eVMX_BinStore || op.kind >= eVMX_BinStore + 3) continue;
+    const VMXOp& next = *op.nextOp;
+    if (next.kind >= eVMX_CompareJump && next.kind < eVMX_CompareJump + 6 && next.a.var.selector == op.dest.selector &&
+        next.a.var.id == op.dest.id)
+      op.kind = static_cast<uint8_t>(eVMX_StoreCompareJump + (op.kind - eVMX_BinStore));
+  }
+  for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   return table->ops.data();
 }
 

@@ -46,7 +46,11 @@ enum : uint8_t {
   eVMX_TopStore = eVMX_BinStore + 3,    // +op: op; pop dest     -> dest = (second op top)
   eVMX_CompareJump = eVMX_TopStore + 3, // +cmp: push a; push b; cmp; bt/bf -> to target when (a cmp b) == sense
   eVMX_Chain = eVMX_CompareJump + 6,    // a whole assignment of a chain of add/sub/mul (raw: its VMXChain)
-  eVMX_Count
+  // +op: push a; push b; op; pop dest, where the entry at next is a
+  // compare-and-branch reading dest first (the step and test of a loop):
+  // both in one step
+  eVMX_StoreCompareJump,
+  eVMX_Count = eVMX_StoreCompareJump + 3
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison

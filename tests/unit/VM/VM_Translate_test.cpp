@@ -279,6 +279,16 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
       "push.v " + s + "\npush.v " + a + "\npush.e 1\nadd.i.v\nadd.v.v\npop.v.v " + d,
       // a variable never set
       "push.v " + a + "\npush.v " + never + "\nadd.v.v\npush.e 1\nadd.i.v\npop.v.v " + d,
+      // loops whose step is followed by the test of the stepped variable:
+      // d counts the passes; steps of 0.1 meet the bound within epsilon
+      "push.e 0\npop.v.i " + d + "\npush.e 0\npop.v.i " + a + "\ntop: push.v " + a + "\npush.e 1\nslt.i.v\nbf out"
+      "\npush.v " + d + "\npush.e 1\nadd.i.v\npop.v.v " + d + "\npush.v " + a + "\npush.d 0.1\nadd.d.v\npop.v.v " + a +
+          "\nb top\nout:",
+      "push.e 10\npop.v.i " + a + "\ntop: push.v " + a + "\npush.v " + c + "\nsge.v.v\nbt more\nb out\nmore: push.v " + a +
+          "\npush.e 3\nsub.i.v\npop.v.v " + a + "\nb top\nout: push.v " + a + "\npop.v.v " + d,
+      // a bound holding a string: the usual error, after the step is stored
+      "top: push.v " + a + "\npush.v " + s + "\nslt.v.v\nbf out\npush.v " + a + "\npush.e 1\nadd.i.v\npop.v.v " + a +
+          "\nb top\nout:",
   };
   for (const std::string& chain : chains) {
     SCOPED_TRACE(chain);
