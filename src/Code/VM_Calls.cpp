@@ -153,7 +153,7 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   sp -= kVMCallRecordSize;
   const int32_t stateIndex = static_cast<int32_t>(g_VMCallStates.size());
   const uint32_t stateWord = static_cast<uint32_t>(stateIndex) + 1;
-  VMCallState state;
+  VMCallState& state = g_VMCallStates.emplace_back();
   state.self = f->self;
   state.other = f->other;
   state.codeBuffer = f->codeBuffer;
@@ -167,7 +167,6 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   state.recordPos = static_cast<int32_t>(f->stackEnd - sp);
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   state.savedArguments = savedMask;
-  g_VMCallStates.push_back(state);
   VM_Store<int32_t>(sp + kRecordReturnPc, f->pc);
   for (int32_t w = kRecordState; w < kRecordArgCount; w += 4) VM_Store<uint32_t>(sp + w, stateWord);
   VM_Store<int32_t>(sp + kRecordArgCount, g_VMArgCount);
@@ -255,11 +254,17 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
     f->pc = f->codeSize;
     return sp;
   }
+  // The value may lie where the record is (code that emptied the stack
+  // past its own part), so it is copied out first.
   uint8_t returned[16] = {0};
-  if (value != nullptr) memcpy(returned, value, static_cast<size_t>(valueSize));
+  if (value != nullptr) {
+    if (valueSize == 16)
+      memcpy(returned, value, 16);
+    else
+      memcpy(returned, value, static_cast<size_t>(valueSize));
+  }
 
-  const VMCallState s = g_VMCallStates.back();
-  g_VMCallStates.pop_back();
+  const VMCallState& s = g_VMCallStates.back();
   --f->callDepth;
   f->self = s.self;
   f->other = s.other;
@@ -280,14 +285,18 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   // other than real 0 become real 0 again; the rest are real 0 on both
   // sides.
   uint8_t* record = f->stackEnd - s.recordPos;
-  VM_RestoreArguments(record, s.savedArguments, NonZeroArguments());
+  const uint32_t savedArguments = s.savedArguments;
+  g_VMCallStates.pop_back();
+  VM_RestoreArguments(record, savedArguments, NonZeroArguments());
   // Every slot is now as the caller left it: real 0 outside its saved ones.
-  g_ArgumentsLive = s.savedArguments;
+  g_ArgumentsLive = savedArguments;
   sp = record + kRecordValue;
-  if (value != nullptr)
-    memcpy(sp, returned, static_cast<size_t>(valueSize));
-  else
+  if (value == nullptr)
     VM_StoreValueReal(sp, 0.0);
+  else if (valueSize == 16)
+    memcpy(sp, returned, 16);
+  else
+    memcpy(sp, returned, static_cast<size_t>(valueSize));
   return sp;
 }
 

@@ -44,9 +44,10 @@ constexpr int32_t kRoomNeeded = 1024;
 // Locals lists by depth, reused from one invocation to the next and
 // released by VM_Free.  The vector is made on first use and never
 // destroyed, so a run of code during program exit still finds it.
+std::vector<CVariableList*>* g_LocalsPool = nullptr;
 std::vector<CVariableList*>& LocalsPool() {
-  static std::vector<CVariableList*>* const pool = new std::vector<CVariableList*>();
-  return *pool;
+  if (g_LocalsPool == nullptr) g_LocalsPool = new std::vector<CVariableList*>();
+  return *g_LocalsPool;
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ int32_t LiveCount() { return g_Live; }
 
 CVariableList* VM_GetLocals() {
   if (g_VMLocalsDepth < 0) g_VMLocalsDepth = 0;
-  static std::vector<CVariableList*>& pool = LocalsPool();
+  std::vector<CVariableList*>& pool = LocalsPool();
   if (static_cast<size_t>(g_VMLocalsDepth) < pool.size()) {
     // The common case: the list of this depth exists (and is usually empty).
     CVariableList* list = pool[static_cast<size_t>(g_VMLocalsDepth)];
