@@ -95,7 +95,10 @@ uint8_t* CallNative(uint8_t* sp, int32_t n, Call call) {
   return PushResult(sp, result);
 }
 
-uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
+
+}  // namespace
+
+uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   CCode* code = nullptr;
   const char* name = nullptr;
   if (g_VMScriptLookup == nullptr || !g_VMScriptLookup(index, &code, &name)) {
@@ -117,15 +120,20 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   // them are dropped.  Only slots that hold something other than real 0
   // need saving (the saved form of the others is all zero bytes).
   const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
-  const uint32_t savedMask = NonZeroArguments();
+  uint32_t savedMask = 0;
   struct SavedSlot {
     int32_t kind;
     uint32_t handle;
     double val;
   } saved[kArgumentSlots];  // only the slots of savedMask are filled
-  for (uint32_t m = savedMask; m != 0; m &= m - 1) {
+  for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
     CValue& slot = g_Arguments[i];
+    uint64_t bits;
+    memcpy(&bits, &slot.val, 8);
+    if ((static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) == 0)
+      continue;
+    savedMask |= 1u << i;
     uint32_t handle = 0;
     if (slot.str != nullptr) {
       if (slot.kind == VALUE_STRING)
@@ -194,12 +202,10 @@ uint8_t* CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   f->sourceText = code->sourceText;
   f->name = code->name;
   f->callBase = state.recordPos;
-  f->locals = VM_GetLocals();
+  f->locals = VM_NextLocals();
   ++f->callDepth;
   return sp;
 }
-
-}  // namespace
 
 uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operand) {
   if (VM_Type1(word) != eVMT_Int) {
@@ -211,7 +217,7 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   const int32_t id = VM_Load<int32_t>(operand);
   if (!CheckUsed(f, sp, static_cast<int64_t>(n) * 16)) return sp;
 
-  if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE) return CallScript(f, sp, n, id - SCRIPT_ID_BASE);
+  if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE) return VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
   if (id >= EXTENSION_ID_BASE) {
     return CallNative(sp, n, [&](CValue& result, CValue* args) {
       Extension_CallExternal(id - EXTENSION_ID_BASE, n, args, &result);
@@ -287,7 +293,25 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   uint8_t* record = f->stackEnd - s.recordPos;
   const uint32_t savedArguments = s.savedArguments;
   g_VMCallStates.pop_back();
-  VM_RestoreArguments(record, savedArguments, NonZeroArguments());
+  // (As VM_RestoreArguments, inline: this is every script's return.)
+  for (uint32_t m = savedArguments | NonZeroArguments(); m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
+    CValue& argument = g_Arguments[i];
+    if (argument.str != nullptr) {
+      MemoryManager::Free(argument.str);
+      argument.str = nullptr;
+    }
+    if ((savedArguments >> i) & 1) {
+      const uint8_t* slot = record + kRecordArguments + i * 16;
+      argument.kind = VM_Load<int32_t>(slot);
+      argument.val = VM_Load<double>(slot + 8);
+      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
+      if (handle != 0) argument.str = VMStrings::Take(handle);
+    } else {
+      argument.kind = VALUE_REAL;
+      argument.val = 0.0;
+    }
+  }
   // Every slot is now as the caller left it: real 0 outside its saved ones.
   g_ArgumentsLive = savedArguments;
   sp = record + kRecordValue;

@@ -8,6 +8,7 @@
 #include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
@@ -22,6 +23,7 @@
 VMFrame* g_VMCurrentFrame = nullptr;
 int32_t g_VMArgCount = 0;
 int32_t g_VMLocalsDepth = 0;
+std::vector<CVariableList*>* g_VMLocalsPool = nullptr;
 uint8_t g_VMSilentErrors = 0;
 double g_MathEpsilon = 1e-05;
 uint8_t g_VMBreakPending = 0;
@@ -44,10 +46,9 @@ constexpr int32_t kRoomNeeded = 1024;
 // Locals lists by depth, reused from one invocation to the next and
 // released by VM_Free.  The vector is made on first use and never
 // destroyed, so a run of code during program exit still finds it.
-std::vector<CVariableList*>* g_LocalsPool = nullptr;
 std::vector<CVariableList*>& LocalsPool() {
-  if (g_LocalsPool == nullptr) g_LocalsPool = new std::vector<CVariableList*>();
-  return *g_LocalsPool;
+  if (g_VMLocalsPool == nullptr) g_VMLocalsPool = new std::vector<CVariableList*>();
+  return *g_VMLocalsPool;
 }
 
 }  // namespace
@@ -856,11 +857,32 @@ x_popz:
     default: goto x_decode;
   }
   X_NEXT();
-x_call:
+x_call: {
   // Calls and returns go straight to their handlers (a script call or
   // return switches the frame's code; the step after deals with that).
+  const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(xop->raw));
+  const int32_t n = VM_Immediate(xop->word);
+  if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE && n >= 0 && VM_Type1(xop->word) == eVMT_Int &&
+      VM_StackUsed(f, sp) >= static_cast<int64_t>(n) * 16) {
+    f->pc = xop->next;
+    const int32_t depth = f->callDepth;
+    sp = VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
+    if (f->callDepth == depth) goto x_after_step;  // no script to run
+    // Into the script: nothing that runs in a call changes the stepping
+    // state, so only the code, its table and the locals are new.
+    xops = TranslationFor(f, false);
+    if (xops == nullptr) return sp;
+    code = f->code;
+    codeSize = f->codeSize;
+    localSlots = f->codeBuffer->translation->localSlots;
+    locals.list = nullptr;
+    if (localSlots > 0) locals.Reset(f->locals);
+    g_VMCurrentFrame = f;
+    X_NEXT_TO(xops);
+  }
   sp = CallEntry(f, xop, sp);
   goto x_after_step;
+}
 x_ret:
   f->pc = xop->next;
   sp = VM_DoRet(f, xop->word, sp);

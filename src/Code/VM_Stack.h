@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Code/VM.h"
-
-class CVariableList;
+#include "Variable/Variable_Class.h"
 
 // Unaligned-safe access to stack slots and operands.
 template <typename T>
@@ -94,6 +93,28 @@ uint8_t* VM_DoNot(VMFrame* frame, uint32_t word, uint8_t* sp);
 uint8_t* VM_DoCall(VMFrame* frame, uint32_t word, uint8_t* sp, const uint8_t* operand);
 uint8_t* VM_DoRet(VMFrame* frame, uint32_t word, uint8_t* sp);
 uint8_t* VM_DoExit(VMFrame* frame, uint32_t word, uint8_t* sp);
+// Locals lists by depth (VM_GetLocals makes and reuses them); the next
+// one, the reused list of the depth taken inline when it is there and
+// empty.
+extern std::vector<CVariableList*>* g_VMLocalsPool;
+inline CVariableList* VM_NextLocals() {
+  const std::vector<CVariableList*>* pool = g_VMLocalsPool;
+  const int32_t depth = g_VMLocalsDepth;
+  if (pool != nullptr && depth >= 0 && static_cast<size_t>(depth) < pool->size()) {
+    CVariableList* list = (*pool)[static_cast<size_t>(depth)];
+    if (list != nullptr && list->count == 0) {
+      g_VMLocalsDepth = depth + 1;
+      return list;
+    }
+  }
+  return VM_GetLocals();
+}
+
+// A call of script `index` with n values on the stack as its arguments
+// (call.i of a script id, the stack holding at least n values): the frame
+// switches to the script, or, when there is no such script, the usual
+// error and a real 0 in place of the result.
+uint8_t* VM_CallScript(VMFrame* frame, uint8_t* sp, int32_t n, int32_t index);
 uint8_t* VM_ReturnFromScript(VMFrame* frame, uint8_t* sp, const uint8_t* value, int32_t valueSize);
 // Puts back the argument slots of a call record: the slots of `saved` from
 // the record, the other slots of `dirty` as real 0.
