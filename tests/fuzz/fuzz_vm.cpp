@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/VM.h"
@@ -20,8 +21,28 @@ void F_Echo(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
 
 void Quit(int) {}
 
+// Script 0 (call.i 100000) is the code being run, so calls recurse until
+// the code returns or the stack runs out; any other script is missing.
+CCode* g_Self = nullptr;
+bool LookupScript(int32_t index, CCode** code, const char** name) {
+  if (index != 0 || g_Self == nullptr) return false;
+  *code = g_Self;
+  *name = "fuzz";
+  return true;
+}
+
+bool SetArgument(CInstance*, int32_t, const CValue* v) {
+  Code_SetArgument(1, v->kind, v->val, v->str);
+  return true;
+}
+
 bool Setup() {
   g_ErrorHooks.exitProcess = Quit;
+  // argument0 reads through the VM's own getter; argument1 also has a
+  // setter, so code can leave slots in use behind a call.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  Variable_BuiltIn_Provide("argument1", g_CodeArgumentGetters[1], SetArgument);
+  g_VMScriptLookup = LookupScript;
   Variable_BuiltIn_Init();
   Variable_Init();
   VM_Init();
@@ -47,9 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   strings.AddBorrowed("text");
   strings.AddBorrowed(nullptr);
   VMBuffer code(words.data(), static_cast<int32_t>(words.size() * 4), &strings, 0);
+  CCode script("", false);
+  script.code = &code;
+  g_Self = &script;
   g_VMSilentErrors = (size & 4) != 0;
   CValue result;
   VM_Exec("fuzz", nullptr, nullptr, &code, &result, nullptr, "");
+  g_Self = nullptr;
+  script.code = nullptr;
+  Code_FreeArguments();
   Error_Reset();
   return 0;
 }
