@@ -687,7 +687,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
-      X_CMPS(x_compare_jump), &&x_chain, X_OPS(x_store_compare_jump),
+      X_CMPS(x_compare_jump), &&x_chain, X_OPS(x_store_compare_jump), X_OPS(x_value_arith),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -883,10 +883,32 @@ x_call: {
   sp = CallEntry(f, xop, sp);
   goto x_after_step;
 }
-x_ret:
+x_ret: {
   f->pc = xop->next;
+  const int32_t depth = f->callDepth;
   sp = VM_DoRet(f, xop->word, sp);
-  goto x_after_step;
+  if (depth == 0 || f->callDepth != depth - 1) goto x_after_step;
+  // Back in the caller: nothing ran but the return, so only the code, its
+  // table and the locals may differ.
+  if (f->code != code) {
+    xops = TranslationFor(f, false);
+    if (xops == nullptr) return sp;
+    code = f->code;
+    codeSize = f->codeSize;
+    localSlots = f->codeBuffer->translation->localSlots;
+    locals.list = nullptr;
+  }
+  if (f->locals != locals.list) {
+    if (localSlots > 0)
+      locals.Reset(f->locals);
+    else
+      locals.list = nullptr;
+  }
+  g_VMCurrentFrame = f;
+  pc = f->pc;
+  if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
+  X_NEXT_TO(xops + (pc >> 2));
+}
 x_push_builtin:
   f->pc = xop->next;
   if (!PushBuiltin(f, xop, sp)) goto x_after_step;
@@ -1029,6 +1051,19 @@ x_chain: {
   X_STORE_COMPARE_JUMP(x_store_compare_jump_sub, -)
   X_STORE_COMPARE_JUMP(x_store_compare_jump_mul, *)
 
+// add, sub or mul of the two values on top, both reals.
+#define X_VALUE_ARITH(label, OPER)                                                          \
+  label : {                                                                                 \
+    if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL) goto x_decode;    \
+    VM_StoreValueReal(sp + 16, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));      \
+    sp += 16;                                                                               \
+    X_NEXT();                                                                               \
+  }
+  X_VALUE_ARITH(x_value_arith_add, +)
+  X_VALUE_ARITH(x_value_arith_sub, -)
+  X_VALUE_ARITH(x_value_arith_mul, *)
+
+#undef X_VALUE_ARITH
 #undef X_STORE_COMPARE_JUMP
 #undef X_BIN_PUSH
 #undef X_BIN_TOP

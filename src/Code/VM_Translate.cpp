@@ -305,7 +305,10 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       op.target = BranchTarget(i0, size);
       break;
     default:
-      if (IsArith(i0.opcode) || i0.opcode == eOp_Rem || i0.opcode == eOp_Mod) op.kind = eVMX_Arith;
+      if (IsArith(i0.opcode) && i0.t1 == eVMT_Variable && i0.t2 == eVMT_Variable)
+        op.kind = static_cast<uint8_t>(eVMX_ValueArith + VM_XOperatorOffset(i0.opcode));
+      else if (IsArith(i0.opcode) || i0.opcode == eOp_Rem || i0.opcode == eOp_Mod)
+        op.kind = eVMX_Arith;
       else if (IsCompare(i0.opcode)) op.kind = eVMX_Compare;
       break;
   }

@@ -50,7 +50,8 @@ enum : uint8_t {
   // compare-and-branch reading dest first (the step and test of a loop):
   // both in one step
   eVMX_StoreCompareJump,
-  eVMX_Count = eVMX_StoreCompareJump + 3
+  eVMX_ValueArith = eVMX_StoreCompareJump + 3,  // +op: add/sub/mul.v.v of the two values on top
+  eVMX_Count = eVMX_ValueArith + 3
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
