@@ -732,6 +732,27 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   } while (0)
 #define X_NEXT() X_NEXT_TO(xop->nextOp)
 #define X_PC() (static_cast<int32_t>(xop - xops) * 4)
+  // The frame runs other code now (a script call or return): its table,
+  // and an empty locals cache (cache places belong to one piece of code).
+#define X_ENTER_CODE()                                          \
+  do {                                                          \
+    xops = TranslationFor(f, false);                            \
+    if (xops == nullptr) return sp;                             \
+    code = f->code;                                             \
+    codeSize = f->codeSize;                                     \
+    localSlots = f->codeBuffer->translation->localSlots;        \
+    locals.list = nullptr;                                      \
+  } while (0)
+  // The locals cache follows the frame's locals list.
+#define X_FOLLOW_LOCALS()                 \
+  do {                                    \
+    if (f->locals != locals.list) {       \
+      if (localSlots > 0)                 \
+        locals.Reset(f->locals);          \
+      else                                \
+        locals.list = nullptr;            \
+    }                                     \
+  } while (0)
 
   if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
   X_GO(xops + (pc >> 2));
@@ -769,22 +790,8 @@ x_after_step: {
   // start line stepping.
   pc = f->pc;
   g_VMCurrentFrame = f;
-  if (f->code != code) {
-    // A script call or return: the frame runs other code now.
-    xops = TranslationFor(f, false);
-    if (xops == nullptr) return sp;
-    code = f->code;
-    codeSize = f->codeSize;
-    localSlots = f->codeBuffer->translation->localSlots;
-    // Cache places belong to one piece of code: never carried to another.
-    locals.list = nullptr;
-  }
-  if (f->locals != locals.list) {
-    if (localSlots > 0)
-      locals.Reset(f->locals);
-    else
-      locals.list = nullptr;
-  }
+  if (f->code != code) X_ENTER_CODE();
+  X_FOLLOW_LOCALS();
   if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
   stackBase = f->stackBase;
   stackSpan = StackSpan(f);
@@ -869,14 +876,10 @@ x_call: {
     sp = VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
     if (f->callDepth == depth) goto x_after_step;  // no script to run
     // Into the script: nothing that runs in a call changes the stepping
-    // state, so only the code, its table and the locals are new.
-    xops = TranslationFor(f, false);
-    if (xops == nullptr) return sp;
-    code = f->code;
-    codeSize = f->codeSize;
-    localSlots = f->codeBuffer->translation->localSlots;
-    locals.list = nullptr;
-    if (localSlots > 0) locals.Reset(f->locals);
+    // state or the stack block, so only the code, its table and the
+    // locals are new.
+    X_ENTER_CODE();
+    X_FOLLOW_LOCALS();
     g_VMCurrentFrame = f;
     X_NEXT_TO(xops);
   }
@@ -890,20 +893,8 @@ x_ret: {
   if (depth == 0 || f->callDepth != depth - 1) goto x_after_step;
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.
-  if (f->code != code) {
-    xops = TranslationFor(f, false);
-    if (xops == nullptr) return sp;
-    code = f->code;
-    codeSize = f->codeSize;
-    localSlots = f->codeBuffer->translation->localSlots;
-    locals.list = nullptr;
-  }
-  if (f->locals != locals.list) {
-    if (localSlots > 0)
-      locals.Reset(f->locals);
-    else
-      locals.list = nullptr;
-  }
+  if (f->code != code) X_ENTER_CODE();
+  X_FOLLOW_LOCALS();
   g_VMCurrentFrame = f;
   pc = f->pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
@@ -1074,6 +1065,8 @@ x_chain: {
 #undef X_NEXT_TO
 #undef X_GO
 #undef X_PC
+#undef X_ENTER_CODE
+#undef X_FOLLOW_LOCALS
 }
 
 }  // namespace
