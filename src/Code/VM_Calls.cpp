@@ -121,11 +121,11 @@ uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   // need saving (the saved form of the others is all zero bytes).
   const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
   uint32_t savedMask = 0;
-  struct SavedSlot {
-    int32_t kind;
-    uint32_t handle;
-    double val;
-  } saved[kArgumentSlots];  // only the slots of savedMask are filled
+  // Only the slots of savedMask are filled.  Kept field by field: copies
+  // of whole slots would read them back wider than they were written.
+  int32_t savedKind[kArgumentSlots];
+  uint32_t savedHandle[kArgumentSlots];
+  double savedVal[kArgumentSlots];
   for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
     CValue& slot = g_Arguments[i];
@@ -142,7 +142,9 @@ uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
         MemoryManager::Free(slot.str);
       slot.str = nullptr;
     }
-    saved[i] = SavedSlot{slot.kind, handle, slot.val};
+    savedKind[i] = slot.kind;
+    savedHandle[i] = handle;
+    savedVal[i] = slot.val;
     slot.kind = VALUE_REAL;
     slot.val = 0.0;
   }
@@ -185,9 +187,9 @@ uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   for (uint32_t m = savedMask; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
     uint8_t* d = sp + kRecordArguments + i * 16;
-    VM_Store<int32_t>(d, saved[i].kind);
-    VM_Store<uint32_t>(d + 4, saved[i].handle);
-    VM_Store<double>(d + 8, saved[i].val);
+    VM_Store<int32_t>(d, savedKind[i]);
+    VM_Store<uint32_t>(d + 4, savedHandle[i]);
+    VM_Store<double>(d + 8, savedVal[i]);
   }
 
   // Switch the frame to the script; self and other stay.
@@ -261,13 +263,21 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
     return sp;
   }
   // The value may lie where the record is (code that emptied the stack
-  // past its own part), so it is copied out first.
+  // past its own part), so it is copied out first.  A value is read in the
+  // pieces it was written in (kind, handle, real), which lets the loads
+  // take the stores' data directly.
   uint8_t returned[16] = {0};
+  int32_t kind = 0;
+  uint32_t handle = 0;
+  double real = 0;
   if (value != nullptr) {
-    if (valueSize == 16)
-      memcpy(returned, value, 16);
-    else
+    if (valueSize == 16) {
+      kind = VM_Load<int32_t>(value);
+      handle = VM_Load<uint32_t>(value + 4);
+      real = VM_Load<double>(value + 8);
+    } else {
       memcpy(returned, value, static_cast<size_t>(valueSize));
+    }
   }
 
   const VMCallState& s = g_VMCallStates.back();
@@ -317,9 +327,11 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   sp = record + kRecordValue;
   if (value == nullptr)
     VM_StoreValueReal(sp, 0.0);
-  else if (valueSize == 16)
-    memcpy(sp, returned, 16);
-  else
+  else if (valueSize == 16) {
+    VM_Store<int32_t>(sp, kind);
+    VM_Store<uint32_t>(sp + 4, handle);
+    VM_Store<double>(sp + 8, real);
+  } else
     memcpy(sp, returned, static_cast<size_t>(valueSize));
   return sp;
 }
