@@ -876,9 +876,9 @@ x_call: {
     sp = VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
     if (f->callDepth == depth) goto x_after_step;  // no script to run
     // Into the script: nothing that runs in a call changes the stepping
-    // state or the stack block, so only the code, its table and the
-    // locals are new.
-    X_ENTER_CODE();
+    // state or the stack block, so only the code (unless the script calls
+    // itself), its table and the locals are new.
+    if (f->code != code) X_ENTER_CODE();
     X_FOLLOW_LOCALS();
     g_VMCurrentFrame = f;
     X_NEXT_TO(xops);
@@ -889,8 +889,13 @@ x_call: {
 x_ret: {
   f->pc = xop->next;
   const int32_t depth = f->callDepth;
-  sp = VM_DoRet(f, xop->word, sp);
-  if (depth == 0 || f->callDepth != depth - 1) goto x_after_step;
+  const int size = VM_SlotSize(static_cast<int>(VM_Type1(xop->word)));
+  if (depth == 0 || VM_StackUsed(f, sp) < size) {
+    sp = VM_DoRet(f, xop->word, sp);  // the end of the code, or the usual error
+    goto x_after_step;
+  }
+  sp = VM_ReturnFromScript(f, sp, sp, size);
+  if (f->callDepth != depth - 1) goto x_after_step;
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.
   if (f->code != code) X_ENTER_CODE();
