@@ -687,7 +687,8 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   static const void* const kTargets[] = {
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
-      X_CMPS(x_compare_jump), &&x_chain, X_OPS(x_store_compare_jump), X_OPS(x_value_arith),
+      X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
+      X_OPS(x_value_arith),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -1002,16 +1003,31 @@ x_chain: {
   double r;
   if (!PlainReal(f, locals, chain->first, &r)) goto x_decode;
   const uint8_t* step = chain->ops;
-  for (const VMXOperand *operand = chain->operands, *end = operand + chain->count; operand != end; ++operand, ++step) {
-    double x = operand->constant;
-    if (operand->isVar && !PlainReal(f, locals, operand->var, &x)) goto x_decode;
-    if (*step == eOp_Add)
-      r += x;
-    else if (*step == eOp_Sub)
-      r -= x;
-    else
-      r *= x;
+  const VMXOperand* operand = chain->operands;
+  // The steps in order, entered at the count (at most kVMXChainMax).
+  static_assert(kVMXChainMax == 6);
+#define X_CHAIN_STEP()                                                                 \
+  do {                                                                                 \
+    double x = operand->constant;                                                      \
+    if (operand->isVar && !PlainReal(f, locals, operand->var, &x)) goto x_decode;      \
+    if (*step == eOp_Add)                                                              \
+      r += x;                                                                          \
+    else if (*step == eOp_Sub)                                                         \
+      r -= x;                                                                          \
+    else                                                                               \
+      r *= x;                                                                          \
+    ++operand;                                                                         \
+    ++step;                                                                            \
+  } while (0)
+  switch (chain->count) {
+    case 6: X_CHAIN_STEP(); [[fallthrough]];
+    case 5: X_CHAIN_STEP(); [[fallthrough]];
+    case 4: X_CHAIN_STEP(); [[fallthrough]];
+    case 3: X_CHAIN_STEP(); [[fallthrough]];
+    case 2: X_CHAIN_STEP(); [[fallthrough]];
+    default: X_CHAIN_STEP(); break;
   }
+#undef X_CHAIN_STEP
   if (chain->outerOp != 0) {
     double outer;
     if (!PlainReal(f, locals, chain->outer, &outer)) goto x_decode;
@@ -1029,7 +1045,7 @@ x_chain: {
 
 // push a; push b; op; pop dest; then the compare-and-branch entry that
 // follows, which reads dest: the value just stored.
-#define X_STORE_COMPARE_JUMP(label, OPER)                                                           \
+#define X_STORE_COMPARE_JUMP(label, OPER, CONDITION)                                                \
   label : {                                                                                         \
     double l, r;                                                                                    \
     if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
@@ -1040,12 +1056,21 @@ x_chain: {
     const VMXOp* test = xop->nextOp;                                                                \
     double bound;                                                                                   \
     if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \
-    const bool holds = CompareDifference(test->op, v - bound);                                      \
-    X_GO(holds == (test->sense != 0) ? test->targetOp : test->nextOp);                              \
+    const double diff = v - bound;                                                                  \
+    const double e = g_MathEpsilon;                                                                 \
+    X_GO((CONDITION) == (test->sense != 0) ? test->targetOp : test->nextOp);                        \
   }
-  X_STORE_COMPARE_JUMP(x_store_compare_jump_add, +)
-  X_STORE_COMPARE_JUMP(x_store_compare_jump_sub, -)
-  X_STORE_COMPARE_JUMP(x_store_compare_jump_mul, *)
+#define X_STORE_COMPARE_JUMPS(name, OPER)                                         \
+  X_STORE_COMPARE_JUMP(name##_lt, OPER, diff < -e)                                \
+  X_STORE_COMPARE_JUMP(name##_le, OPER, diff <= e)                                \
+  X_STORE_COMPARE_JUMP(name##_eq, OPER, -e < diff && diff < e)                    \
+  X_STORE_COMPARE_JUMP(name##_ne, OPER, diff < -e || diff > e)                    \
+  X_STORE_COMPARE_JUMP(name##_ge, OPER, diff >= -e)                               \
+  X_STORE_COMPARE_JUMP(name##_gt, OPER, diff > e)
+  X_STORE_COMPARE_JUMPS(x_store_compare_jump_add, +)
+  X_STORE_COMPARE_JUMPS(x_store_compare_jump_sub, -)
+  X_STORE_COMPARE_JUMPS(x_store_compare_jump_mul, *)
+#undef X_STORE_COMPARE_JUMPS
 
 // add, sub or mul of the two values on top, both reals.
 #define X_VALUE_ARITH(label, OPER)                                                          \

@@ -402,7 +402,8 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     const VMXOp& next = *op.nextOp;
     if (next.kind >= eVMX_CompareJump && next.kind < eVMX_CompareJump + 6 && next.a.var.selector == op.dest.selector &&
         next.a.var.id == op.dest.id)
-      op.kind = static_cast<uint8_t>(eVMX_StoreCompareJump + (op.kind - eVMX_BinStore));
+      op.kind = static_cast<uint8_t>(eVMX_StoreCompareJump + (op.kind - eVMX_BinStore) * 6 +
+                                     (next.kind - eVMX_CompareJump));
   }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   return table->ops.data();

@@ -49,8 +49,10 @@ enum : uint8_t {
   // +op: push a; push b; op; pop dest, where the entry at next is a
   // compare-and-branch reading dest first (the step and test of a loop):
   // both in one step
+  // (+op * 6 + cmp: the operator of the store and the comparison of the
+  // entry at next)
   eVMX_StoreCompareJump,
-  eVMX_ValueArith = eVMX_StoreCompareJump + 3,  // +op: add/sub/mul.v.v of the two values on top
+  eVMX_ValueArith = eVMX_StoreCompareJump + 18,  // +op: add/sub/mul.v.v of the two values on top
   eVMX_Count = eVMX_ValueArith + 3
 };
 

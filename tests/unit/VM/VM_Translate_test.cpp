@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Code/Code_Code.h"
 #include "Code/VM.h"
@@ -290,7 +291,24 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
       "top: push.v " + a + "\npush.v " + s + "\nslt.v.v\nbf out\npush.v " + a + "\npush.e 1\nadd.i.v\npop.v.v " + a +
           "\nb top\nout:",
   };
-  for (const std::string& chain : chains) {
+  // A step followed at once by a test of the stepped variable, for every
+  // operator and comparison, with the result below, near and above the
+  // bound (6 - 1 = 5, 2.5 * 2 = 5, 4 + 1 = 5 against 4.99999, 5, 6).
+  std::vector<std::string> programs(std::begin(chains), std::end(chains));
+  const struct {
+    const char* op;
+    const char* start;
+    const char* by;
+  } steps[] = {{"add", "4", "1"}, {"sub", "6", "1"}, {"mul", "2.5", "2"}};
+  for (const auto& step : steps)
+    for (const char* cmp : {"slt", "sle", "seq", "sne", "sge", "sgt"})
+      for (const char* bound : {"4.99999", "5", "6"})
+        for (const char* branch : {"bt", "bf"})
+          programs.push_back("push.d " + std::string(step.start) + "\npop.v.d " + a + "\npush.v " + a + "\npush.d " +
+                             step.by + "\n" + step.op + ".d.v\npop.v.v " + a + "\npush.v " + a + "\npush.d " + bound +
+                             "\n" + cmp + ".d.v\n" + branch + " yes\npush.e 0\npop.v.i " + d +
+                             "\nb out\nyes: push.e 1\npop.v.i " + d + "\nout:");
+  for (const std::string& chain : programs) {
     SCOPED_TRACE(chain);
     const std::string program = setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v";
     const std::string withForm = Outcome(program);
