@@ -61,6 +61,17 @@ void GameFileWriter::Offset(int label) {
   U32(0);
 }
 
+std::vector<int> GameFileWriter::OffsetList(size_t count) {
+  I32(static_cast<int32_t>(count));
+  std::vector<int> labels;
+  labels.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    labels.push_back(NewLabel());
+    Offset(labels.back());
+  }
+  return labels;
+}
+
 void GameFileWriter::Name(const char* text) {
   if (text != nullptr) m_NameFields.emplace_back(Here(), text);
   U32(0);

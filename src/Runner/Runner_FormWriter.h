@@ -34,6 +34,9 @@ class GameFileWriter {
   int NewLabel();
   void Place(int label);
   void Offset(int label);
+  // A list of records: the count, then an offset field per record; the
+  // labels to Place at each record.
+  std::vector<int> OffsetList(size_t count);
 
   // A field holding the file offset of a zero-terminated copy of the text,
   // placed in the string area when the file is finished; null writes 0.

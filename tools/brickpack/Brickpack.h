@@ -96,6 +96,11 @@ struct PackGame {
   std::vector<PackTimeLine> timelines;
 };
 
+// The whole file as text; false when it cannot be read.
+bool Pack_ReadText(const std::string& path, std::string* out);
+// Sets the message and answers false, for the readers' error returns.
+bool Pack_Fail(std::string* error, const std::string& text);
+
 // Reads the description and the code files it names (paths relative to the
 // description's folder).  False with a message in `error`.
 bool Pack_ReadDescription(const std::string& path, PackGame* game, std::string* error);

@@ -425,12 +425,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
 
   // Scripts: a code index per script when compiled, else the text.
   w.BeginChunk("SCPT");
-  w.I32(static_cast<int32_t>(game.scripts.size()));
-  std::vector<int> records;
-  for (size_t i = 0; i < game.scripts.size(); i++) {
-    records.push_back(w.NewLabel());
-    w.Offset(records.back());
-  }
+  const std::vector<int> records = w.OffsetList(game.scripts.size());
   for (size_t i = 0; i < game.scripts.size(); i++) {
     w.Place(records[i]);
     w.Name(game.scripts[i].name);

@@ -7,9 +7,7 @@
 
 #include "Brickpack.h"
 
-namespace {
-
-bool ReadText(const std::string& path, std::string* out) {
+bool Pack_ReadText(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream text;
@@ -17,6 +15,13 @@ bool ReadText(const std::string& path, std::string* out) {
   *out = text.str();
   return true;
 }
+
+bool Pack_Fail(std::string* error, const std::string& text) {
+  *error = text;
+  return false;
+}
+
+namespace {
 
 std::string Folder(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -140,7 +145,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
         if (error->empty()) *error = "a script must be an object with \"name\" and \"file\"";
         return false;
       }
-      if (!ReadText(folder + script.file, &script.text)) {
+      if (!Pack_ReadText(folder + script.file, &script.text)) {
         *error = "cannot read " + folder + script.file;
         return false;
       }
@@ -189,7 +194,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
 
 bool Pack_ReadDescription(const std::string& path, PackGame* game, std::string* error) {
   std::string text;
-  if (!ReadText(path, &text)) {
+  if (!Pack_ReadText(path, &text)) {
     *error = "cannot read " + path;
     return false;
   }

@@ -28,20 +28,6 @@ int32_t FindObjectByName(const char* name) {
   return g_NamingGame != nullptr && name != nullptr ? FindObject(*g_NamingGame, name) : -1;
 }
 
-bool ReadText(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
-
-bool Fail(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
-
 // An integer member, or a name resolved later (parents, collision targets).
 bool IntOrName(json_object* obj, const char* key, int32_t* value, std::string* name, std::string* error) {
   json_object* member = nullptr;
@@ -54,14 +40,14 @@ bool IntOrName(json_object* obj, const char* key, int32_t* value, std::string* n
     *name = json_object_get_string(member);
     return true;
   }
-  return Fail(error, std::string("\"") + key + "\" must be an integer" + (name != nullptr ? " or a name" : ""));
+  return Pack_Fail(error, std::string("\"") + key + "\" must be an integer" + (name != nullptr ? " or a name" : ""));
 }
 
 bool Flag(json_object* obj, const char* key, bool* value, std::string* error) {
   json_object* member = nullptr;
   if (!json_object_object_get_ex(obj, key, &member)) return true;
   if (!json_object_is_type(member, json_type_boolean))
-    return Fail(error, std::string("\"") + key + "\" must be true or false");
+    return Pack_Fail(error, std::string("\"") + key + "\" must be true or false");
   *value = json_object_get_boolean(member) != 0;
   return true;
 }
@@ -69,7 +55,7 @@ bool Flag(json_object* obj, const char* key, bool* value, std::string* error) {
 }  // namespace
 
 bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame* game, std::string* error) {
-  if (!json_object_is_type(objects, json_type_array)) return Fail(error, "\"objects\" must be an array");
+  if (!json_object_is_type(objects, json_type_array)) return Pack_Fail(error, "\"objects\" must be an array");
   std::vector<std::string> parents;
   std::vector<std::vector<std::string>> collisionNames;
   for (size_t i = 0; i < json_object_array_length(objects); i++) {
@@ -77,7 +63,7 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
     json_object* member = nullptr;
     if (!json_object_is_type(entry, json_type_object) || !json_object_object_get_ex(entry, "name", &member) ||
         !json_object_is_type(member, json_type_string))
-      return Fail(error, "an object must be an object with a \"name\"");
+      return Pack_Fail(error, "an object must be an object with a \"name\"");
     PackObject object;
     object.name = json_object_get_string(member);
     std::string parent;
@@ -86,11 +72,11 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
         !IntOrName(entry, "depth", &object.depth, nullptr, error) ||
         !IntOrName(entry, "parent", &object.parent, &parent, error) || !Flag(entry, "visible", &object.visible, error) ||
         !Flag(entry, "solid", &object.solid, error) || !Flag(entry, "persistent", &object.persistent, error))
-      return Fail(error, "object \"" + object.name + "\": " + *error);
+      return Pack_Fail(error, "object \"" + object.name + "\": " + *error);
     collisionNames.emplace_back();
     if (json_object_object_get_ex(entry, "events", &member)) {
       if (!json_object_is_type(member, json_type_array))
-        return Fail(error, "object \"" + object.name + "\": \"events\" must be an array");
+        return Pack_Fail(error, "object \"" + object.name + "\": \"events\" must be an array");
       for (size_t k = 0; k < json_object_array_length(member); k++) {
         json_object* e = json_object_array_get_idx(member, k);
         json_object* typeMember = nullptr;
@@ -98,7 +84,7 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
         PackEvent event;
         if (!json_object_is_type(e, json_type_object) || !json_object_object_get_ex(e, "type", &typeMember) ||
             !json_object_object_get_ex(e, "file", &fileMember) || !json_object_is_type(fileMember, json_type_string))
-          return Fail(error, "object \"" + object.name + "\": an event needs \"type\" and \"file\"");
+          return Pack_Fail(error, "object \"" + object.name + "\": an event needs \"type\" and \"file\"");
         event.type = -1;
         if (json_object_is_type(typeMember, json_type_string)) {
           for (int32_t t = 0; t < 11; t++)
@@ -107,14 +93,14 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
           event.type = json_object_get_int(typeMember);
         }
         if (event.type < 0 || event.type > 10)
-          return Fail(error, "object \"" + object.name + "\": unknown event type");
+          return Pack_Fail(error, "object \"" + object.name + "\": unknown event type");
         std::string with;
         if (!IntOrName(e, "number", &event.number, event.type == ev_collision ? &with : nullptr, error))
-          return Fail(error, "object \"" + object.name + "\": " + *error);
+          return Pack_Fail(error, "object \"" + object.name + "\": " + *error);
         if (event.number < 0 || event.number >= kEventNumberLimit)
-          return Fail(error, "object \"" + object.name + "\": event number out of range");
+          return Pack_Fail(error, "object \"" + object.name + "\": event number out of range");
         event.file = json_object_get_string(fileMember);
-        if (!ReadText(folder + event.file, &event.text)) return Fail(error, "cannot read " + folder + event.file);
+        if (!Pack_ReadText(folder + event.file, &event.text)) return Pack_Fail(error, "cannot read " + folder + event.file);
         object.events.push_back(event);
         collisionNames.back().push_back(with);
       }
@@ -127,14 +113,14 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
     PackObject& object = game->objects[i];
     if (!parents[i].empty()) {
       object.parent = FindObject(*game, parents[i]);
-      if (object.parent < 0) return Fail(error, "object \"" + object.name + "\": no parent \"" + parents[i] + "\"");
+      if (object.parent < 0) return Pack_Fail(error, "object \"" + object.name + "\": no parent \"" + parents[i] + "\"");
     }
     for (size_t k = 0; k < object.events.size(); k++) {
       const std::string& with = collisionNames[i][k];
       if (with.empty()) continue;
       object.events[k].number = FindObject(*game, with);
       if (object.events[k].number < 0)
-        return Fail(error, "object \"" + object.name + "\": no object \"" + with + "\" to collide with");
+        return Pack_Fail(error, "object \"" + object.name + "\": no object \"" + with + "\" to collide with");
     }
   }
   return true;
@@ -159,12 +145,7 @@ std::string Pack_EventCodeName(const PackGame& game, const PackObject& object, c
 
 void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w) {
   w.BeginChunk("OBJT");
-  w.I32(static_cast<int32_t>(game.objects.size()));
-  std::vector<int> records;
-  for (size_t i = 0; i < game.objects.size(); i++) {
-    records.push_back(w.NewLabel());
-    w.Offset(records.back());
-  }
+  const std::vector<int> records = w.OffsetList(game.objects.size());
   int32_t code = firstCode;
   for (size_t i = 0; i < game.objects.size(); i++) {
     const PackObject& o = game.objects[i];

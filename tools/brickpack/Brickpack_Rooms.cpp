@@ -13,24 +13,10 @@
 
 namespace {
 
-bool ReadText(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
-
-bool Fail(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
-
 bool Int(json_object* obj, const char* key, int32_t* out, std::string* error) {
   json_object* member = nullptr;
   if (!json_object_object_get_ex(obj, key, &member)) return true;
-  if (!json_object_is_type(member, json_type_int)) return Fail(error, std::string("\"") + key + "\" must be an integer");
+  if (!json_object_is_type(member, json_type_int)) return Pack_Fail(error, std::string("\"") + key + "\" must be an integer");
   *out = json_object_get_int(member);
   return true;
 }
@@ -38,7 +24,7 @@ bool Int(json_object* obj, const char* key, int32_t* out, std::string* error) {
 bool Text(json_object* obj, const char* key, std::string* out, std::string* error) {
   json_object* member = nullptr;
   if (!json_object_object_get_ex(obj, key, &member)) return true;
-  if (!json_object_is_type(member, json_type_string)) return Fail(error, std::string("\"") + key + "\" must be a text");
+  if (!json_object_is_type(member, json_type_string)) return Pack_Fail(error, std::string("\"") + key + "\" must be a text");
   *out = json_object_get_string(member);
   return true;
 }
@@ -46,7 +32,7 @@ bool Text(json_object* obj, const char* key, std::string* out, std::string* erro
 // A code file named by "creation_code", read into text.
 bool Code(json_object* obj, const std::string& folder, std::string* file, std::string* text, std::string* error) {
   if (!Text(obj, "creation_code", file, error)) return false;
-  if (!file->empty() && !ReadText(folder + *file, text)) return Fail(error, "cannot read " + folder + *file);
+  if (!file->empty() && !Pack_ReadText(folder + *file, text)) return Pack_Fail(error, "cannot read " + folder + *file);
   return true;
 }
 
@@ -72,7 +58,7 @@ bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room
   bool persistent = room->persistent;
   if (json_object_object_get_ex(entry, "persistent", &member)) {
     if (!json_object_is_type(member, json_type_boolean))
-      return Fail(error, "room \"" + room->name + "\": \"persistent\" must be true or false");
+      return Pack_Fail(error, "room \"" + room->name + "\": \"persistent\" must be true or false");
     persistent = json_object_get_boolean(member) != 0;
   }
   room->persistent = persistent;
@@ -80,18 +66,18 @@ bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room
   if (!Int(entry, "width", &room->width, error) || !Int(entry, "height", &room->height, error) ||
       !Int(entry, "speed", &room->speed, error) || !Int(entry, "colour", &colour, error) ||
       !Text(entry, "caption", &room->caption, error) || !Code(entry, folder, &room->file, &room->text, error))
-    return Fail(error, "room \"" + room->name + "\": " + *error);
+    return Pack_Fail(error, "room \"" + room->name + "\": " + *error);
   room->colour = static_cast<uint32_t>(colour);
   if (!json_object_object_get_ex(entry, "instances", &member)) return true;
   if (!json_object_is_type(member, json_type_array))
-    return Fail(error, "room \"" + room->name + "\": \"instances\" must be an array");
+    return Pack_Fail(error, "room \"" + room->name + "\": \"instances\" must be an array");
   for (size_t i = 0; i < json_object_array_length(member); i++) {
     json_object* e = json_object_array_get_idx(member, i);
     PackInstance instance;
     if (!json_object_is_type(e, json_type_object) || !Text(e, "object", &instance.object, error) ||
         instance.object.empty() || !Int(e, "x", &instance.x, error) || !Int(e, "y", &instance.y, error) ||
         !Code(e, folder, &instance.file, &instance.text, error))
-      return Fail(error, "room \"" + room->name + "\": an instance needs an \"object\" name" +
+      return Pack_Fail(error, "room \"" + room->name + "\": an instance needs an \"object\" name" +
                              (error->empty() ? "" : ": " + *error));
     room->instances.push_back(instance);
   }
@@ -119,12 +105,7 @@ bool Pack_ForEachRoomCode(const PackGame& game,
 
 bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w, std::string* error) {
   w.BeginChunk("ROOM");
-  w.I32(static_cast<int32_t>(game.rooms.size()));
-  std::vector<int> records;
-  for (size_t i = 0; i < game.rooms.size(); i++) {
-    records.push_back(w.NewLabel());
-    w.Offset(records.back());
-  }
+  const std::vector<int> records = w.OffsetList(game.rooms.size());
   int32_t code = firstCode;
   int32_t nextId = 100001;
   // A code field: the next code index, or the text, or none.

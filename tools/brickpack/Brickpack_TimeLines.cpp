@@ -13,20 +13,6 @@
 
 namespace {
 
-bool ReadText(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return true;
-}
-
-bool Fail(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
-
 const PackGame* g_NamingGame = nullptr;
 int32_t FindTimeLineByName(const char* name) {
   if (g_NamingGame == nullptr || name == nullptr) return -1;
@@ -37,33 +23,33 @@ int32_t FindTimeLineByName(const char* name) {
 
 bool ReadMoment(json_object* entry, const std::string& folder, PackMoment* moment, std::string* error) {
   json_object* member = nullptr;
-  if (!json_object_is_type(entry, json_type_object)) return Fail(error, "a moment must be an object");
+  if (!json_object_is_type(entry, json_type_object)) return Pack_Fail(error, "a moment must be an object");
   if (!json_object_object_get_ex(entry, "time", &member) || !json_object_is_type(member, json_type_int))
-    return Fail(error, "a moment needs an integer \"time\"");
+    return Pack_Fail(error, "a moment needs an integer \"time\"");
   const int64_t time = json_object_get_int64(member);
-  if (time < 0 || time > INT32_MAX) return Fail(error, "a moment's \"time\" is out of range");
+  if (time < 0 || time > INT32_MAX) return Pack_Fail(error, "a moment's \"time\" is out of range");
   moment->time = static_cast<int32_t>(time);
   if (!json_object_object_get_ex(entry, "file", &member) || !json_object_is_type(member, json_type_string))
-    return Fail(error, "a moment needs a \"file\"");
+    return Pack_Fail(error, "a moment needs a \"file\"");
   moment->file = json_object_get_string(member);
-  if (!ReadText(folder + moment->file, &moment->text)) return Fail(error, "cannot read " + folder + moment->file);
+  if (!Pack_ReadText(folder + moment->file, &moment->text)) return Pack_Fail(error, "cannot read " + folder + moment->file);
   return true;
 }
 
 }  // namespace
 
 bool Pack_ReadTimeLines(json_object* timelines, const std::string& folder, PackGame* game, std::string* error) {
-  if (!json_object_is_type(timelines, json_type_array)) return Fail(error, "\"timelines\" must be an array");
+  if (!json_object_is_type(timelines, json_type_array)) return Pack_Fail(error, "\"timelines\" must be an array");
   for (size_t i = 0; i < json_object_array_length(timelines); i++) {
     json_object* entry = json_object_array_get_idx(timelines, i);
     json_object* member = nullptr;
     PackTimeLine line;
     if (!json_object_is_type(entry, json_type_object) || !json_object_object_get_ex(entry, "name", &member) ||
         !json_object_is_type(member, json_type_string))
-      return Fail(error, "a timeline must be an object with \"name\"");
+      return Pack_Fail(error, "a timeline must be an object with \"name\"");
     line.name = json_object_get_string(member);
     if (json_object_object_get_ex(entry, "moments", &member)) {
-      if (!json_object_is_type(member, json_type_array)) return Fail(error, "\"moments\" must be an array");
+      if (!json_object_is_type(member, json_type_array)) return Pack_Fail(error, "\"moments\" must be an array");
       for (size_t m = 0; m < json_object_array_length(member); m++) {
         PackMoment moment;
         if (!ReadMoment(json_object_array_get_idx(member, m), folder, &moment, error)) return false;
@@ -75,7 +61,7 @@ bool Pack_ReadTimeLines(json_object* timelines, const std::string& folder, PackG
                      [](const PackMoment& a, const PackMoment& b) { return a.time < b.time; });
     for (size_t m = 1; m < line.moments.size(); m++)
       if (line.moments[m].time == line.moments[m - 1].time)
-        return Fail(error, "timeline " + line.name + " has two moments at step " +
+        return Pack_Fail(error, "timeline " + line.name + " has two moments at step " +
                                std::to_string(line.moments[m].time));
     game->timelines.push_back(line);
   }
@@ -98,12 +84,7 @@ bool Pack_ForEachTimeLineCode(const PackGame& game,
 
 void Pack_WriteTimeLines(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w) {
   w.BeginChunk("TMLN");
-  w.I32(static_cast<int32_t>(game.timelines.size()));
-  std::vector<int> records;
-  for (size_t i = 0; i < game.timelines.size(); i++) {
-    records.push_back(w.NewLabel());
-    w.Offset(records.back());
-  }
+  const std::vector<int> records = w.OffsetList(game.timelines.size());
   int32_t code = firstCode;
   for (size_t i = 0; i < game.timelines.size(); i++) {
     const PackTimeLine& line = game.timelines[i];

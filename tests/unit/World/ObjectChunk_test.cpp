@@ -33,12 +33,7 @@ GameImage BuildObjects(const std::vector<ObjectSpec>& objects, const ChunkOption
   GameFileWriter w;
   w.BeginChunk("OBJT");
   *body = w.Here();
-  w.I32(static_cast<int32_t>(objects.size()));
-  std::vector<int> records;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    records.push_back(w.NewLabel());
-    w.Offset(records.back());
-  }
+  const std::vector<int> records = w.OffsetList(objects.size());
   for (size_t i = 0; i < objects.size(); ++i) {
     const ObjectSpec& o = objects[i];
     w.Place(records[i]);
