@@ -33,3 +33,22 @@ expect_lines() {
     esac
   done
 }
+
+# Builds the game DESCRIPTION (code compiled, or as text when KIND is
+# "text") and plays it with the program options that follow: the output in
+# $out, the exit status in $status.  A failed build and a game that does not
+# end count as failures ($mode names the case); false when the build failed.
+build_and_play() {
+  local kind="$1" description="$2"
+  shift 2
+  local flag=""
+  [ "$kind" = text ] && flag="--text"
+  if ! "$pack" $flag "$description" "$work/prog/assets/game.unx"; then
+    fail "brickpack ($mode)"
+    return 1
+  fi
+  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" "$@" 2>&1)"
+  status=$?
+  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+  return 0
+}

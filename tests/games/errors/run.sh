@@ -11,15 +11,7 @@ source "$(dirname "$0")/../lib.sh"
 
 
 for mode in compiled text; do
-  flag=""
-  [ "$mode" = text ] && flag="--text"
-  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
-    fail "brickpack ($mode)"
-    continue
-  fi
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" -noerrors 2>&1)"
-  status=$?
-  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+  build_and_play "$mode" "$here/game.json" -noerrors || continue
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   if [ "$mode" = compiled ]; then
     expect_lines "create begins" \

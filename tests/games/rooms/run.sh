@@ -15,15 +15,7 @@ count_of() {
 }
 
 for mode in compiled text; do
-  flag=""
-  [ "$mode" = text ] && flag="--text"
-  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
-    fail "brickpack ($mode)"
-    continue
-  fi
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" 2>&1)"
-  status=$?
-  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+  build_and_play "$mode" "$here/game.json" || continue
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   expect_lines \
     "local creation code 100002" "local create 100002 in first" "ctrl create 100001" \

@@ -14,15 +14,7 @@ for first in false true; do
   sed "s/\"create_event_first\": false/\"create_event_first\": $first/" "$here/game.json" >"$work/game.json"
   for kind in compiled text; do
     mode="$kind, create event first $first"
-    flag=""
-    [ "$kind" = text ] && flag="--text"
-    if ! "$pack" $flag "$work/game.json" "$work/prog/assets/game.unx"; then
-      fail "brickpack ($mode)"
-      continue
-    fi
-    out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" 2>&1)"
-    status=$?
-    [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+    build_and_play "$kind" "$work/game.json" || continue
     [ "$status" -eq 0 ] || fail "$mode: exit status $status"
     if [ "$first" = true ]; then
       expect_lines "create 100003" "create 100004" "code 100004" "create 100002" "code 100002" \

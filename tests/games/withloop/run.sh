@@ -12,17 +12,12 @@
 source "$(dirname "$0")/../lib.sh"
 
 for mode in compiled text oldexec; do
-  flag=""
-  option=""
-  [ "$mode" != compiled ] && flag="--text"
-  [ "$mode" = oldexec ] && option="-oldexec"
-  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
-    fail "brickpack ($mode)"
-    continue
+  # oldexec: the code as text, run by the tree interpreter.
+  if [ "$mode" = oldexec ]; then
+    build_and_play text "$here/game.json" -oldexec || continue
+  else
+    build_and_play "$mode" "$here/game.json" || continue
   fi
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" $option 2>&1)"
-  status=$?
-  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   if [ "$mode" = oldexec ]; then
     expected="visit 100002

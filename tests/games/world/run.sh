@@ -18,15 +18,7 @@ expect_once() {
 }
 
 for mode in compiled text; do
-  flag=""
-  [ "$mode" = text ] && flag="--text"
-  if ! "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx"; then
-    fail "brickpack ($mode)"
-    continue
-  fi
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" 2>&1)"
-  status=$?
-  [ "$status" -ne 124 ] || fail "$mode: the game did not end"
+  build_and_play "$mode" "$here/game.json" || continue
   expect_once "create 100002 as 2" "create 100003 as 2"
   expect_lines "Entering main loop." \
     "order: 100001 100002 100003 100004 " \
