@@ -35,20 +35,46 @@ bool CheckUsed(VMFrame* f, const uint8_t* sp, int64_t bytes) {
   return false;
 }
 
-// The argument slots that hold anything but real 0 (a -0 counts), one bit
-// per slot; only the slots of g_ArgumentsLive can, and it becomes exact.
+// Real 0: kind real, no string, all-zero bits (so -0 is not).
+inline bool IsRealZero(const CValue& slot) {
+  uint64_t bits;
+  memcpy(&bits, &slot.val, 8);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) == 0;
+}
+
+// The argument slots that hold anything but real 0, one bit per slot; only
+// the slots of g_ArgumentsLive can, and it becomes exact.
 uint32_t NonZeroArguments() {
   uint32_t mask = 0;
   for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
-    const CValue& slot = g_Arguments[i];
-    uint64_t bits;
-    memcpy(&bits, &slot.val, 8);
-    if ((static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) != 0)
-      mask |= 1u << i;
+    if (!IsRealZero(g_Arguments[i])) mask |= 1u << i;
   }
   g_ArgumentsLive = mask;
   return mask;
+}
+
+// Puts back the argument slots of a call record (see VM_RestoreArguments);
+// inline, as every script's return runs it.
+__attribute__((always_inline)) inline void RestoreSlots(const uint8_t* record, uint32_t saved, uint32_t dirty) {
+  for (uint32_t m = saved | dirty; m != 0; m &= m - 1) {
+    const int i = __builtin_ctz(m);
+    CValue& argument = g_Arguments[i];
+    if (argument.str != nullptr) {
+      MemoryManager::Free(argument.str);
+      argument.str = nullptr;
+    }
+    if ((saved >> i) & 1) {
+      const uint8_t* slot = record + kRecordArguments + i * 16;
+      argument.kind = VM_Load<int32_t>(slot);
+      argument.val = VM_Load<double>(slot + 8);
+      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
+      if (handle != 0) argument.str = VMStrings::Take(handle);
+    } else {
+      argument.kind = VALUE_REAL;
+      argument.val = 0.0;
+    }
+  }
 }
 
 // Pops n argument values, releasing their strings.
@@ -95,7 +121,6 @@ uint8_t* CallNative(uint8_t* sp, int32_t n, Call call) {
   return PushResult(sp, result);
 }
 
-
 }  // namespace
 
 uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
@@ -118,7 +143,8 @@ uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   // and the call's arguments move into them; the slots beyond the
   // arguments become real 0.  There are 16 slots: the arguments beyond
   // them are dropped.  Only slots that hold something other than real 0
-  // need saving (the saved form of the others is all zero bytes).
+  // are saved; the record's other slots are left as they are, and the
+  // return puts real 0 back in them.
   const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
   uint32_t savedMask = 0;
   // Only the slots of savedMask are filled.  Kept field by field: copies
@@ -129,10 +155,7 @@ uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
   for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
     const int i = __builtin_ctz(m);
     CValue& slot = g_Arguments[i];
-    uint64_t bits;
-    memcpy(&bits, &slot.val, 8);
-    if ((static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) == 0)
-      continue;
+    if (IsRealZero(slot)) continue;
     savedMask |= 1u << i;
     uint32_t handle = 0;
     if (slot.str != nullptr) {
@@ -238,23 +261,7 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   return CallNative(sp, n, [&](CValue& result, CValue* args) { row.handler(result, self, other, n, args); });
 }
 
-void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty) {
-  for (uint32_t m = saved | dirty; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    CValue& argument = g_Arguments[i];
-    if (argument.str != nullptr) MemoryManager::Free(argument.str);
-    argument.str = nullptr;
-    argument.kind = VALUE_REAL;
-    argument.val = 0.0;
-    if ((saved >> i) & 1) {
-      const uint8_t* slot = record + kRecordArguments + i * 16;
-      argument.kind = VM_Load<int32_t>(slot);
-      argument.val = VM_Load<double>(slot + 8);
-      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
-      if (handle != 0) argument.str = VMStrings::Take(handle);
-    }
-  }
-}
+void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty) { RestoreSlots(record, saved, dirty); }
 
 uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int32_t valueSize) {
   if (f->callDepth <= 0 || static_cast<int32_t>(g_VMCallStates.size()) <= f->callStateMark) {
@@ -303,25 +310,7 @@ uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int3
   uint8_t* record = f->stackEnd - s.recordPos;
   const uint32_t savedArguments = s.savedArguments;
   g_VMCallStates.pop_back();
-  // (As VM_RestoreArguments, inline: this is every script's return.)
-  for (uint32_t m = savedArguments | NonZeroArguments(); m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    CValue& argument = g_Arguments[i];
-    if (argument.str != nullptr) {
-      MemoryManager::Free(argument.str);
-      argument.str = nullptr;
-    }
-    if ((savedArguments >> i) & 1) {
-      const uint8_t* slot = record + kRecordArguments + i * 16;
-      argument.kind = VM_Load<int32_t>(slot);
-      argument.val = VM_Load<double>(slot + 8);
-      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
-      if (handle != 0) argument.str = VMStrings::Take(handle);
-    } else {
-      argument.kind = VALUE_REAL;
-      argument.val = 0.0;
-    }
-  }
+  RestoreSlots(record, savedArguments, NonZeroArguments());
   // Every slot is now as the caller left it: real 0 outside its saved ones.
   g_ArgumentsLive = savedArguments;
   sp = record + kRecordValue;
