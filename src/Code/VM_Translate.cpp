@@ -169,6 +169,19 @@ bool TranslateChain(const uint32_t* code, int32_t size, int32_t pc, VMXChain* ch
     hasOuter = true;
     pc = in.next;
   }
+  // Two variables pushed and an operator: the second was the first step
+  // (a - b - c starts push a; push b; sub).
+  if (hasOuter && DecodeAt(code, size, pc, &in) && IsArith(in.opcode) && in.t1 == eVMT_Variable &&
+      in.t2 == eVMT_Variable) {
+    std::swap(chain->first, chain->outer);
+    chain->operands[0].var = chain->outer;
+    chain->operands[0].isVar = 1;
+    chain->ops[0] = static_cast<uint8_t>(in.opcode);
+    chain->count = 1;
+    chain->outer = VMXVar{};
+    hasOuter = false;
+    pc = in.next;
+  }
   for (;;) {
     Inst push, op;
     VMXOperand operand;

@@ -270,6 +270,9 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
       "push.v " + d + "\npush.v " + a + "\npush.e 2\nmul.i.v\npush.e 1\nsub.i.v\nsub.v.v\npop.v.v " + d,
       // d * (a * 0.5 + c) into another variable
       "push.v " + d + "\npush.v " + a + "\npush.d 0.5\nmul.d.v\npush.v " + c + "\nadd.v.v\nmul.v.v\npop.v.v " + b,
+      // a - b - c and a * b + c: two variables, then the steps
+      "push.v " + a + "\npush.v " + b + "\nsub.v.v\npush.v " + c + "\nsub.v.v\npop.v.v " + d,
+      "push.v " + a + "\npush.v " + b + "\nmul.v.v\npush.v " + c + "\nadd.v.v\npush.e 3\nsub.i.v\npop.v.v " + a,
       // seven steps: longer than one entry takes
       "push.v " + a + "\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v"
       "\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v\npop.v.v " + d,
