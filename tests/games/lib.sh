@@ -52,3 +52,14 @@ build_and_play() {
   [ "$status" -ne 124 ] || fail "$mode: the game did not end"
   return 0
 }
+
+# Ends the test: its outcome, with the last output on a failure.
+report() {
+  if [ "$failures" -ne 0 ]; then
+    echo "last output:"
+    echo "${out:-}"
+    echo "0 passed, $failures failed"
+    exit 1
+  fi
+  echo "1 passed, 0 failed"
+}

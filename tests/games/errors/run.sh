@@ -40,10 +40,4 @@ called from - Object.obj_errs.Create.0 (line 2) - scr_fail(2);" \
   [ "$reports" -eq 6 ] || fail "$mode: $reports reports instead of one per failing call"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

@@ -45,10 +45,4 @@ if "$pack" "$here/broken/bad_code.json" "$work/prog/assets/bad_code.unx" 2>/dev/
   fail "brickpack compiled code that does not compile"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

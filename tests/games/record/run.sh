@@ -30,10 +30,4 @@ play 2 -record input.rec -playback input.rec
 [ "$status" -eq 124 ] || fail "playback: the game did not keep running (status $status)"
 cmp -s "$work/prog/input.rec" "$work/prog/before.rec" || fail "playback wrote into the file"
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

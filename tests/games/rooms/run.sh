@@ -37,10 +37,4 @@ for mode in compiled text; do
   [ "$(count_of "game start first")" -eq 1 ] || fail "$mode: the game-start event ran again"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

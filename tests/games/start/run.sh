@@ -59,10 +59,4 @@ run -game missing.unx
 [ "$status" -eq 1 ] || fail "missing game: exit status $status"
 expect_lines "FAILED to load File assets/missing.unx" "Failed to load the game"
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

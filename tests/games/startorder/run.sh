@@ -27,10 +27,4 @@ for first in false true; do
   done
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

@@ -32,10 +32,4 @@ for mode in compiled text; do
   [ -s "$work/home/.config/steptest/state.sav" ] || fail "$mode game: no saved game in the save area"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

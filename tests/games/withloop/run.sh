@@ -40,10 +40,4 @@ goals 1"
 $seen"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report

@@ -43,10 +43,4 @@ for mode in compiled text; do
   case "$out" in *"destroy 100002"* | *"destroy 100004"*) fail "$mode: a changed or wall instance was destroyed" ;; esac
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "last output:"
-  echo "$out"
-  echo "0 passed, $failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+report
