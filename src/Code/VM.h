@@ -19,22 +19,27 @@ class CVariableList;
 class IBuffer;
 class VMBuffer;
 
-struct VMFrame {
-  uint8_t* stackBase;          // lowest address of the stack block
+// What a piece of running code works with; a script call saves it whole
+// and its return puts it back.
+struct VMCodeContext {
   CVariableList* locals;       // selector -7
   CInstance* self;
   CInstance* other;
-  const uint32_t* code;        // first word of the running code
-  int32_t callBase;            // innermost call record, as its distance from the block's end
   VMBuffer* codeBuffer;
   const char* name;
   VMBuffer* debugLines;
   const char* sourceText;
+  int32_t callBase;            // innermost call record, as its distance from the block's end
+  int32_t pc;                  // byte offset of the next instruction
+};
+
+struct VMFrame : VMCodeContext {
+  uint8_t* stackBase;          // lowest address of the stack block
+  const uint32_t* code;        // first word of the running code (of codeBuffer)
+  int32_t codeSize;
   int32_t stackSize;           // bytes in the stack block
   int32_t operandSize;         // operand bytes of the last instruction that had one
-  int32_t pc;                  // byte offset of the next instruction
   int32_t callDepth;           // script calls active in this invocation
-  int32_t codeSize;
 
   // Bookkeeping of this invocation: the end of the stack block, and where the
   // side tables stood when it started.
@@ -79,6 +84,9 @@ void VM_Free();
 // false when no script has the index; otherwise the script's code (null when
 // it has none) and name.
 extern bool (*g_VMScriptLookup)(int32_t index, CCode** code, const char** name);
+// Drops what calls have found through the lookup: the script table or the
+// lookup changed.  Every outermost run starts afresh too.
+void VM_ForgetScripts();
 
 // Breakpoints: 256 slots over synthetic code addresses.
 struct VMBreakpoint {

@@ -12,6 +12,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
+#include "Code/VM_ScriptCall.h"
 #include "Code/VM_Stack.h"
 #include "Code/VM_FastPaths.h"
 #include "Code/VM_Translate.h"
@@ -32,7 +33,7 @@ const char* g_VMStepSourceText = nullptr;
 int32_t g_VMStepLineNumber = 0;
 bool (*g_VMScriptLookup)(int32_t index, CCode** code, const char** name) = nullptr;
 
-std::vector<VMCallState> g_VMCallStates;
+VMCallStack g_VMCallStates;
 std::vector<CInstance*> g_VMWithInstances;
 int32_t g_VMDepth = 0;
 
@@ -227,7 +228,7 @@ bool HookCallRecord(int32_t index, ErrorCodePosition* out) {
   if (at < 0 || at >= static_cast<int64_t>(g_VMCallStates.size())) return false;
   const VMCallState& s = g_VMCallStates[static_cast<size_t>(at)];
   if (s.codeBuffer == nullptr) return false;
-  PositionOf(s.debugLines, s.sourceText, s.returnPc, s.name, out);
+  PositionOf(s.debugLines, s.sourceText, s.pc, s.name, out);
   return true;
 }
 
@@ -874,7 +875,7 @@ x_call: {
       VM_StackUsed(f, sp) >= static_cast<int64_t>(n) * 16) {
     f->pc = xop->next;
     const int32_t depth = f->callDepth;
-    sp = VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
+    sp = VM_EnterScript(f, sp, n, id - SCRIPT_ID_BASE);
     if (f->callDepth == depth) goto x_after_step;  // no script to run
     // Into the script: nothing that runs in a call changes the stepping
     // state or the stack block, so only the code (unless the script calls
@@ -895,7 +896,7 @@ x_ret: {
     sp = VM_DoRet(f, xop->word, sp);  // the end of the code, or the usual error
     goto x_after_step;
   }
-  sp = VM_ReturnFromScript(f, sp, sp, size);
+  sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16) : VM_ReturnFromScript(f, sp, sp, size);
   if (f->callDepth != depth - 1) goto x_after_step;
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.
@@ -1319,6 +1320,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.callStateMark = static_cast<int32_t>(g_VMCallStates.size());
   frame.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   frame.localsDepthAtEntry = g_VMLocalsDepth;
+  if (g_VMDepth == 0) VM_ForgetScripts();
   frame.depth = ++g_VMDepth;
 
   const int32_t savedArgCount = g_VMArgCount;

@@ -58,24 +58,33 @@ int32_t LiveCount();
 
 }  // namespace VMStrings
 
-// Caller state saved by a script call; the call record on the stack holds
-// its index.
-struct VMCallState {
-  CInstance* self;
-  CInstance* other;
-  VMBuffer* codeBuffer;
-  VMBuffer* debugLines;
-  const char* sourceText;
-  const char* name;
-  CVariableList* locals;
-  int32_t returnPc;
+// Caller state saved by a script call (its pc is where the caller goes on);
+// the call record on the stack holds its index.
+struct VMCallState : VMCodeContext {
   int32_t argCount;
-  int32_t callBase;   // the caller's call base (distance from the block's end)
   int32_t recordPos;  // this record's position (distance from the block's end)
   int32_t withMark;   // size of the with-instance side table at the call
   uint32_t savedArguments;  // argument slots saved in the record (one bit each)
 };
-extern std::vector<VMCallState> g_VMCallStates;
+// The call states of the open script calls, innermost last.  Entries keep
+// their storage when popped, and a push hands out an entry without
+// clearing it (the call fills every field).
+class VMCallStack {
+ public:
+  size_t size() const { return count_; }
+  VMCallState& back() { return entries_[count_ - 1]; }
+  VMCallState& operator[](size_t i) { return entries_[i]; }
+  VMCallState& Push() {
+    if (count_ == entries_.size()) entries_.resize(entries_.size() * 2 + 16);
+    return entries_[count_++];
+  }
+  void pop_back() { --count_; }
+
+ private:
+  std::vector<VMCallState> entries_;
+  size_t count_ = 0;
+};
+extern VMCallStack g_VMCallStates;
 // Instances named by with-loop records; a record word holds index + 1.
 extern std::vector<CInstance*> g_VMWithInstances;
 extern int32_t g_VMDepth;
@@ -110,10 +119,7 @@ inline CVariableList* VM_NextLocals() {
   return VM_GetLocals();
 }
 
-// A call of script `index` with n values on the stack as its arguments
-// (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script, or, when there is no such script, the usual
-// error and a real 0 in place of the result.
+// Out-of-line forms of VM_EnterScript and VM_LeaveScript (VM_ScriptCall.h).
 uint8_t* VM_CallScript(VMFrame* frame, uint8_t* sp, int32_t n, int32_t index);
 uint8_t* VM_ReturnFromScript(VMFrame* frame, uint8_t* sp, const uint8_t* value, int32_t valueSize);
 // Puts back the argument slots of a call record: the slots of `saved` from

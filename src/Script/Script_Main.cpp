@@ -49,6 +49,7 @@ struct SavedArgument {
 void Script_InstallLookups() {
   Code_Function_SetScriptLookup(Script_Find);
   g_VMScriptLookup = VMScriptLookup;
+  VM_ForgetScripts();
   g_TreeScriptPerform = Script_Perform;
   g_ConstantResourceFinders[eCRK_Script] = Script_Find;
 }
@@ -62,6 +63,7 @@ void Script_FreeAll() {
   g_ScriptNames = nullptr;
   g_ScriptCount = 0;
   g_ScriptNameCount = 0;
+  VM_ForgetScripts();
 }
 
 void Script_Init() {

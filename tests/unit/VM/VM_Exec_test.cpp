@@ -434,6 +434,21 @@ TEST_F(VMCalls, ReturnsImplicitReturnAndExit) {
   EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("call to non-existent script\n"));
 }
 
+TEST_F(VMCalls, EachRunCallsTheScriptsTheTableHoldsThen) {
+  // Calls keep what the lookup found; a change of the table between runs
+  // must still reach the next run's calls.
+  VMTestWorld world;
+  TestScript one("push.e 1\nconv.i.v\nret.v");
+  TestScript two("push.e 2\nconv.i.v\nret.v");
+  g_Scripts = {&one.code};
+  EXPECT_EQ(Real(world.Run("call.i 100000 0\ncall.i 100000 0\nadd.v.v")), 2);
+  g_Scripts = {&two.code};
+  EXPECT_EQ(Real(world.Run("call.i 100000 0")), 2);
+  g_Scripts.clear();
+  world.Run("call.i 100000 0");
+  EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("call to non-existent script\n"));
+}
+
 TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
   VMTestWorld world;
   TestScript recurse("call.i 100000 0\nret.v");
