@@ -825,9 +825,8 @@ x_pop_var: {
   const int32_t kind = VM_Load<int32_t>(sp);
   const uint32_t handle = VM_Load<uint32_t>(sp + 4);
   if (kind != VALUE_STRING && handle != 0) goto x_decode;
-  VariableNode* node = StoreNode(f, locals, xop->dest);
-  if (node == nullptr) goto x_decode;
-  CValue* element = &node->value;
+  CValue* element = StoreValue(f, locals, xop->dest);
+  if (element == nullptr) goto x_decode;
   g_VariableIndexError.failed = 0;
   if (element->str != nullptr) {
     MemoryManager::Free(element->str);
@@ -956,9 +955,9 @@ x_branch_if: {
   label : {                                                                                         \
     double l, r;                                                                                    \
     if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    VariableNode* node = StoreNode(f, locals, xop->dest);                                           \
-    if (node == nullptr) goto x_decode;                                                             \
-    StoreReal(node, l OPER r);                                                                      \
+    CValue* dest = StoreValue(f, locals, xop->dest);                                           \
+    if (dest == nullptr) goto x_decode;                                                             \
+    StoreReal(dest, l OPER r);                                                                      \
     X_GO(xop->nextOp);                                                                                       \
   }
   X_BIN_STORE(x_bin_store_add, +)
@@ -969,9 +968,9 @@ x_branch_if: {
 #define X_TOP_STORE(label, OPER)                                                                     \
   label : {                                                                                          \
     if (VM_Load<int32_t>(sp) != VALUE_REAL || VM_Load<int32_t>(sp + 16) != VALUE_REAL) goto x_decode; \
-    VariableNode* node = StoreNode(f, locals, xop->dest);                                            \
-    if (node == nullptr) goto x_decode;                                                              \
-    StoreReal(node, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));                         \
+    CValue* dest = StoreValue(f, locals, xop->dest);                                            \
+    if (dest == nullptr) goto x_decode;                                                              \
+    StoreReal(dest, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));                         \
     sp += 32;                                                                                        \
     X_NEXT();                                                                                        \
   }
@@ -1038,9 +1037,9 @@ x_chain: {
       default: r = outer * r; break;
     }
   }
-  VariableNode* node = StoreNode(f, locals, xop->dest);
-  if (node == nullptr) goto x_decode;
-  StoreReal(node, r);
+  CValue* dest = StoreValue(f, locals, xop->dest);
+  if (dest == nullptr) goto x_decode;
+  StoreReal(dest, r);
   X_GO(xop->nextOp);
 }
 
@@ -1050,10 +1049,10 @@ x_chain: {
   label : {                                                                                         \
     double l, r;                                                                                    \
     if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    VariableNode* node = StoreNode(f, locals, xop->dest);                                           \
-    if (node == nullptr) goto x_decode;                                                             \
+    CValue* dest = StoreValue(f, locals, xop->dest);                                           \
+    if (dest == nullptr) goto x_decode;                                                             \
     const double v = l OPER r;                                                                      \
-    StoreReal(node, v);                                                                             \
+    StoreReal(dest, v);                                                                             \
     const VMXOp* test = xop->nextOp;                                                                \
     double bound;                                                                                   \
     if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \

@@ -295,11 +295,11 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
 // neither until the code returns; the cache is emptied whenever the frame's
 // code or locals list changes (script calls and returns).
 struct LocalCache {
-  VariableNode* nodes[kVMXLocalSlots];
+  CValue* values[kVMXLocalSlots];  // the nodes' values
   CVariableList* list;
 
   void Reset(CVariableList* locals) {
-    memset(nodes, 0, sizeof nodes);
+    memset(values, 0, sizeof values);
     list = locals;
   }
 };
@@ -308,14 +308,14 @@ struct LocalCache {
 // argument slot), or null.
 __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
-    VariableNode* node = c.nodes[v.slot];
-    if (node == nullptr) {
+    CValue* value = c.values[v.slot];
+    if (value == nullptr) {
       if (c.list == nullptr) return nullptr;
-      node = c.list->Find(v.id);
+      VariableNode* node = c.list->Find(v.id);
       if (node == nullptr) return nullptr;
-      c.nodes[v.slot] = node;
+      value = c.values[v.slot] = &node->value;
     }
-    return &node->value;
+    return value;
   }
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
   CVariableList* list = PlainList(f, v);
@@ -324,19 +324,16 @@ __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f,
   return node != nullptr ? &node->value : nullptr;
 }
 
-// The node a store into a plain variable writes, made when missing; null
-// when the usual path must store.
-__attribute__((always_inline)) inline VariableNode* StoreNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+// The value a store into a plain variable writes (its node made when
+// missing); null when the usual path must store.
+__attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
-    VariableNode* node = c.nodes[v.slot];
-    if (node == nullptr && c.list != nullptr) {
-      node = c.list->Define(v.id);
-      c.nodes[v.slot] = node;
-    }
-    return node;
+    CValue* value = c.values[v.slot];
+    if (value == nullptr && c.list != nullptr) value = c.values[v.slot] = &c.list->Define(v.id)->value;
+    return value;
   }
   CVariableList* list = PlainList(f, v);
-  return list != nullptr ? list->Define(v.id) : nullptr;
+  return list != nullptr ? &list->Define(v.id)->value : nullptr;
 }
 
 // The real held by an existing plain variable.
@@ -359,9 +356,8 @@ __attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCa
   return PlainReal(f, c, o.var, out);
 }
 
-// Stores a real into a variable's node, as pop.v does.
-__attribute__((always_inline)) inline void StoreReal(VariableNode* node, double val) {
-  CValue* element = &node->value;
+// Stores a real into a variable's value, as pop.v does.
+__attribute__((always_inline)) inline void StoreReal(CValue* element, double val) {
   if (element->str != nullptr) {
     MemoryManager::Free(element->str);
     element->str = nullptr;
