@@ -733,6 +733,15 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     X_GO(to);                                                                                       \
   } while (0)
 #define X_NEXT() X_NEXT_TO(xop->nextOp)
+  // A conditional branch of entry `from`: a real branch on the condition
+  // rather than a selected pointer, so that the next entry's loads need
+  // not wait for the condition (the branch is predicted; a selected
+  // pointer would be a dependency).
+#define X_BRANCH(taken, from)          \
+  do {                                 \
+    if (taken) X_GO((from)->targetOp); \
+    X_GO((from)->nextOp);              \
+  } while (0)
 #define X_PC() (static_cast<int32_t>(xop - xops) * 4)
   // The frame runs other code now (a script call or return): its table,
   // and an empty locals cache (cache places belong to one piece of code).
@@ -919,7 +928,9 @@ x_pop_ref:
 x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;
-  X_NEXT_TO(truth == (xop->sense != 0) ? xop->targetOp : xop->nextOp);
+  // A real branch, as in X_BRANCH.
+  if (truth == (xop->sense != 0)) X_NEXT_TO(xop->targetOp);
+  X_NEXT_TO(xop->nextOp);
 }
 
 // push a; push b; op: a value holding a op b.
@@ -986,7 +997,7 @@ x_branch_if: {
     g_VariableIndexError.failed = 0;                                                     \
     const double diff = l - r;                                                           \
     const double e = g_MathEpsilon;                                                      \
-    X_GO((CONDITION) == (xop->sense != 0) ? xop->targetOp : xop->nextOp);                                                                            \
+    X_BRANCH((CONDITION) == (xop->sense != 0), xop);                                   \
   }
   X_COMPARE_JUMP(x_compare_jump_lt, diff < -e)
   X_COMPARE_JUMP(x_compare_jump_le, diff <= e)
@@ -1006,18 +1017,18 @@ x_chain: {
   const VMXOperand* operand = chain->operands;
   // The steps in order, entered at the count (at most kVMXChainMax).
   static_assert(kVMXChainMax == 6);
-#define X_CHAIN_STEP()                                                                 \
-  do {                                                                                 \
-    double x = operand->constant;                                                      \
-    if (operand->isVar && !PlainReal(f, locals, operand->var, &x)) goto x_decode;      \
-    if (*step == eOp_Add)                                                              \
-      r += x;                                                                          \
-    else if (*step == eOp_Sub)                                                         \
-      r -= x;                                                                          \
-    else                                                                               \
-      r *= x;                                                                          \
-    ++operand;                                                                         \
-    ++step;                                                                            \
+#define X_CHAIN_STEP()                                                                          \
+  do {                                                                                          \
+    double x = operand->constant;                                                               \
+    if (__builtin_expect(operand->isVar, 0) && !PlainReal(f, locals, operand->var, &x)) goto x_decode; \
+    if (*step == eOp_Add)                                                                       \
+      r += x;                                                                                   \
+    else if (*step == eOp_Sub)                                                                  \
+      r -= x;                                                                                   \
+    else                                                                                        \
+      r *= x;                                                                                   \
+    ++operand;                                                                                  \
+    ++step;                                                                                     \
   } while (0)
   switch (chain->count) {
     case 6: X_CHAIN_STEP(); [[fallthrough]];
@@ -1058,7 +1069,7 @@ x_chain: {
     if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \
     const double diff = v - bound;                                                                  \
     const double e = g_MathEpsilon;                                                                 \
-    X_GO((CONDITION) == (test->sense != 0) ? test->targetOp : test->nextOp);                        \
+    X_BRANCH((CONDITION) == (test->sense != 0), test);                                              \
   }
 #define X_STORE_COMPARE_JUMPS(name, OPER)                                         \
   X_STORE_COMPARE_JUMP(name##_lt, OPER, diff < -e)                                \

@@ -327,7 +327,7 @@ __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f,
 // The value a store into a plain variable writes (its node made when
 // missing); null when the usual path must store.
 __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
-  if (v.slot >= 0) {
+  if (__builtin_expect(v.slot >= 0, 1)) {
     CValue* value = c.values[v.slot];
     if (value == nullptr && c.list != nullptr) value = c.values[v.slot] = &c.list->Define(v.id)->value;
     return value;
@@ -349,7 +349,7 @@ __attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCach
 }
 
 __attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
-  if (!o.isVar) {
+  if (__builtin_expect(!o.isVar, 1)) {
     *out = o.constant;
     return true;
   }

@@ -28,7 +28,7 @@ static_assert(kVMRecordArguments + 16 * kArgumentSlots == kVMCallRecordSize);
 // Scripts found through the lookup, by index.  The script table does not
 // change while code runs, so an entry holds for the outermost run it was
 // found in (VM_ForgetScripts starts a new generation).
-struct VMCachedScript {
+struct alignas(32) VMCachedScript {
   CCode* code;
   const char* name;
   uint32_t generation;

@@ -75,7 +75,10 @@ class VMCallStack {
   VMCallState& back() { return entries_[count_ - 1]; }
   VMCallState& operator[](size_t i) { return entries_[i]; }
   VMCallState& Push() {
-    if (count_ == entries_.size()) entries_.resize(entries_.size() * 2 + 16);
+    if (count_ == capacity_) {
+      entries_.resize(entries_.size() * 2 + 16);
+      capacity_ = entries_.size();
+    }
     return entries_[count_++];
   }
   void pop_back() { --count_; }
@@ -83,6 +86,7 @@ class VMCallStack {
  private:
   std::vector<VMCallState> entries_;
   size_t count_ = 0;
+  size_t capacity_ = 0;
 };
 extern VMCallStack g_VMCallStates;
 // Instances named by with-loop records; a record word holds index + 1.
