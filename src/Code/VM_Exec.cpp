@@ -689,7 +689,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
-      X_OPS(x_value_arith),
+      X_OPS(x_value_arith), &&x_string_append,
   };
 #undef X_OPS
 #undef X_CMPS
@@ -1082,6 +1082,29 @@ x_chain: {
   X_STORE_COMPARE_JUMPS(x_store_compare_jump_sub, -)
   X_STORE_COMPARE_JUMPS(x_store_compare_jump_mul, *)
 #undef X_STORE_COMPARE_JUMPS
+
+// A string variable and a string constant joined into a variable: the
+// text is built once, straight into the variable, instead of copied onto
+// the stack and off it again.  Anything but a string variable (and a
+// string index the code has) goes the usual way.
+x_string_append: {
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  if (value == nullptr || value->kind != VALUE_STRING || value->str == nullptr) goto x_decode;
+  const VMStringPool* pool = f->codeBuffer->strings;
+  bool valid = false;
+  const char* text = pool != nullptr ? pool->Get(static_cast<int32_t>(static_cast<uint32_t>(xop->raw)), &valid) : nullptr;
+  if (!valid) goto x_decode;
+  CValue* dest = StoreValue(f, locals, xop->dest);
+  if (dest == nullptr) goto x_decode;
+  // Joined before the store frees what dest held (which may be the source).
+  char* joined = VM_JoinText(value->str, text);
+  if (dest->str != nullptr) MemoryManager::Free(dest->str);
+  dest->kind = VALUE_STRING;
+  dest->str = joined;
+  dest->val = 0.0;
+  g_VariableIndexError.failed = 0;
+  X_GO(xop->nextOp);
+}
 
 // add, sub or mul of the two values on top, both reals.
 #define X_VALUE_ARITH(label, OPER)                                                          \

@@ -112,14 +112,7 @@ char* NewText(size_t length) { return static_cast<char*>(MEM_ALLOC(static_cast<i
 
 // left then right; a null string counts as empty.
 uint32_t Concat(uint32_t left, uint32_t right) {
-  const char* a = VMStrings::Peek(left);
-  const char* b = VMStrings::Peek(right);
-  size_t la = a != nullptr ? strlen(a) : 0;
-  size_t lb = b != nullptr ? strlen(b) : 0;
-  char* out = NewText(la + lb);
-  if (la) memcpy(out, a, la);
-  if (lb) memcpy(out + la, b, lb);
-  out[la + lb] = 0;
+  char* out = VM_JoinText(VMStrings::Peek(left), VMStrings::Peek(right));
   VMStrings::Release(left);
   VMStrings::Release(right);
   return VMStrings::Make(out);
@@ -571,4 +564,14 @@ uint8_t* VM_DoNot(VMFrame* frame, uint32_t word, uint8_t* sp) {
     default: break;
   }
   return sp;
+}
+
+char* VM_JoinText(const char* a, const char* b) {
+  const size_t la = a != nullptr ? strlen(a) : 0;
+  const size_t lb = b != nullptr ? strlen(b) : 0;
+  char* out = NewText(la + lb);
+  if (la) memcpy(out, a, la);
+  if (lb) memcpy(out + la, b, lb);
+  out[la + lb] = 0;
+  return out;
 }

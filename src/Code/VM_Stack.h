@@ -123,6 +123,9 @@ inline CVariableList* VM_NextLocals() {
   return VM_GetLocals();
 }
 
+// A new memory-manager block holding a then b (null counts as empty): the
+// text of a string addition.
+char* VM_JoinText(const char* a, const char* b);
 // Out-of-line forms of VM_EnterScript and VM_LeaveScript (VM_ScriptCall.h).
 uint8_t* VM_CallScript(VMFrame* frame, uint8_t* sp, int32_t n, int32_t index);
 uint8_t* VM_ReturnFromScript(VMFrame* frame, uint8_t* sp, const uint8_t* value, int32_t valueSize);

@@ -219,6 +219,15 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   const bool has2 = has1 && DecodeAt(code, size, i1.next, &i2);
   const bool has3 = has2 && DecodeAt(code, size, i2.next, &i3);
 
+  // A string constant added to a plain variable and stored (t += "x").
+  if (has3 && PushVar(i0, &op.a.var) && i1.opcode == eOp_Push && i1.t1 == eVMT_String && i2.opcode == eOp_Add &&
+      i2.t1 == eVMT_String && i2.t2 == eVMT_Variable && PopVar(i3, &op.dest)) {
+    op.kind = eVMX_StringAppend;
+    op.a.isVar = 1;
+    op.raw = i1.operand;
+    op.next = i3.next;
+    return op;
+  }
   // Sequences that start with a plain variable push and then an operand:
   // the binary operator sees the operand's type on top and a value below.
   VMXOperand a{}, b{};

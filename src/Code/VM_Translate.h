@@ -53,7 +53,8 @@ enum : uint8_t {
   // entry at next)
   eVMX_StoreCompareJump,
   eVMX_ValueArith = eVMX_StoreCompareJump + 18,  // +op: add/sub/mul.v.v of the two values on top
-  eVMX_Count = eVMX_ValueArith + 3
+  eVMX_StringAppend = eVMX_ValueArith + 3,       // push a; push.s raw; add.s.v; pop dest -> dest = a + text
+  eVMX_Count
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison

@@ -290,6 +290,18 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
           "\nb top\nout:",
       "push.e 10\npop.v.i " + a + "\ntop: push.v " + a + "\npush.v " + c + "\nsge.v.v\nbt more\nb out\nmore: push.v " + a +
           "\npush.e 3\nsub.i.v\npop.v.v " + a + "\nb top\nout: push.v " + a + "\npop.v.v " + d,
+      // a string constant added to a variable: into itself (three times),
+      // into another, onto an empty string and with an empty constant; the
+      // result read as d + b with b the empty string
+      "push.v " + s + "\npush.s \"y\"\nadd.s.v\npop.v.v " + s + "\npush.v " + s + "\npush.s \"z\"\nadd.s.v\npop.v.v " +
+          s + "\npush.v " + s + "\npush.s \"y\"\nadd.s.v\npop.v.v " + s + "\npush.v " + s + "\npop.v.v " + d +
+          "\npush.s \"\"\npop.v.s " + b,
+      "push.v " + s + "\npush.s \"yz\"\nadd.s.v\npop.v.v " + d + "\npush.s \"\"\npop.v.s " + b,
+      "push.s \"\"\npop.v.s " + d + "\npush.v " + d + "\npush.s \"w\"\nadd.s.v\npop.v.v " + d + "\npush.v " + d +
+          "\npush.s \"\"\nadd.s.v\npop.v.v " + d + "\npush.s \"\"\npop.v.s " + b,
+      // ... onto a number or a variable never set: the usual error
+      "push.v " + a + "\npush.s \"y\"\nadd.s.v\npop.v.v " + d,
+      "push.v " + never + "\npush.s \"y\"\nadd.s.v\npop.v.v " + d,
       // a bound holding a string: the usual error, after the step is stored
       "top: push.v " + a + "\npush.v " + s + "\nslt.v.v\nbf out\npush.v " + a + "\npush.e 1\nadd.i.v\npop.v.v " + a +
           "\nb top\nout:",
