@@ -83,11 +83,20 @@ uint8_t* VM_DropArguments(uint8_t* sp, int32_t n) {
   return sp;
 }
 
-uint8_t* VM_CallWithoutScript(VMFrame* f, uint8_t* sp, int32_t n, bool exists) {
-  if (!exists) VM_Error(f, "call to non-existent script\n");
+namespace {
+
+// A call that runs nothing: its arguments go, a real 0 takes their place.
+uint8_t* PushZeroForCall(uint8_t* sp, int32_t n) {
   sp = VM_DropArguments(sp, n);
   CValue zero;
   return PushResult(sp, zero);
+}
+
+}  // namespace
+
+uint8_t* VM_CallWithoutScript(VMFrame* f, uint8_t* sp, int32_t n, bool exists) {
+  if (!exists) VM_Error(f, "call to non-existent script\n");
+  return PushZeroForCall(sp, n);
 }
 
 void VM_TraceScriptCall(const char* name) { g_DebugConsole->Output("script call = %s\n", name != nullptr ? name : ""); }
@@ -112,9 +121,7 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   }
   if (id < 0 || id >= g_FunctionCount || g_FunctionTable[id].handler == nullptr) {
     VM_Error(f, "call to non-existent function\n");
-    sp = VM_DropArguments(sp, n);
-    CValue zero;
-    return PushResult(sp, zero);
+    return PushZeroForCall(sp, n);
   }
   const FunctionEntry& row = g_FunctionTable[id];
   if (g_TraceEnabled) g_DebugConsole->Output("func call = %s\n", row.name);
