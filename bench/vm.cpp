@@ -31,6 +31,7 @@
 #include "Code/Code_Interpreter.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM.h"
+#include "Run/Run_Instance.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 
@@ -61,17 +62,15 @@ const Workload kWorkloads[] = {
     {"1M global read+write", "",
      "var i; global.g = 0; for (i = 0; i < 1000000; i += 1) { global.g = global.g + 1 } global.r = global.g",
      "g = 0\nfor i = 0, 1000000 - 1 do g = g + 1 end\nr = g"},
+    {"1M instance read+write", "",
+     "var i; counter = 0; for (i = 0; i < 1000000; i += 1) { counter = counter + 1 } global.r = counter",
+     "local self = {counter = 0}\nfor i = 0, 1000000 - 1 do self.counter = self.counter + 1 end\nr = self.counter"},
 };
 
-// --- a minimal world: one instance, a script table, one built-in ---------
+// --- a small world: one instance, a script table, one built-in -----------
 
-struct BenchInstance {
-  CVariableList variables;
-};
-BenchInstance g_Self;
-
-CVariableList* OwnVariables(CInstance* instance) { return &reinterpret_cast<BenchInstance*>(instance)->variables; }
-void ForEachTarget(int32_t, bool (*)(CInstance*, void*), void*) {}
+// The instance the code runs for (outside every object and room list).
+std::unique_ptr<CInstance> g_Self;
 
 struct Script {
   std::string name;
@@ -109,14 +108,14 @@ void F_StringLength(CValue& result, CInstance*, CInstance*, int, CValue* args) {
 void InitWorld() {
   Variable_BuiltIn_Init();
   Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  Instance_InitSeams();  // instance variables and the instance built-ins
   Variable_Init();
   Code_Constant_Init();
   Code_Function_Add("string_length_of", F_StringLength, 1);
   Code_Function_SetScriptLookup(FindScript);
   g_VMScriptLookup = LookupScript;
   g_TreeScriptPerform = PerformScript;
-  static const VariableInstanceSeam seam = {OwnVariables, ForEachTarget};
-  Variable_SetInstanceSeam(&seam);
+  g_Self = std::make_unique<CInstance>(0.0f, 0.0f, 100000, -1, false);
 }
 
 double Now() {
@@ -150,7 +149,7 @@ double RunOurs(const Workload& w, std::string* result) {
     std::fprintf(stderr, "%s\n", g_LastError);
     std::exit(1);
   }
-  CInstance* self = reinterpret_cast<CInstance*>(&g_Self);
+  CInstance* self = g_Self.get();
   CValue ignored;
   const double t0 = Now();
   if (!Code_Execute(self, self, &code, &ignored)) std::fprintf(stderr, "run failed: %s\n", g_LastError);
@@ -258,5 +257,6 @@ int main(int argc, char** argv) {
   // Scripts go before static destruction starts: their code buffers leave
   // the code-address registry when deleted.
   g_Scripts.clear();
+  g_Self.reset();
   return 0;
 }
