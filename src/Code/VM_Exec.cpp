@@ -836,15 +836,8 @@ x_pop_var: {
   if (kind != VALUE_STRING && handle != 0) goto x_decode;
   CValue* element = StoreValue(f, locals, xop->dest);
   if (element == nullptr) goto x_decode;
-  g_VariableIndexError.failed = 0;
-  if (element->str != nullptr) {
-    MemoryManager::Free(element->str);
-    element->str = nullptr;
-  }
-  element->kind = kind;
-  element->val = VM_Load<double>(sp + 8);
   // The variable takes the popped string over instead of a copy.
-  if (handle != 0) element->str = VMStrings::Take(handle);
+  StoreOwned(element, kind, VM_Load<double>(sp + 8), handle != 0 ? VMStrings::Take(handle) : nullptr);
   sp += 16;
   X_NEXT();
 }
@@ -1097,12 +1090,7 @@ x_string_append: {
   CValue* dest = StoreValue(f, locals, xop->dest);
   if (dest == nullptr) goto x_decode;
   // Joined before the store frees what dest held (which may be the source).
-  char* joined = VM_JoinText(value->str, text);
-  if (dest->str != nullptr) MemoryManager::Free(dest->str);
-  dest->kind = VALUE_STRING;
-  dest->str = joined;
-  dest->val = 0.0;
-  g_VariableIndexError.failed = 0;
+  StoreOwned(dest, VALUE_STRING, 0.0, VM_JoinText(value->str, text));
   X_GO(xop->nextOp);
 }
 

@@ -71,6 +71,19 @@ inline bool ResolveDirect(const VMFrame* f, uint32_t word, uint32_t ref, const u
   return t->list != nullptr;
 }
 
+// Stores into a variable's value as pop.v does: what it held goes, and it
+// takes over str (a memory-manager block, or null).
+__attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t kind, double val, char* str) {
+  if (element->str != nullptr) {
+    MemoryManager::Free(element->str);
+    element->str = nullptr;
+  }
+  element->kind = kind;
+  element->val = val;
+  if (str != nullptr) element->str = str;  // a real's store then writes no pointer
+  g_VariableIndexError.failed = 0;
+}
+
 // The existing element of a variable's array view, or null.
 inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
   if (arrayIndex == 0) return &node->value;
@@ -127,16 +140,9 @@ inline bool FastPopVariable(const VMFrame* f, uint32_t word, const uint8_t* oper
   if (node == nullptr) return false;
   CValue* element = ExistingElement(node, t.arrayIndex);
   if (element == nullptr) return false;
-  g_VariableIndexError.failed = 0;
-  if (element->str != nullptr) {
-    MemoryManager::Free(element->str);
-    element->str = nullptr;
-  }
-  element->kind = kind;
-  element->val = val;
   // The popped string is released by the pop: the variable takes it over
   // instead of a copy.
-  if (handle != 0) element->str = VMStrings::Take(handle);
+  StoreOwned(element, kind, val, handle != 0 ? VMStrings::Take(handle) : nullptr);
   sp += t.bytes + size;
   return true;
 }
@@ -358,13 +364,7 @@ __attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCa
 
 // Stores a real into a variable's value, as pop.v does.
 __attribute__((always_inline)) inline void StoreReal(CValue* element, double val) {
-  if (element->str != nullptr) {
-    MemoryManager::Free(element->str);
-    element->str = nullptr;
-  }
-  element->kind = VALUE_REAL;
-  element->val = val;
-  g_VariableIndexError.failed = 0;
+  StoreOwned(element, VALUE_REAL, val, nullptr);
 }
 
 // Comparisons of two numbers.
