@@ -10,7 +10,7 @@ source "$(dirname "$0")/../lib.sh"
 play() {
   local seconds="$1"
   shift
-  out="$(cd / && HOME="$work/home" timeout "$seconds" stdbuf -o0 -e0 "$work/prog/brickloom" "$@" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$seconds" "$work/prog/brickloom" "$@" 2>&1)"
   status=$?
 }
 
