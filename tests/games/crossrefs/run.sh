@@ -33,7 +33,7 @@ mode="missing object"
 if play_changed "instance-object 0 1 99" "layer 0 0 42" "view 0 0 77"; then
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   expect_lines "Run_Start" "in room 0: 100001 of object 0" "in room 0: 100002 of object 99" \
-    "background 0 view 77" "Entering main loop." "in room 1: 100001 of object 0" "background 0 view -1"
+    "background 0 scale 1 view 77" "Entering main loop." "in room 1: 100001 of object 0" "background 0 scale 1 view -1"
   case "$out" in *"in room 1: 100002"*) fail "$mode: the instance without an object left its room" ;; esac
 fi
 
