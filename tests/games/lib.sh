@@ -53,6 +53,19 @@ build_and_play() {
   return 0
 }
 
+# Builds and plays DESCRIPTION as build_and_play does, in the mode given
+# first: "compiled", "text", or "oldexec" (the code as text, run by the tree
+# interpreter); the other arguments go to the program.
+play_in_mode() {
+  local kind="$1" description="$2"
+  shift 2
+  if [ "$kind" = oldexec ]; then
+    build_and_play text "$description" -oldexec "$@"
+  else
+    build_and_play "$kind" "$description" "$@"
+  fi
+}
+
 # Ends the test: its outcome, with the last output on a failure.
 report() {
   if [ "$failures" -ne 0 ]; then

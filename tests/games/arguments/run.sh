@@ -6,11 +6,7 @@
 source "$(dirname "$0")/../lib.sh"
 
 for mode in compiled text oldexec; do
-  if [ "$mode" = oldexec ]; then
-    build_and_play text "$here/game.json" -oldexec || continue
-  else
-    build_and_play "$mode" "$here/game.json" || continue
-  fi
+  play_in_mode "$mode" "$here/game.json" || continue
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   seen="$(printf '%s\n' "$out" | grep -E '^(count|sum|nested|event) ')"
   expected="count 0 3
