@@ -97,7 +97,8 @@ TEST_F(StartTest, StagesAreAnnouncedInTheirOrder) {
                        "Checking if INIFile assets/options.ini Exists\n", "!!!!No INI File assets/options.ini\n",
                        "Reading File assets/game.unx\n", "Loaded File assets/game.unx\n", "IFF wad found\n",
                        "Get Resolution\n", "Get Header Information\n", "InitBLSFunctions\n",
-                       "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
+                       "HighScore..", "filename = ", "Reading highscore file\n", "finished reading HighScores!!\n"
+                       "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
                        "Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini\n",
                        "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
                        "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n",
