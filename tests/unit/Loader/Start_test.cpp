@@ -11,6 +11,7 @@
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
+#include "DialogTestSupport.h"
 #include "Stubs/Stubs_Log.h"
 
 namespace {
@@ -178,10 +179,11 @@ TEST_F(StartTest, AFailedPreparationShowsItsMessage) {
   WriteGame("game.unx", w.Finish());
   ParseCommandLine("-game game.unx");
   ASSERT_TRUE(InitRunner());
+  DialogHarness dialog;
   EXPECT_FALSE(StartRunner());
   bool shown = false;
-  for (const std::string& call : Stubs_CallLog())
-    if (call.find("Failed to compile the scripts.") != std::string::npos) shown = true;
+  for (const std::string& box : dialog.boxes)
+    if (box.find("|Failed to compile the scripts.|modal") != std::string::npos) shown = true;
   EXPECT_TRUE(shown);
   EXPECT_NE(capture.Text().find("COMPILATION ERROR in Script: scr_bad\n"), std::string::npos);
   EXPECT_EQ(capture.Text().find("Run_Start"), std::string::npos);
