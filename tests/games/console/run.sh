@@ -6,17 +6,13 @@
 source "$(dirname "$0")/../lib.sh"
 
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
-log="$work/console.txt"
-(cd / && HOME="$work/home" exec "$work/prog/brickloom" >"$log" 2>&1) &
-game=$!
+start_game
 # Wait for the third step's line (at most ten seconds), then kill the game.
 for _ in $(seq 1 100); do
   grep -q '^step 3$' "$log" && break
   sleep 0.1
 done
-kill -KILL "$game" 2>/dev/null
-wait "$game" 2>/dev/null
-out="$(cat "$log")"
+end_game KILL
 expect_lines "Entering main loop." "step 1" "step 2" "step 3"
 [ -z "$(tail -c 1 "$log")" ] || fail "the output ends inside a line"
 report

@@ -10,13 +10,8 @@ if ! command -v xdotool >/dev/null || [ -z "${DISPLAY:-}" ]; then
   exit 0
 fi
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
-log="$work/console.txt"
-(cd / && HOME="$work/home" exec timeout 30 "$work/prog/brickloom" >"$log" 2>&1) &
-game=$!
-for _ in $(seq 1 100); do
-  grep -q "Entering main loop." "$log" && break
-  sleep 0.1
-done
+# The game ends by itself after both releases, or after twenty seconds.
+start_game || fail "the main loop was not entered"
 window="$(timeout 10 xdotool search --sync --name '^Tap Test$' 2>/dev/null | head -n 1)"
 if [ -n "$window" ]; then
   xdotool key --window "$window" --delay 0 a
@@ -24,11 +19,8 @@ if [ -n "$window" ]; then
 else
   fail "no window named Tap Test"
 fi
-wait "$game"
-status=$?
-out="$(cat "$log")"
+end_game
 [ "$status" -eq 0 ] || fail "exit status $status"
-expect_lines "Entering main loop."
 for line in "pressed A" "released A" "pressed left" "released left"; do
   case "$out" in *"$line"*) ;; *) fail "the game did not see: $line" ;; esac
 done
