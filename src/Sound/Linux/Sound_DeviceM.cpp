@@ -53,7 +53,8 @@ void Sound_CheckError() {
 int32_t Sound_FadeSteps(int32_t timeMs) {
   int32_t frame = 33;
   if (g_CurrentRoom != nullptr) {
-    frame = g_CurrentRoom->speed != 0 ? 1000 / g_CurrentRoom->speed : 0;
+    // A speed of 0 runs one frame a second, as the frame pacing takes it.
+    frame = g_CurrentRoom->speed != 0 ? 1000 / g_CurrentRoom->speed : 1000;
     if (frame <= 0) frame = 1;
   }
   int32_t steps = timeMs / frame;

@@ -72,8 +72,8 @@ const char* SoundDevice_MusicName();
 float SoundDevice_MusicGain();
 
 // The number of frames a fade of timeMs milliseconds lasts: the time divided
-// by the current room's frame length (1000 / room speed, at least 1; 33
-// without a room), at least 1.
+// by the current room's frame length (1000 / room speed, at least 1; 1000 for
+// a speed of 0; 33 without a room), at least 1.
 int32_t Sound_FadeSteps(int32_t timeMs);
 
 // Reads alGetError and alutGetError and writes each error that is set
