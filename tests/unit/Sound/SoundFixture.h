@@ -6,10 +6,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,10 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     SoundHardware_Quit();
+    if (!root.empty()) {
+      std::filesystem::current_path(oldDirectory);
+      std::filesystem::remove_all(root);
+    }
     Sound_FreeAll();
     Audio_FreeAssets();
     Audio_Reset();
@@ -197,8 +204,25 @@ class SoundTest : public ::testing::Test {
   static CValue R(double v) { return CValue(v); }
   bool Logged(const std::string& text) const { return console.Text().find(text) != std::string::npos; }
 
+  // Works in a temporary folder with its "assets" bundle folder, where
+  // Bundle puts files.
+  void MakeBundle() {
+    char pattern[] = "/tmp/brickloom_sound_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root + "/assets");
+    oldDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+  }
+  void Bundle(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(root + "/assets/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
   GameImage image;
   ConsoleCapture console;
+  std::string root;
+  std::filesystem::path oldDirectory;
 };
 
 }  // namespace sound_test

@@ -3,10 +3,6 @@
 // switches, fade lengths, music paths, and everything inert under
 // "-noaudio".  Nothing here opens an audio device.
 #include <AL/alc.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "SoundFixture.h"
 #include "Support/Support_Stream.h"
@@ -193,23 +189,9 @@ class SoundFileTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    char pattern[] = "/tmp/brickloom_sound_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    std::filesystem::create_directories(root + "/assets");
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    const auto wav = MakeWav(0.01);
-    std::ofstream(root + "/assets/boom.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    MakeBundle();
+    Bundle("boom.wav", MakeWav(0.01));
   }
-  void TearDown() override {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(root);
-    SoundTest::TearDown();
-  }
-  std::string root;
-  std::filesystem::path old;
 };
 
 TEST_F(SoundFileTest, AddedSoundsAreAppendedUnderNewNamesAndReplacedInPlace) {
