@@ -151,6 +151,11 @@ void OggMusicStream::Start(const char* name, bool loop) {
     return;
   }
   m_Info = ov_info(&m_Decoder, -1);
+  if (m_Info == nullptr || m_Info->channels < 1 || m_Info->rate < 1) {
+    ov_clear(&m_Decoder);
+    g_DebugConsole->Output("Could not open Ogg stream: Error %d\n", OV_EBADHEADER);
+    return;
+  }
   m_Format = m_Info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
   if (!Prime()) {
     // Nothing to play: the file is closed again.

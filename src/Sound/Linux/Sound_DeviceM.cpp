@@ -23,8 +23,9 @@ float g_MusicGain = 1.0f;
 float g_MusicFadeStep = 0.0f;
 int32_t g_MusicFadeStepsLeft = 0;
 
-// Every device operation returns at once while sound is off.
-bool Off() { return g_NoAudio; }
+// Every device operation returns at once while sound is off, or before
+// the device was opened (and after it was closed).
+bool Off() { return g_NoAudio || !g_DeviceOpen; }
 
 // Empties the music name and stops the stream, as a new track does first.
 void EndCurrentMusic() {
@@ -72,7 +73,7 @@ void SoundDevice_Reset() {
 }
 
 int CSoundDevice::Init() {
-  if (Off()) return 0;
+  if (g_NoAudio) return 0;
   g_MusicName[0] = '\0';
   if (g_DeviceOpen) return 0;
   int argc = 0;
@@ -91,13 +92,13 @@ int CSoundDevice::Init() {
 void CSoundDevice::Quit() {
   if (Off()) return;
   g_MusicStream.Shutdown();
-  if (g_DeviceOpen) alutExit();
+  alutExit();
   g_DeviceOpen = false;
   Audio_ClearEmitterVoices();
 }
 
 HardwareSound* CSoundDevice::Load(const void* data, int32_t size) {
-  if (Off() || !g_DeviceOpen || data == nullptr || size < 0) return nullptr;
+  if (Off() || data == nullptr || size < 0) return nullptr;
   ALuint buffer = alutCreateBufferFromFileImage(data, size);
   ALenum alutError = alutGetError();
   if (alutError != ALUT_ERROR_NO_ERROR) {
