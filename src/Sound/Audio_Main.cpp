@@ -205,11 +205,6 @@ void AdvanceFade(float* gain, float step, int32_t* stepsLeft) {
   --*stepsLeft;
 }
 
-bool EndsWith(const std::string& text, const char* ending) {
-  const size_t m = std::strlen(ending);
-  return text.size() >= m && text.compare(text.size() - m, m, ending) == 0;
-}
-
 }  // namespace
 
 // --- Emitter links --------------------------------------------------------
@@ -397,7 +392,7 @@ bool Audio_IsPlaying(int32_t id) {
     const AudioAsset* asset = Audio_GetAsset(id);
     if (asset == nullptr) return false;
     if (asset->streamed) {
-      return EndsWith(asset->fileName, ".mp3") && asset->fileName == SoundHardware_MusicFile() &&
+      return Sound_NameEndsWith(asset->fileName.c_str(), ".mp3") && asset->fileName == SoundHardware_MusicFile() &&
              g_Device != nullptr && g_Device->PlayingMP3();
     }
   }
@@ -615,16 +610,9 @@ void Audio_ListenerOrientation(float atX, float atY, float atZ, float upX, float
 // --- Music ----------------------------------------------------------------
 
 void Audio_PlayMusic(int32_t asset, bool loop) {
+  // Names that are not music play nothing.
   const AudioAsset* data = Audio_GetAsset(asset);
-  if (g_Device == nullptr || data == nullptr || data->fileName.empty()) return;
-  const char* name = data->fileName.c_str();
-  if (EndsWith(data->fileName, ".mp3")) {
-    SoundHardware_SetMusicFile(name);
-    g_Device->PlayMP3(name, loop);
-  } else if (EndsWith(data->fileName, ".mid") || EndsWith(data->fileName, ".midi")) {
-    SoundHardware_SetMusicFile(name);
-    g_Device->PlayMIDI(name, loop);
-  }
+  if (g_Device != nullptr && data != nullptr) SoundHardware_PlayMusic(data->fileName.c_str(), loop);
 }
 
 void Audio_StopMusic() {

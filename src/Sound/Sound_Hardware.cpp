@@ -39,12 +39,6 @@ int32_t NewRow(int32_t kind, HardwareSound* sound) {
   return static_cast<int32_t>(g_Rows.size() - 1);
 }
 
-bool EndsWith(const char* text, const char* ending) {
-  const size_t n = std::strlen(text);
-  const size_t m = std::strlen(ending);
-  return n >= m && std::memcmp(text + n - m, ending, m) == 0;
-}
-
 bool IsCurrentMusic(const char* fileName) {
   return g_HasMusicFile && fileName != nullptr && g_MusicFile == fileName;
 }
@@ -118,19 +112,28 @@ void SoundHardware_Free(int32_t id) {
   row = SoundHardwareEntry();
 }
 
-void SoundHardware_Play(const char* fileName, int32_t id, bool loop) {
-  if (fileName != nullptr && g_SoundDevice != nullptr) {
-    if (EndsWith(fileName, ".mp3")) {
-      SoundHardware_SetMusicFile(fileName);
-      g_SoundDevice->PlayMP3(fileName, loop);
-      return;
-    }
-    if (EndsWith(fileName, ".mid") || EndsWith(fileName, ".midi")) {
-      SoundHardware_SetMusicFile(fileName);
-      g_SoundDevice->PlayMIDI(fileName, loop);
-      return;
-    }
+bool Sound_NameEndsWith(const char* name, const char* ending) {
+  if (name == nullptr) return false;
+  const size_t n = std::strlen(name);
+  const size_t m = std::strlen(ending);
+  return n >= m && std::memcmp(name + n - m, ending, m) == 0;
+}
+
+bool SoundHardware_PlayMusic(const char* fileName, bool loop) {
+  const bool mp3 = Sound_NameEndsWith(fileName, ".mp3");
+  if (!mp3 && !Sound_NameEndsWith(fileName, ".mid") && !Sound_NameEndsWith(fileName, ".midi")) return false;
+  if (g_SoundDevice == nullptr) return true;
+  SoundHardware_SetMusicFile(fileName);
+  if (mp3) {
+    g_SoundDevice->PlayMP3(fileName, loop);
+  } else {
+    g_SoundDevice->PlayMIDI(fileName, loop);
   }
+  return true;
+}
+
+void SoundHardware_Play(const char* fileName, int32_t id, bool loop) {
+  if (SoundHardware_PlayMusic(fileName, loop)) return;
   if (ValidId(id) && g_SoundDevice != nullptr) g_SoundDevice->Play(g_Rows[static_cast<size_t>(id)].sound, loop);
 }
 

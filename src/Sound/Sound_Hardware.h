@@ -41,7 +41,14 @@ int32_t SoundHardware_CreateFromStream(CStream* stream, int32_t kind);
 // becomes free for a later sound.
 void SoundHardware_Free(int32_t id);
 
+// Plays the named music file (".mp3", or ".mid"/".midi", the Ogg of the
+// same base name), else the row's sound.
 void SoundHardware_Play(const char* fileName, int32_t id, bool loop);
+// Starts and remembers music when the name ends in ".mp3", ".mid" or
+// ".midi" (exact lower case); false for any other name.
+bool SoundHardware_PlayMusic(const char* fileName, bool loop);
+// Whether a name ends with the text (an absent name ends with nothing).
+bool Sound_NameEndsWith(const char* name, const char* ending);
 void SoundHardware_Stop(const char* fileName, int32_t id);
 bool SoundHardware_IsPlaying(const char* fileName, int32_t id);
 void SoundHardware_StopAll();
