@@ -32,10 +32,7 @@ void Audio_FreeAssets() { g_Assets.clear(); }
 bool Audio_Load(uint32_t body, uint32_t size, const GameImage& image) {
   g_DebugConsole->Output("Audio_Load()\n");
   std::vector<uint32_t> list;
-  if (!image.OffsetList(body, body + size, &list)) {
-    Loader_Error("the SOND offset list is malformed");
-    return false;
-  }
+  if (!Sound_ReadSoundList(body, size, image, &list)) return false;
   g_Assets.clear();
   g_Assets.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
@@ -64,12 +61,7 @@ bool Audio_Load(uint32_t body, uint32_t size, const GameImage& image) {
 
 bool Audio_WAVs(uint32_t body, uint32_t size, const GameImage& image) {
   g_DebugConsole->Output("Audio_WAVs()\n");
-  std::vector<const uint8_t*> entries;
-  if (!Sound_ReadWaveEntries(body, size, image, &entries)) return false;
-  // An asset whose AUDO index lies outside the chunk has no wave data.
-  for (auto& asset : g_Assets)
-    if (asset != nullptr) asset->waveData = Sound_WaveEntry(entries, asset->audoIndex);
-  return true;
+  return Sound_AttachWaves(body, size, image, g_Assets);
 }
 
 void Audio_CreateBuffers() {

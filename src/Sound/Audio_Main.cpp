@@ -29,6 +29,12 @@ std::vector<AudioEmitter*> g_Emitters;
 int32_t g_NextVoiceId = kAudioVoiceIdBase;
 
 bool Enabled() { return g_UseNewAudio; }
+
+void Set3(float* out, float x, float y, float z) {
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+}
 bool HasContext() { return alcGetCurrentContext() != nullptr; }
 
 bool IsVoiceId(int32_t id) { return id >= kAudioVoiceIdBase; }
@@ -529,18 +535,12 @@ bool Audio_EmitterExists(int32_t emitter) {
 
 void Audio_EmitterPosition(int32_t emitter, float x, float y, float z) {
   AudioEmitter* on = Enabled() ? EmitterAt(emitter) : nullptr;
-  if (on == nullptr) return;
-  on->position[0] = x;
-  on->position[1] = y;
-  on->position[2] = z;
+  if (on != nullptr) Set3(on->position, x, y, z);
 }
 
 void Audio_EmitterVelocity(int32_t emitter, float x, float y, float z) {
   AudioEmitter* on = Enabled() ? EmitterAt(emitter) : nullptr;
-  if (on == nullptr) return;
-  on->velocity[0] = x;
-  on->velocity[1] = y;
-  on->velocity[2] = z;
+  if (on != nullptr) Set3(on->velocity, x, y, z);
 }
 
 void Audio_EmitterGain(int32_t emitter, float gain) {
@@ -588,17 +588,11 @@ void Audio_ClearEmitterVoices() {
 // --- Listener -------------------------------------------------------------
 
 void Audio_ListenerPosition(float x, float y, float z) {
-  if (g_Listener == nullptr) return;
-  g_Listener->position[0] = x;
-  g_Listener->position[1] = y;
-  g_Listener->position[2] = z;
+  if (g_Listener != nullptr) Set3(g_Listener->position, x, y, z);
 }
 
 void Audio_ListenerVelocity(float x, float y, float z) {
-  if (g_Listener == nullptr) return;
-  g_Listener->velocity[0] = x;
-  g_Listener->velocity[1] = y;
-  g_Listener->velocity[2] = z;
+  if (g_Listener != nullptr) Set3(g_Listener->velocity, x, y, z);
 }
 
 void Audio_ListenerOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ) {

@@ -176,8 +176,10 @@ bool Sound_ReadWaveEntries(uint32_t body, uint32_t size, const GameImage& image,
   return true;
 }
 
-const uint8_t* Sound_WaveEntry(const std::vector<const uint8_t*>& entries, int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < entries.size() ? entries[static_cast<size_t>(index)] : nullptr;
+bool Sound_ReadSoundList(uint32_t body, uint32_t size, const GameImage& image, std::vector<uint32_t>* out) {
+  if (image.OffsetList(body, body + size, out)) return true;
+  Loader_Error("the SOND offset list is malformed");
+  return false;
 }
 
 void Sound_FreeAll() {
@@ -188,10 +190,7 @@ void Sound_FreeAll() {
 bool Sound_Init(uint32_t body, uint32_t size, const GameImage& image) {
   g_DebugConsole->Output("Sound_Init()\n");
   std::vector<uint32_t> list;
-  if (!image.OffsetList(body, body + size, &list)) {
-    Loader_Error("the SOND offset list is malformed");
-    return false;
-  }
+  if (!Sound_ReadSoundList(body, size, image, &list)) return false;
   Sound_FreeAll();
   g_Sounds.resize(list.size());
   g_SoundNames.resize(list.size());
@@ -212,12 +211,7 @@ bool Sound_Init(uint32_t body, uint32_t size, const GameImage& image) {
 
 bool Wave_Init(uint32_t body, uint32_t size, const GameImage& image) {
   g_DebugConsole->Output("Wave_Init()\n");
-  std::vector<const uint8_t*> entries;
-  if (!Sound_ReadWaveEntries(body, size, image, &entries)) return false;
-  // A sound whose AUDO index lies outside the chunk has no wave data.
-  for (auto& sound : g_Sounds)
-    if (sound != nullptr) sound->waveData = Sound_WaveEntry(entries, sound->audoIndex);
-  return true;
+  return Sound_AttachWaves(body, size, image, g_Sounds);
 }
 
 bool Sound_Prepare() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,25 @@ int32_t Sound_Add(const char* path, int32_t kind, bool preload);
 bool Sound_Replace(int32_t index, const char* path, int32_t kind, bool preload);
 bool Sound_Delete(int32_t index);
 
+// The record offsets of a SOND chunk (0 for a hole); false, after a
+// console line, when the list leaves the chunk or the image.
+bool Sound_ReadSoundList(uint32_t body, uint32_t size, const GameImage& image, std::vector<uint32_t>* out);
 // The entries of an AUDO chunk: a pointer into the image at each entry's
 // wave data (null where the list has none).  False, after a console line,
 // when the list or an entry lies outside the chunk or the image.
 bool Sound_ReadWaveEntries(uint32_t body, uint32_t size, const GameImage& image, std::vector<const uint8_t*>* out);
-// The entry at an index of that list; null for an index outside it.
-const uint8_t* Sound_WaveEntry(const std::vector<const uint8_t*>& entries, int32_t index);
+
+// Points the wave data of every sound or asset at the AUDO entry of its AUDO
+// index; an index outside the list gives none.
+template <typename Item>
+bool Sound_AttachWaves(uint32_t body, uint32_t size, const GameImage& image, std::vector<std::unique_ptr<Item>>& items) {
+  std::vector<const uint8_t*> entries;
+  if (!Sound_ReadWaveEntries(body, size, image, &entries)) return false;
+  for (auto& item : items) {
+    if (item == nullptr) continue;
+    const int32_t index = item->audoIndex;
+    item->waveData = index >= 0 && static_cast<size_t>(index) < entries.size() ? entries[static_cast<size_t>(index)]
+                                                                               : nullptr;
+  }
+  return true;
+}

@@ -1,7 +1,7 @@
 // Sound fixtures: WAVE images made in memory, SOND and AUDO chunks written
 // with GameFileWriter, and a fixture that starts every test with empty sound
 // tables, sound switched on, the console captured and the built-ins of the
-// sound group registered.  Tests that open OpenAL (files *_audio_test.cpp)
+// sound group registered (over the built-in fixture's error hooks).  Tests that open OpenAL (files *_audio_test.cpp)
 // run it on OpenAL Soft's null device.
 #pragma once
 
@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Error.h"
-#include "Code/Code_Function.h"
+#include "../Function/BuiltinTest.h"
 #include "Room/Room_Class.h"
 #include "Runner/Runner_FormWriter.h"
 #include "Runner/Runner_GameImage.h"
@@ -28,7 +27,6 @@
 #include "Sound/Sound_Hardware.h"
 #include "Sound/Sound_Main.h"
 #include "Sound/Sound_Services.h"
-#include "TestSupport.h"
 
 namespace sound_test {
 
@@ -128,14 +126,11 @@ inline std::vector<uint8_t> SoundChunks(const std::vector<SoundSpec>& sounds,
   return w.Finish(false);
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public BuiltinTest {
  protected:
   void SetUp() override {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    Code_Function_Free();
-    Error_Reset();
-    g_ErrorHooks = ErrorHooks{};
-    g_ShowErrors = 0;
+    BuiltinTest::SetUp();
     g_NoAudio = false;
     g_UseNewAudio = false;
     g_CurrentRoom = nullptr;
@@ -154,11 +149,8 @@ class SoundTest : public ::testing::Test {
     g_NoAudio = false;
     g_UseNewAudio = false;
     g_CurrentRoom = nullptr;
-    Code_Function_Free();
-    Error_Reset();
-    g_ErrorHooks = ErrorHooks{};
-    g_ShowErrors = 1;
     image.Clear();
+    BuiltinTest::TearDown();
   }
 
   // Loads SOND and AUDO into the sound table, or into the audio assets when
@@ -183,25 +175,18 @@ class SoundTest : public ::testing::Test {
     return Sound_Init(sond->body, sond->size, image) && Wave_Init(audo->body, audo->size, image);
   }
 
-  // Calls a registered built-in; `result` starts as the caller prepares it.
-  CValue Call(const char* name, std::vector<CValue> args, CValue result = CValue(-7.0)) {
+  // Calls a registered built-in whose result starts as the caller prepared
+  // it (-7), so that a result left untouched shows.
+  CValue Call(const char* name, std::vector<CValue> args) {
     Error_Reset();
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     FunctionHandler handler = nullptr;
     Code_Function_Get(id, nullptr, &handler, nullptr);
+    CValue result(-7.0);
     if (handler != nullptr) handler(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
     return result;
   }
-  static std::string Reported() {
-    if (g_ErrorLast == nullptr) return "";
-    std::string text = g_ErrorLast;
-    size_t start = text.find("\n\n\n");
-    if (start == std::string::npos) return text;
-    size_t end = text.find('\n', start + 3);
-    return text.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
-  }
-  static CValue R(double v) { return CValue(v); }
   bool Logged(const std::string& text) const { return console.Text().find(text) != std::string::npos; }
 
   // Works in a temporary folder with its "assets" bundle folder, where

@@ -100,43 +100,32 @@ TEST_F(SoundTest, AudioAssetsKeepWhatTheEnginePlaysAndAreFoundByFileName) {
   EXPECT_EQ(Audio_FindByName("shot"), -1);
 }
 
+// An empty SOND chunk and an AUDO chunk whose one entry claims `length`
+// bytes and holds 4.
+std::vector<uint8_t> WaveOfLength(int32_t length) {
+  GameFileWriter w;
+  w.BeginChunk("SOND");
+  w.I32(0);
+  w.EndChunk();
+  w.BeginChunk("AUDO");
+  w.I32(1);
+  int entry = w.NewLabel();
+  w.Offset(entry);
+  w.Place(entry);
+  w.I32(length);
+  w.I32(0);
+  w.EndChunk();
+  return w.Finish(false);
+}
+
 // Damaged chunks: every record and wave must lie inside the file.
 TEST_F(SoundTest, RecordsOrWavesOutsideTheFileAreBadGameData) {
   struct Case {
     const char* what;
     std::vector<uint8_t> (*make)();
   } const cases[] = {
-      {"a wave longer than the file",
-       [] {
-         GameFileWriter w;
-         w.BeginChunk("SOND");
-         w.I32(0);
-         w.EndChunk();
-         w.BeginChunk("AUDO");
-         w.I32(1);
-         int entry = w.NewLabel();
-         w.Offset(entry);
-         w.Place(entry);
-         w.I32(100000);
-         w.I32(0);
-         w.EndChunk();
-         return w.Finish(false);
-       }},
-      {"a negative wave length",
-       [] {
-         GameFileWriter w;
-         w.BeginChunk("SOND");
-         w.I32(0);
-         w.EndChunk();
-         w.BeginChunk("AUDO");
-         w.I32(1);
-         int entry = w.NewLabel();
-         w.Offset(entry);
-         w.Place(entry);
-         w.I32(-4);
-         w.EndChunk();
-         return w.Finish(false);
-       }},
+      {"a wave longer than the file", [] { return WaveOfLength(100000); }},
+      {"a negative wave length", [] { return WaveOfLength(-4); }},
       {"a record cut by the end of the file",
        [] {
          GameFileWriter w;
