@@ -3,8 +3,8 @@
 # half volume and at volume 0, then 660 Hz music from an Ogg file: one on
 # the sound table (compiled), one on the audio engine (code as text).  Each
 # runs on OpenAL Soft's wave-file backend, and mixed.py checks what was
-# mixed.  Then the audio-engine game runs with -noaudio: it runs, and the
-# built-ins answer as without sound.
+# mixed.  Then the audio-engine game runs with -noaudio, and where no audio
+# device opens: it runs, and the built-ins answer as without sound.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
@@ -43,5 +43,13 @@ build_and_play text "$work/src/engine.json" -noaudio
 [ "$status" -eq 0 ] || fail "$mode: exit status $status"
 expect_lines "system 0 voice -1 exists 1 type 1" "tone still playing 0" "music playing 0"
 case "$out" in *"OpenAL"* | *"AL Error"* | *"ALUT"*) fail "$mode: sound was touched" ;; esac
+
+# No audio device at all (no driver of that name): the same as -noaudio.
+mode="no device"
+ALSOFT_DRIVERS=no-such-driver build_and_play text "$work/src/engine.json"
+[ "$status" -eq 0 ] || fail "$mode: exit status $status"
+expect_lines "ALUT Error : " "No sound device: the game runs without sound" "system 0 voice -1 exists 1 type 1" \
+  "tone still playing 0" "music playing 0"
+case "$out" in *"OpenAL_PlayMP3"*) fail "$mode: music started" ;; esac
 
 report
