@@ -2,6 +2,7 @@
 // writes SOND records that both sound paths load, places Ogg music beside
 // the game file, and refuses sound entries it cannot use.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,10 @@ class BrickpackSoundsTest : public LoaderTest {
  protected:
   void SetUp() override {
     LoaderTest::SetUp();
-    dir = ::testing::TempDir() + "brickpack_sounds/";
-    std::filesystem::remove_all(dir);
+    // Each test its own folder: the tests may run at the same time.
+    std::string pattern = ::testing::TempDir() + "brickpack_sounds_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern + "/";
     std::filesystem::create_directories(dir + "out");
     // A minimal WAVE file and something that starts like an Ogg file.
     std::string wave = std::string("RIFF") + std::string(4, '\0') + "WAVEfmt ";
