@@ -30,7 +30,6 @@ STAND_IN void IO_LoadVirtualButtons(IniFile*) {}  // stand-in until the virtual 
 STAND_IN void Run_Start() {}              // stand-in until the run loop is built
 STAND_IN void Run_FrameTick() {}          // stand-in until the run loop is built
 
-STAND_IN void Motion_Grid_DestroyAll() {}         // stand-in until motion planning is built
 STAND_IN void Instance_FreeTables() {}            // stand-in until instances are built
 STAND_IN void Object_FreeAll() {}                 // stand-in until objects are built
 STAND_IN void Sprite_PreShutdown() {}             // empty on this platform
