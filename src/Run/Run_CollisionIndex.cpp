@@ -25,14 +25,29 @@ constexpr int64_t kCellLimit = int64_t{1} << 30;
 
 enum : uint8_t { kNotFiled = 0, kInCells = 1, kOversize = 2, kWaiting = 3 };
 
+// What a cell keeps of an instance, so that most candidates are turned down
+// without reading the instance itself.
+struct Entry {
+  CInstance* instance;
+  const CObject* listObject;  // whose own list holds it
+  int32_t box[4];             // the box it was filed under
+  int32_t firstCell[2];       // the first cell of its range, to report it once
+};
+
+// The cells over the room (and a margin) lie in an array; cells beyond it,
+// for instances outside the room, in a hash table.
 struct Grid {
   CRoom* room = nullptr;  // whose active list is filed
-  std::unordered_map<uint64_t, std::vector<CInstance*>> cells;
-  std::vector<CInstance*> oversize;
+  int64_t denseLeft = 0, denseTop = 0, denseColumns = 0, denseRows = 0;
+  std::vector<std::vector<Entry>> dense;
+  std::unordered_map<uint64_t, std::vector<Entry>> sparse;
+  std::vector<Entry> oversize;
   std::vector<CInstance*> moved;  // null where a moved instance was deleted
-  uint32_t queryMark = 0;
 };
 Grid g_Grid;
+
+constexpr int64_t kDenseMargin = 2;                // cells round the room
+constexpr int64_t kMaxDenseCells = int64_t{1} << 20;
 
 uint64_t g_ListSeq = 0;
 uint64_t g_ObjectSeq = 0;
@@ -47,6 +62,29 @@ uint64_t CellKey(int64_t cx, int64_t cy) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
 }
 
+bool Dense(int64_t cx, int64_t cy, size_t* index) {
+  const int64_t x = cx - g_Grid.denseLeft, y = cy - g_Grid.denseTop;
+  if (x < 0 || y < 0 || x >= g_Grid.denseColumns || y >= g_Grid.denseRows) return false;
+  *index = static_cast<size_t>(y * g_Grid.denseColumns + x);
+  return true;
+}
+
+// The cell's entries, made when missing.
+std::vector<Entry>& CellAt(int64_t cx, int64_t cy) {
+  size_t index;
+  if (Dense(cx, cy, &index)) return g_Grid.dense[index];
+  return g_Grid.sparse[CellKey(cx, cy)];
+}
+
+// The cell's entries, or null.
+std::vector<Entry>* FindCell(int64_t cx, int64_t cy) {
+  size_t index;
+  if (Dense(cx, cy, &index)) return &g_Grid.dense[index];
+  if (g_Grid.sparse.empty()) return nullptr;
+  auto it = g_Grid.sparse.find(CellKey(cx, cy));
+  return it == g_Grid.sparse.end() ? nullptr : &it->second;
+}
+
 void CellRange(const int32_t* box, int32_t out[4]) {
   out[0] = static_cast<int32_t>(CellOf(box[BBOX_LEFT]));
   out[1] = static_cast<int32_t>(CellOf(box[BBOX_TOP]));
@@ -59,46 +97,63 @@ int64_t CellCount(int64_t l, int64_t t, int64_t r, int64_t b) {
   return (r - l + 1) * (b - t + 1);
 }
 
-void RemoveFrom(std::vector<CInstance*>& list, CInstance* instance) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i] != instance) continue;
-    list[i] = list.back();
-    list.pop_back();
+Entry EntryOf(CInstance* instance) {
+  const CInstance::IndexState& s = instance->i_index;
+  Entry e;
+  e.instance = instance;
+  e.listObject = s.listObject;
+  for (int i = 0; i < 4; ++i) e.box[i] = instance->i_bbox[i];
+  e.firstCell[0] = s.cells[0];
+  e.firstCell[1] = s.cells[1];
+  return e;
+}
+
+// Calls f on the instance's entry in every cell it is filed under.
+template <typename F>
+void ForEachEntry(CInstance* instance, F f) {
+  const CInstance::IndexState& s = instance->i_index;
+  if (s.placement == kOversize) {
+    f(g_Grid.oversize, static_cast<size_t>(s.oversizeSlot));
     return;
   }
+  if (s.placement != kInCells) return;
+  for (int32_t cx = s.cells[0]; cx <= s.cells[2]; ++cx)
+    for (int32_t cy = s.cells[1]; cy <= s.cells[3]; ++cy) {
+      std::vector<Entry>* cell = FindCell(cx, cy);
+      if (cell == nullptr) continue;
+      std::vector<Entry>& list = *cell;
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].instance == instance) {
+          f(list, i);
+          break;
+        }
+    }
 }
 
 void Unfile(CInstance* instance) {
   CInstance::IndexState& s = instance->i_index;
-  if (s.placement == kInCells) {
-    for (int32_t cx = s.cells[0]; cx <= s.cells[2]; ++cx)
-      for (int32_t cy = s.cells[1]; cy <= s.cells[3]; ++cy) {
-        auto it = g_Grid.cells.find(CellKey(cx, cy));
-        if (it != g_Grid.cells.end()) RemoveFrom(it->second, instance);
-      }
-  } else if (s.placement == kOversize) {
-    std::vector<CInstance*>& list = g_Grid.oversize;
-    const int32_t slot = s.oversizeSlot;
-    list[slot] = list.back();
-    list[slot]->i_index.oversizeSlot = slot;
+  ForEachEntry(instance, [](std::vector<Entry>& list, size_t i) {
+    list[i] = list.back();
     list.pop_back();
-    s.oversizeSlot = -1;
-  }
+    if (&list == &g_Grid.oversize && i < list.size()) list[i].instance->i_index.oversizeSlot = static_cast<int32_t>(i);
+  });
+  s.oversizeSlot = -1;
   s.placement = kNotFiled;
 }
 
 void File(CInstance* instance, const int32_t cells[4]) {
   CInstance::IndexState& s = instance->i_index;
   for (int i = 0; i < 4; ++i) s.cells[i] = cells[i];
+  const Entry entry = EntryOf(instance);
   if (CellCount(cells[0], cells[1], cells[2], cells[3]) > kMaxFiledCells) {
     s.placement = kOversize;
     s.oversizeSlot = static_cast<int32_t>(g_Grid.oversize.size());
-    g_Grid.oversize.push_back(instance);
+    g_Grid.oversize.push_back(entry);
     return;
   }
   s.placement = kInCells;
   for (int32_t cx = cells[0]; cx <= cells[2]; ++cx)
-    for (int32_t cy = cells[1]; cy <= cells[3]; ++cy) g_Grid.cells[CellKey(cx, cy)].push_back(instance);
+    for (int32_t cy = cells[1]; cy <= cells[3]; ++cy) CellAt(cx, cy).push_back(entry);
 }
 
 void PushMoved(CInstance* instance) {
@@ -121,8 +176,12 @@ void Sync() {
     int32_t cells[4];
     CellRange(instance->i_bbox, cells);
     if (s.placement == kInCells && cells[0] == s.cells[0] && cells[1] == s.cells[1] && cells[2] == s.cells[2] &&
-        cells[3] == s.cells[3])
+        cells[3] == s.cells[3]) {
+      // Still under the same cells: only the entries change.
+      const Entry entry = EntryOf(instance);
+      ForEachEntry(instance, [&entry](std::vector<Entry>& list, size_t i) { list[i] = entry; });
       continue;
+    }
     Unfile(instance);
     File(instance, cells);
   }
@@ -130,11 +189,13 @@ void Sync() {
 }
 
 void Clear() {
-  for (auto& entry : g_Grid.cells)
-    for (CInstance* instance : entry.second) instance->i_index.placement = kNotFiled;
-  for (CInstance* instance : g_Grid.oversize) {
-    instance->i_index.placement = kNotFiled;
-    instance->i_index.oversizeSlot = -1;
+  for (auto& cell : g_Grid.dense)
+    for (Entry& e : cell) e.instance->i_index.placement = kNotFiled;
+  for (auto& cell : g_Grid.sparse)
+    for (Entry& e : cell.second) e.instance->i_index.placement = kNotFiled;
+  for (Entry& e : g_Grid.oversize) {
+    e.instance->i_index.placement = kNotFiled;
+    e.instance->i_index.oversizeSlot = -1;
   }
   for (CInstance* instance : g_Grid.moved) {
     if (instance == nullptr) continue;
@@ -142,7 +203,9 @@ void Clear() {
     instance->i_index.movedSlot = -1;
     instance->i_index.placement = kNotFiled;
   }
-  g_Grid.cells.clear();
+  g_Grid.dense.clear();
+  g_Grid.denseColumns = g_Grid.denseRows = 0;
+  g_Grid.sparse.clear();
   g_Grid.oversize.clear();
   g_Grid.moved.clear();
   g_Grid.room = nullptr;
@@ -153,6 +216,14 @@ void Rebuild() {
   Clear();
   g_Grid.room = g_CurrentRoom;
   if (g_CurrentRoom == nullptr) return;
+  const int64_t columns = CellOf(std::max(g_CurrentRoom->width, 0)) + 1 + 2 * kDenseMargin;
+  const int64_t rows = CellOf(std::max(g_CurrentRoom->height, 0)) + 1 + 2 * kDenseMargin;
+  if (columns * rows <= kMaxDenseCells) {
+    g_Grid.denseLeft = g_Grid.denseTop = -kDenseMargin;
+    g_Grid.denseColumns = columns;
+    g_Grid.denseRows = rows;
+    g_Grid.dense.resize(static_cast<size_t>(columns * rows));
+  }
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr; instance = instance->i_next) {
     instance->i_index.placement = kWaiting;
     PushMoved(instance);
@@ -160,19 +231,8 @@ void Rebuild() {
   Sync();
 }
 
-uint32_t NextQueryMark() {
-  if (++g_Grid.queryMark == 0) {
-    // The marks wrapped: no instance may keep a mark that looks current.
-    for (auto& entry : g_Grid.cells)
-      for (CInstance* instance : entry.second) instance->i_index.queryMark = 0;
-    for (CInstance* instance : g_Grid.oversize) instance->i_index.queryMark = 0;
-    g_Grid.queryMark = 1;
-  }
-  return g_Grid.queryMark;
-}
-
-bool InDescendantLists(const CInstance* instance, const CObject* object) {
-  const CObject* o = instance->i_index.listObject;
+bool InDescendantLists(const CObject* listObject, const CObject* object) {
+  const CObject* o = listObject;
   for (int32_t steps = 0; o != nullptr && steps <= g_ObjectCount; ++steps) {
     if (o == object) return true;
     o = o->parent;
@@ -180,8 +240,7 @@ bool InDescendantLists(const CInstance* instance, const CObject* object) {
   return false;
 }
 
-bool BoxMeets(const CInstance* instance, const CollisionRegion& r) {
-  const int32_t* b = instance->i_bbox;
+bool BoxMeets(const int32_t* b, const CollisionRegion& r) {
   return b[BBOX_LEFT] <= r.right && b[BBOX_RIGHT] >= r.left && b[BBOX_TOP] <= r.bottom && b[BBOX_BOTTOM] >= r.top;
 }
 
@@ -220,10 +279,13 @@ void Collision_NoteObjectJoined(CObject* object, CInstance* instance) {
   instance->i_index.listObject = object;
   instance->i_index.objectSeq = ++g_ObjectSeq;
   instance->i_index.chainEpoch = g_ChainEpoch;
+  Collision_NoteMoved(instance);  // its entries name the object
 }
 
 void Collision_NoteObjectLeft(CObject* object, CInstance* instance) {
-  if (instance->i_index.listObject == object) instance->i_index.listObject = nullptr;
+  if (instance->i_index.listObject != object) return;
+  instance->i_index.listObject = nullptr;
+  Collision_NoteMoved(instance);
 }
 
 void Collision_NoteParentsChanged() { ++g_ChainEpoch; }
@@ -269,35 +331,39 @@ bool Collision_Candidates(CollisionWalk walk, CObject* object, const CollisionRe
   if (g_Grid.room != g_CurrentRoom) Rebuild();
   Sync();
 
-  const uint32_t mark = NextQueryMark();
   bool unsure = false;
-  auto consider = [&](CInstance* instance) {
-    CInstance::IndexState& s = instance->i_index;
-    if (s.queryMark == mark) return;
-    s.queryMark = mark;
-    if (!BoxMeets(instance, region)) return;
+  auto consider = [&](const Entry& e) {
+    if (!BoxMeets(e.box, region)) return;
+    CInstance* instance = e.instance;
+    const CInstance::IndexState& s = instance->i_index;
     switch (walk) {
       case CollisionWalk::Active:
         if (std::isnan(instance->i_listdepth)) unsure = true;
         break;
       case CollisionWalk::Own:
-        if (s.listObject != object || s.objectSeq <= after) return;
+        if (e.listObject != object || s.objectSeq <= after) return;
         break;
       case CollisionWalk::Descendants:
-        if (s.listObject == nullptr || s.objectSeq <= after) return;
+        if (e.listObject == nullptr) return;
+        // Joined under another parent chain: the lists may differ from it.
         if (s.chainEpoch != g_ChainEpoch) unsure = true;
-        if (!InDescendantLists(instance, object)) return;
+        if (!InDescendantLists(e.listObject, object) || s.objectSeq <= after) return;
         break;
     }
     out->push_back(instance);
   };
   for (int64_t cx = l; cx <= r; ++cx)
     for (int64_t cy = t; cy <= b; ++cy) {
-      auto it = g_Grid.cells.find(CellKey(cx, cy));
-      if (it == g_Grid.cells.end()) continue;
-      for (CInstance* instance : it->second) consider(instance);
+      const std::vector<Entry>* cell = FindCell(cx, cy);
+      if (cell == nullptr) continue;
+      for (const Entry& e : *cell) {
+        // An instance filed under several cells is taken in the first of
+        // them that the region reaches.
+        if (std::max<int64_t>(e.firstCell[0], l) != cx || std::max<int64_t>(e.firstCell[1], t) != cy) continue;
+        consider(e);
+      }
     }
-  for (CInstance* instance : g_Grid.oversize) consider(instance);
+  for (const Entry& e : g_Grid.oversize) consider(e);
   if (unsure) {
     out->clear();
     return false;

@@ -160,7 +160,6 @@ class CInstance {
     uint8_t moved = 0;                // in the index's list of moved instances
     int32_t movedSlot = -1;
     int32_t oversizeSlot = -1;
-    uint32_t queryMark = 0;
     uint32_t chainEpoch = 0;      // parent-chain epoch when the object lists were joined
     uint64_t listSeq = 0;         // order of insertion into the room list
     uint64_t objectSeq = 0;       // order of joining the object lists
