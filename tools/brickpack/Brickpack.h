@@ -55,6 +55,21 @@ struct PackTimeLine {
   std::vector<PackMoment> moments;  // in increasing order of time
 };
 
+// A path's control point; speed is a percentage of the follower's speed.
+struct PackPathPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+  float speed = 100.0f;
+};
+
+struct PackPath {
+  std::string name;
+  int32_t kind = 0;  // 0 straight, 1 smooth
+  bool closed = true;
+  int32_t precision = 4;
+  std::vector<PackPathPoint> points;
+};
+
 struct PackRoom {
   std::string name;
   std::string caption;
@@ -108,6 +123,7 @@ struct PackGame {
   std::vector<PackObject> objects;
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
+  std::vector<PackPath> paths;
   std::vector<PackSound> sounds;
 };
 
@@ -160,6 +176,12 @@ bool Pack_ForEachTimeLineCode(const PackGame& game,
                               bool (*piece)(void* context, const std::string& name, const std::string& text),
                               void* context);
 void Pack_WriteTimeLines(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
+
+// Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
+// constants, and the PATH chunk.
+bool Pack_ReadPaths(json_object* paths, PackGame* game, std::string* error);
+void Pack_InstallPathNames(const PackGame& game);
+void Pack_WritePaths(const PackGame& game, GameFileWriter& w);
 
 // Sounds (Brickpack_Sounds.cpp): reading the "sounds" array, their names as
 // constants, the SOND and AUDO chunks, and the music files copied into the
