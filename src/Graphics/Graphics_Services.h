@@ -4,17 +4,9 @@
 
 #include <cstdint>
 
-// Texture table.
-int GR_Texture_Create_From_Data(const void* data, int size, int unused, bool keepFullSize);
-void GR_Texture_Free_All();
-void GR_Texture_Empty_Table();
-// Surfaces.
-void GR_Surface_Free_All();
-bool GR_Surface_Exists(int id);
-int GR_Surface_Get_Texture(int id);
-extern int32_t g_CurrentSurface;
 // Drawing helpers.
 void GR_Draw_Init();
+float GR_Draw_Get_Alpha();
 void GR_Draw_Clear(uint32_t colour);
 void GR_D3D_Init_Primitives();
 void GR_Text_Free_Default_Font();
@@ -41,11 +33,6 @@ void GR_Draw_Primitive_Begin(int kind, int texture);
 void GR_Draw_Vertex(float x, float y);
 void GR_Draw_Primitive_End();
 
-// Screen read-back and PNG writing.
-namespace Graphics {
-uint32_t* ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height);
-}
-bool write_png_file(const char* name, const uint32_t* pixels, int width, int height);
 
 // The debug form (none on this platform).
 void* DebugForm_Create();
