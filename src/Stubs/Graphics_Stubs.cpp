@@ -3,7 +3,6 @@
 // service takes their place as soon as it is linked.
 #include <cstdint>
 
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
@@ -17,13 +16,6 @@ STAND_IN uint32_t g_GameOptionFlags = 0;
 STAND_IN const char* g_DisplayName = nullptr;
 STAND_IN char* g_OptionsDisplayName = nullptr;
 STAND_IN uint8_t g_Running = 0;
-
-STAND_IN unsigned char* PNG_LoadImage(const void*, int, int* w, int* h, bool) {  // stand-in until PNG decoding is built
-  if (w) *w = -1;
-  if (h) *h = -1;
-  return nullptr;
-}
-STAND_IN void PNG_FreeImage() {}  // stand-in until PNG decoding is built
 
 STAND_IN void Profiler_BeginFrame() {}                 // stand-in until the profiler is built
 STAND_IN void Profiler_Begin(uint32_t, const char*) {}  // stand-in until the profiler is built
@@ -57,7 +49,6 @@ STAND_IN void GR_Draw_Primitive_Begin(int, int) {}  // stand-in until 2D drawing
 STAND_IN void GR_Draw_Vertex(float, float) {}       // stand-in until 2D drawing is built
 STAND_IN void GR_Draw_Primitive_End() {}            // stand-in until 2D drawing is built
 
-STAND_IN bool write_png_file(const char*, const uint32_t*, int, int) { return false; }  // stand-in until PNG writing is built
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform
