@@ -12,7 +12,6 @@ void GR_D3D_Init_Primitives();
 void GR_Text_Free_Default_Font();
 int GR_Transition_Get_Steps();
 void GR_Transition_Set_Steps(int steps);
-void EmbeddedImage_SetTable(const void* table);
 
 // Drawable resources.
 class CSprite;
