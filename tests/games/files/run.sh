@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays a game that keeps its settings in an INI file and writes a text
 # file, a binary file and its state as JSON in the save area, then reads
-# them back; played twice, the second run finds the first run's settings.
-# Compiled and as text.
+# them back, and leaves an INI file open at the end (written all the same);
+# played twice, the second run finds the first run's settings.  Compiled and
+# as text.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
@@ -20,6 +21,7 @@ for mode in compiled text; do
   [ "$(cat "$save/saves/notes.txt")" = "$(printf 'first line\n42.5 ')" ] || fail "$mode: notes.txt holds the wrong text"
   [ "$(od -An -tu1 "$save/data.bin" | tr -s ' ')" = " 7 8 44 10" ] || fail "$mode: data.bin holds the wrong bytes"
   printf '[game]\r\nvisits=2.000000\r\n[player]\r\nname=Ada\r\n' | cmp -s - "$save/settings.ini" || fail "$mode: settings.ini is not as written"
+  printf '[progress]\r\nchapter=two\r\n' | cmp -s - "$save/left_open.ini" || fail "$mode: the INI file left open was not written at the end"
   [ -e "$work/escape.txt" ] && fail "$mode: a file was written outside the save area"
 done
 
