@@ -15,10 +15,6 @@ const CValue& Value(int argc, const CValue* args, int i) {
 }
 
 void SetTruth(CValue& result, bool value) { result.SetReal(value ? 1.0 : 0.0); }
-void SetText(CValue& result, const char* text) {
-  result.SetString(text);
-  result.kind = VALUE_STRING;
-}
 
 // The player of a message built-in: a string names it, a real is its id.
 bool ByName(int argc, const CValue* args) { return argc >= 1 && args[0].kind == VALUE_STRING; }
@@ -50,7 +46,7 @@ void F_MplaySessionCreate(CValue& result, CInstance*, CInstance*, int argc, CVal
 }
 void F_MplaySessionFind(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(DPlay_FindSessions()); }
 void F_MplaySessionName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  SetText(result, DPlay_GetSessionName(Int(argc, args, 0)));
+  result.SetString(DPlay_GetSessionName(Int(argc, args, 0)));
 }
 void F_MplaySessionJoin(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   SetTruth(result, DPlay_JoinSession(Int(argc, args, 0), Text(argc, args, 1)));
@@ -64,7 +60,7 @@ void F_MplaySessionEnd(CValue& result, CInstance*, CInstance*, int, CValue*) {
 }
 void F_MplayPlayerFind(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(DPlay_FindPlayers()); }
 void F_MplayPlayerName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  SetText(result, DPlay_GetPlayerName(Int(argc, args, 0)));
+  result.SetString(DPlay_GetPlayerName(Int(argc, args, 0)));
 }
 void F_MplayPlayerId(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(DPlay_GetPlayerId(Int(argc, args, 0)));
@@ -105,7 +101,7 @@ void F_MplayMessagePlayer(CValue& result, CInstance*, CInstance*, int, CValue*) 
   result.SetReal(DPlay_GetMessagePlayer());
 }
 void F_MplayMessageName(CValue& result, CInstance*, CInstance*, int, CValue*) {
-  SetText(result, DPlay_GetMessageName());
+  result.SetString(DPlay_GetMessageName());
 }
 void F_MplayMessageCount(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(DPlay_GetMessageCount(Int(argc, args, 0)));
@@ -117,7 +113,7 @@ void F_MplayMessageClear(CValue& result, CInstance*, CInstance*, int argc, CValu
 void F_MplayIpaddress(CValue& result, CInstance*, CInstance*, int, CValue*) {
   char* text = nullptr;
   DPlay_GetIPAddress(&text);
-  SetText(result, text);
+  result.SetString(text);
 }
 
 }  // namespace

@@ -71,6 +71,12 @@ std::string ReadPath(const char* name) {
 // ---------------------------------------------------------------------------
 // Text slots
 
+// A slot found free, or -1 after the message of a full table.
+int FreeSlot(int slot) {
+  if (slot < 0) Error_ReportRunTime(kTooManyFiles, false);
+  return slot;
+}
+
 int LowestFreeText() {
   for (int i = 1; i < kFileSlots; ++i)
     if (g_TextFiles[i].mode == 0) return i;
@@ -106,11 +112,8 @@ TextFileSlot* WritingSlot(int argc, const CValue* args) {
 
 void OpenTextForWriting(CValue& result, int argc, const CValue* args, const char* mode) {
   result.SetReal(-1.0);
-  int slot = LowestFreeText();
-  if (slot < 0) {
-    Error_ReportRunTime(kTooManyFiles, false);
-    return;
-  }
+  const int slot = FreeSlot(LowestFreeText());
+  if (slot < 0) return;
   std::string path = SavePath(argc >= 1 ? args[0].Text() : "");
   if (path.empty()) return;
   ForceParentDirectories(path.c_str());
@@ -269,11 +272,8 @@ void File_CloseAll() {
 
 void F_FileTextOpenRead(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(-1.0);
-  int slot = LowestFreeText();
-  if (slot < 0) {
-    Error_ReportRunTime(kTooManyFiles, false);
-    return;
-  }
+  const int slot = FreeSlot(LowestFreeText());
+  if (slot < 0) return;
   TextFileSlot& s = g_TextFiles[slot];
   SetName(&s.name, nullptr);
   if (argc < 1 || args[0].kind != VALUE_STRING) {
@@ -298,11 +298,8 @@ void F_FileTextOpenRead(CValue& result, CInstance*, CInstance*, int argc, CValue
 
 void F_FileTextOpenFromString(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(-1.0);
-  int slot = LowestFreeText();
-  if (slot < 0) {
-    Error_ReportRunTime(kTooManyFiles, false);
-    return;
-  }
+  const int slot = FreeSlot(LowestFreeText());
+  if (slot < 0) return;
   if (argc < 1 || args[0].kind != VALUE_STRING) {
     g_Console.Output("ERROR!!! :: wrong type for filename\n");
     return;
@@ -342,7 +339,6 @@ void F_FileTextReadString(CValue& result, CInstance*, CInstance*, int argc, CVal
   std::string text;
   while (!LoadSave_feol(s->reader)) text.push_back(static_cast<char>(LoadSave_fgetc(s->reader)));
   result.SetString(text.c_str());
-  result.kind = VALUE_STRING;
 }
 
 void F_FileTextReadln(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
@@ -356,7 +352,6 @@ void F_FileTextReadln(CValue& result, CInstance*, CInstance*, int argc, CValue* 
     if (c == '\n') break;
   }
   result.SetString(line.c_str());
-  result.kind = VALUE_STRING;
 }
 
 void F_FileTextReadReal(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
@@ -416,14 +411,12 @@ void F_FileReadString(CValue& result, CInstance*, CInstance*, int, CValue*) {
   FILE* stream = Slot0Stream(1, "File not opened for reading.");
   if (stream == nullptr) return;
   result.SetString(ReadStreamLine(stream, true).c_str());
-  result.kind = VALUE_STRING;
 }
 
 void F_FileReadln(CValue& result, CInstance*, CInstance*, int, CValue*) {
   FILE* stream = Slot0Stream(1, "File not opened for reading.");
   if (stream == nullptr) return;
   result.SetString(ReadStreamLine(stream, false).c_str());
-  result.kind = VALUE_STRING;
 }
 
 void F_FileReadReal(CValue& result, CInstance*, CInstance*, int, CValue*) {
@@ -459,11 +452,8 @@ void F_FileWriteln(CValue&, CInstance*, CInstance*, int, CValue*) {
 
 void F_FileBinOpen(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(-1.0);
-  int slot = LowestFreeBinary();
-  if (slot < 0) {
-    Error_ReportRunTime(kTooManyFiles, false);
-    return;
-  }
+  const int slot = FreeSlot(LowestFreeBinary());
+  if (slot < 0) return;
   BinaryFileSlot& s = g_BinaryFiles[slot];
   CloseBinary(s);
   const char* name = argc >= 1 ? args[0].Text() : "";

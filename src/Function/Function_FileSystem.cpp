@@ -40,16 +40,6 @@ std::string MappedBundlePath(const char* name, int size) {
   return path;
 }
 
-void SetText(CValue& result, const char* text) {
-  result.SetString(text);
-  result.kind = VALUE_STRING;
-}
-
-// A memory-manager text from the path helpers, handed to the result.
-void TakeText(CValue& result, char* text) {
-  SetText(result, text);
-  MemoryManager::Free(text);
-}
 
 // The part of a path before its splitting separator (the last '\', else the
 // last '/'); empty when there is none or it comes first.
@@ -152,7 +142,7 @@ void F_FileFindFirst(CValue& result, CInstance*, CInstance*, int argc, CValue* a
   std::string bundle = MappedBundlePath(mask, kPathSize);
   if (!save.empty() && !bundle.empty()) FileFind_Glob(&g_FileFind, save.c_str(), bundle.c_str());
   g_FileFind.active = g_FileFind.count > 0;
-  SetText(result, g_FileFind.active ? g_FileFind.names[0] : "");
+  result.SetString(g_FileFind.active ? g_FileFind.names[0] : "");
 }
 
 void F_FileFindNext(CValue& result, CInstance*, CInstance*, int, CValue*) {
@@ -161,7 +151,7 @@ void F_FileFindNext(CValue& result, CInstance*, CInstance*, int, CValue*) {
     ++g_FileFind.position;
     if (g_FileFind.position < g_FileFind.count) name = g_FileFind.names[g_FileFind.position];
   }
-  SetText(result, name);
+  result.SetString(name);
 }
 
 void F_FileFindClose(CValue& result, CInstance*, CInstance*, int, CValue*) { FileFind_Close(&g_FileFind); }
@@ -173,42 +163,42 @@ void F_FileAttributes(CValue& result, CInstance*, CInstance*, int argc, CValue* 
 
 void F_FilenameName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* path = NameArgument(argc, args, 0);
-  TakeText(result, ExtractFileName(path != nullptr ? path : ""));
+  result.TakeString(ExtractFileName(path != nullptr ? path : ""));
 }
 
 void F_FilenamePath(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* path = NameArgument(argc, args, 0);
-  SetText(result, PathPart(path != nullptr ? path : "").c_str());
+  result.SetString(PathPart(path != nullptr ? path : "").c_str());
 }
 
 void F_FilenameDir(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* path = NameArgument(argc, args, 0);
   std::string part = PathPart(path != nullptr ? path : "");
   if (!part.empty() && (part.back() == '/' || part.back() == '\\')) part.pop_back();
-  SetText(result, part.c_str());
+  result.SetString(part.c_str());
 }
 
 void F_FilenameDrive(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* path = NameArgument(argc, args, 0);
-  SetText(result, ExtractFileDrive(path != nullptr ? path : ""));
+  result.SetString(ExtractFileDrive(path != nullptr ? path : ""));
 }
 
 void F_FilenameExt(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* path = NameArgument(argc, args, 0);
-  TakeText(result, ExtractFileExt(path != nullptr ? path : ""));
+  result.TakeString(ExtractFileExt(path != nullptr ? path : ""));
 }
 
 void F_FilenameChangeExt(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* path = NameArgument(argc, args, 0);
   const char* ext = NameArgument(argc, args, 1);
   if (path == nullptr || ext == nullptr) {
-    SetText(result, "");
+    result.SetString("");
     return;
   }
   const char* dot = std::strrchr(path, '.');
   std::string changed = dot != nullptr ? std::string(path, static_cast<size_t>(dot - path)) + ext
                                        : std::string(path) + "." + ext;
-  SetText(result, changed.c_str());
+  result.SetString(changed.c_str());
 }
 
 void F_ExecuteProgram(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
@@ -228,11 +218,11 @@ void F_ParameterCount(CValue& result, CInstance*, CInstance*, int, CValue*) {
 void F_ParameterString(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   char* text = nullptr;
   Platform_ParameterString(&text, argc >= 1 ? Value_RealToInt(args[0].val) : 0);
-  SetText(result, text);
+  result.SetString(text);
 }
 
 void F_EnvironmentGetVariable(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const char* name = NameArgument(argc, args, 0);
   const char* value = name != nullptr ? std::getenv(name) : nullptr;
-  SetText(result, value);
+  result.SetString(value);
 }

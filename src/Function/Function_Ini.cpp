@@ -42,10 +42,6 @@ bool IniOpen(const char* message) {
   return false;
 }
 
-void SetText(CValue& result, const char* text) {
-  result.SetString(text);
-  result.kind = VALUE_STRING;
-}
 
 }  // namespace
 
@@ -64,17 +60,17 @@ void F_IniOpen(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   g_IniFile = new IniFile(argc >= 1 ? args[0].Text() : "", false);
 }
 
-void F_IniClose(CValue& result, CInstance*, CInstance*, int, CValue*) { SetText(result, CloseIni().c_str()); }
+void F_IniClose(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetString(CloseIni().c_str()); }
 
 void F_IniReadString(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(0.0);
   if (!IniOpen(kNoFileToRead)) return;
   if (!AllTexts(argc, args, 3)) {
     Error_ReportRunTime("ini_read_string wrong type of arguments", false);
-    SetText(result, "");
+    result.SetString("");
     return;
   }
-  SetText(result, g_IniFile->ReadString(args[0].Text(), args[1].Text(), args[2].Text()));
+  result.SetString(g_IniFile->ReadString(args[0].Text(), args[1].Text(), args[2].Text()));
 }
 
 void F_IniReadReal(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {

@@ -113,10 +113,7 @@ void ObjectToValue(json_object* json, CValue* value) {
     case json_type_boolean: value->SetReal(json_object_get_boolean(json) ? 1.0 : 0.0); break;
     case json_type_double:
     case json_type_int: value->SetReal(json_object_get_double(json)); break;
-    case json_type_string:
-      value->SetString(json_object_get_string(json));
-      value->kind = VALUE_STRING;
-      break;
+    case json_type_string: value->SetString(json_object_get_string(json)); break;
     default: break;
   }
 }
@@ -134,7 +131,6 @@ CDS_Map* ObjectToMap(json_object* json, CDS_Map* map) {
   for (; !json_object_iter_equal(&it, &end); json_object_iter_next(&it)) {
     json_object* member = json_object_iter_peek_value(&it);
     CValue key(json_object_iter_peek_name(&it));
-    key.kind = VALUE_STRING;
     CValue value;
     switch (json_object_get_type(member)) {
       case json_type_null: continue;
@@ -298,13 +294,11 @@ int Json_TextToList(const char* text, const char* key, int listIndex) {
 
 void F_JsonEncode(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetString("");
-  result.kind = VALUE_STRING;
   if (argc < 1) return;
   const int32_t index = Num::TruncToInt32(args[0].val);
   std::string text;
   if (index < 0 || !Json_MapToText(index, &text)) return;
   result.SetString(text.c_str());
-  result.kind = VALUE_STRING;
 }
 
 void F_JsonDecode(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {

@@ -62,10 +62,6 @@ const char* Read(int argc, const CValue* args) {
   return node != nullptr && node->value != nullptr ? node->value : nullptr;
 }
 
-void SetText(CValue& result, const char* text) {
-  result.SetString(text);
-  result.kind = VALUE_STRING;
-}
 
 }  // namespace
 
@@ -97,7 +93,7 @@ void F_RegistryWriteReal(CValue& result, CInstance*, CInstance*, int argc, CValu
 }
 
 void F_RegistryReadString(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  SetText(result, Read(argc, args));
+  result.SetString(Read(argc, args));
 }
 
 void F_RegistryReadReal(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
@@ -112,7 +108,7 @@ void F_RegistryExists(CValue& result, CInstance*, CInstance*, int argc, CValue* 
 
 void F_RegistryWriteStringExt(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
 void F_RegistryWriteRealExt(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
-void F_RegistryReadStringExt(CValue& result, CInstance*, CInstance*, int, CValue*) { SetText(result, ""); }
+void F_RegistryReadStringExt(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetString(""); }
 void F_RegistryReadRealExt(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
 void F_RegistryExistsExt(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
 void F_RegistrySetRoot(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
