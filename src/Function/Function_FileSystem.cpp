@@ -26,6 +26,12 @@ const char* NameArgument(int argc, const CValue* args, int index) {
   return index < argc && args[index].kind == VALUE_STRING ? args[index].Text() : nullptr;
 }
 
+// The text of a path argument; a real is taken as the empty path.
+const char* PathArgument(int argc, const CValue* args) {
+  const char* path = NameArgument(argc, args, 0);
+  return path != nullptr ? path : "";
+}
+
 std::string MappedSavePath(const char* name, int size) {
   std::string path(static_cast<size_t>(size), '\0');
   if (name == nullptr || !LoadSave_SavePath(path.data(), size, name)) return std::string();
@@ -157,35 +163,29 @@ void F_FileFindNext(CValue& result, CInstance*, CInstance*, int, CValue*) {
 void F_FileFindClose(CValue& result, CInstance*, CInstance*, int, CValue*) { FileFind_Close(&g_FileFind); }
 
 void F_FileAttributes(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* name = NameArgument(argc, args, 0);
-  result.SetReal(Platform_FileAttributes(name != nullptr ? name : ""));
+  result.SetReal(Platform_FileAttributes(PathArgument(argc, args)));
 }
 
 void F_FilenameName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* path = NameArgument(argc, args, 0);
-  result.TakeString(ExtractFileName(path != nullptr ? path : ""));
+  result.TakeString(ExtractFileName(PathArgument(argc, args)));
 }
 
 void F_FilenamePath(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* path = NameArgument(argc, args, 0);
-  result.SetString(PathPart(path != nullptr ? path : "").c_str());
+  result.SetString(PathPart(PathArgument(argc, args)).c_str());
 }
 
 void F_FilenameDir(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* path = NameArgument(argc, args, 0);
-  std::string part = PathPart(path != nullptr ? path : "");
+  std::string part = PathPart(PathArgument(argc, args));
   if (!part.empty() && (part.back() == '/' || part.back() == '\\')) part.pop_back();
   result.SetString(part.c_str());
 }
 
 void F_FilenameDrive(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* path = NameArgument(argc, args, 0);
-  result.SetString(ExtractFileDrive(path != nullptr ? path : ""));
+  result.SetString(ExtractFileDrive(PathArgument(argc, args)));
 }
 
 void F_FilenameExt(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* path = NameArgument(argc, args, 0);
-  result.TakeString(ExtractFileExt(path != nullptr ? path : ""));
+  result.TakeString(ExtractFileExt(PathArgument(argc, args)));
 }
 
 void F_FilenameChangeExt(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
