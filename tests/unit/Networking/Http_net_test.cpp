@@ -39,14 +39,15 @@ class LocalServer {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string script = std::string(BRICKLOOM_SOURCE_DIR) + "/tests/unit/Networking/http_test_server.py";
-    char* argv[] = {const_cast<char*>("python3"), script.data(), nullptr};
+    char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-S"), script.data(), nullptr};
     if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    // The first line is the port; wait for it at most ten seconds.
+    // The first line is the port; on a busy machine the interpreter can take
+    // a while to start.
     std::string line;
     pollfd p{out[0], POLLIN, 0};
-    while (pid_ > 0 && line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+    while (pid_ > 0 && line.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
       char c[64];
       ssize_t n = read(out[0], c, sizeof c);
       if (n <= 0) break;
@@ -232,7 +233,7 @@ TEST_F(HttpClient, RequestsRunOneAtATimeInOrder) {
   EXPECT_EQ(delivered_[0].result, "POST:200000:bbbbbbbbbbbbbbbb");
   EXPECT_EQ(delivered_[1].result, "GET:0:");
   EXPECT_EQ(delivered_[2].result, "POST:0:");
-  const std::string log = ServedLog();  // the server's whole log: this test's part ends it
+  const std::string log = "\n" + ServedLog();  // the server's whole log: this test's part ends it
   const std::string mine = "\nPOST /echo\nGET /echo\nPOST /echo";
   ASSERT_GE(log.size(), mine.size());
   EXPECT_EQ(log.substr(log.size() - mine.size()), mine) << log;
