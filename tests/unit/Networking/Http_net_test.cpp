@@ -1,5 +1,5 @@
 // The HTTP client and the HTTP built-ins against a real local server
-// (tests/unit/Networking/http_test_server.py on a free port of 127.0.0.1,
+// (tests/support/http_test_server.py on a free port of 127.0.0.1,
 // started here and stopped by its process id).
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ class LocalServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string script = std::string(BRICKLOOM_SOURCE_DIR) + "/tests/unit/Networking/http_test_server.py";
+    std::string script = std::string(BRICKLOOM_SOURCE_DIR) + "/tests/support/http_test_server.py";
     char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-S"), script.data(), nullptr};
     if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# A small HTTP server for the HTTP client's tests.  It binds a free port on
+# A small HTTP server for the tests of the HTTP client and the HTTP built-ins.  It binds a free port on
 # 127.0.0.1, prints the port on its first line and serves until it is killed.
 #   GET  /hello          "hello world"
 #   GET  /missing        404 "nope"
