@@ -3,9 +3,9 @@
 // A text that is not an object is wrapped into one under the member
 // "default": an array as its value, anything else as a string.  The array is
 // parsed on its own and placed in the object by json-c, and a text holding a
-// double quote is never wrapped as a string (such a text could close the
-// string and add members of its own; it does not parse as a wrapped string
-// in any case), so the text never adds members beside "default".
+// double quote is never wrapped as a string (it could close the string and
+// add members of its own; mostly it just fails to parse), so no text adds
+// members beside "default".  Such a text decodes to nothing (-1).
 #include "Function/Function_Json.h"
 
 #include <json-c/json.h>
