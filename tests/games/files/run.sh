@@ -8,7 +8,7 @@
 source "$(dirname "$0")/../lib.sh"
 
 save="$work/home/.config/filestest"
-printf 'shipped with the game' > "$work/prog/assets/levels.dat"
+printf 'shipped with the game' > "$work/prog/assets/levels.lvl"
 
 for mode in compiled text; do
   rm -rf "$save"
@@ -16,7 +16,7 @@ for mode in compiled text; do
     build_and_play "$mode" "$here/game.json" || continue 2
     [ "$status" -eq 0 ] || fail "$mode run $run: exit status $status"
     expect_lines "visits: $run" "ini: Ada $run" "text: first line" "real: 42.50" "eof: 1" \
-      "bin: 4 44" "json: level 3, 2 items, first sword, hp 12" "exists: 1 0 0" "shipped: levels.dat" "Entering main loop."
+      "bin: 4 44" "json: level 3, 2 items, first sword, hp 12" "exists: 1 0 0" "shipped: levels.lvl" "Entering main loop."
   done
   [ "$(cat "$save/saves/notes.txt")" = "$(printf 'first line\n42.5 ')" ] || fail "$mode: notes.txt holds the wrong text"
   [ "$(od -An -tu1 "$save/data.bin" | tr -s ' ')" = " 7 8 44 10" ] || fail "$mode: data.bin holds the wrong bytes"
