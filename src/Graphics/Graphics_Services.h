@@ -14,8 +14,6 @@ bool GR_Surface_Exists(int id);
 int GR_Surface_Get_Texture(int id);
 extern int32_t g_CurrentSurface;
 // Drawing helpers.
-void GR_Draw_Init();
-void GR_Draw_Clear(uint32_t colour);
 void GR_D3D_Init_Primitives();
 void GR_Text_Free_Default_Font();
 int GR_Transition_Get_Steps();
@@ -34,12 +32,8 @@ CBackground* Background_Get(int index);
 int Background_Find(const char* name);
 int Font_Find(const char* name);
 
-// 2D drawing used by the engine itself.
-void GR_Draw_Rectangle_Color(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
-                             uint32_t c4, bool outline);
-void GR_Draw_Primitive_Begin(int kind, int texture);
-void GR_Draw_Vertex(float x, float y);
-void GR_Draw_Primitive_End();
+// 2D drawing.
+#include "Graphics/Graphics_Draw.h"
 
 // Screen read-back and PNG writing.
 namespace Graphics {

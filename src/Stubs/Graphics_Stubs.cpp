@@ -42,8 +42,6 @@ STAND_IN void GR_Surface_Free_All() {}                     // stand-in until sur
 STAND_IN bool GR_Surface_Exists(int) { return false; }     // stand-in until surfaces are built
 STAND_IN int GR_Surface_Get_Texture(int) { return -1; }    // stand-in until surfaces are built
 
-STAND_IN void GR_Draw_Init() {}                 // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Clear(uint32_t) {}        // stand-in until 2D drawing is built
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
 STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are built
 static int s_TransitionSteps = 1;  // stand-in until transitions are built
@@ -59,11 +57,6 @@ STAND_IN bool Background_Exists(int) { return false; }            // stand-in un
 STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in until backgrounds are built
 STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
 STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
-
-STAND_IN void GR_Draw_Rectangle_Color(float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, bool) {}  // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Primitive_Begin(int, int) {}  // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Vertex(float, float) {}       // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Primitive_End() {}            // stand-in until 2D drawing is built
 
 namespace Graphics {
 STAND_IN uint32_t* ReadScreenPixels(int, int, int, int, int, int) { return nullptr; }  // stand-in until read-back is built
