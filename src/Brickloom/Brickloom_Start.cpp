@@ -14,6 +14,7 @@
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Linux/BrickloomM.h"
 #include "Networking/Networking_Services.h"

@@ -33,15 +33,6 @@ STAND_IN void Overlay_EndFrame() {}                    // stand-in until the deb
 STAND_IN void Overlay_BeginDraw() {}                   // stand-in until the debug overlay is built
 STAND_IN void Overlay_EndDraw() {}                     // stand-in until the debug overlay is built
 
-STAND_IN int GR_Texture_Create_From_Data(const void*, int, int, bool) { return -1; }  // stand-in until the texture table is built
-STAND_IN void GR_Texture_Free_All() {}     // stand-in until the texture table is built
-STAND_IN void GR_Texture_Empty_Table() {}  // stand-in until the texture table is built
-
-STAND_IN int32_t g_CurrentSurface = -1;                    // stand-in until surfaces are built
-STAND_IN void GR_Surface_Free_All() {}                     // stand-in until surfaces are built
-STAND_IN bool GR_Surface_Exists(int) { return false; }     // stand-in until surfaces are built
-STAND_IN int GR_Surface_Get_Texture(int) { return -1; }    // stand-in until surfaces are built
-
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
 STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are built
 static int s_TransitionSteps = 1;  // stand-in until transitions are built
@@ -58,9 +49,6 @@ STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in u
 STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
 STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
 
-namespace Graphics {
-STAND_IN uint32_t* ReadScreenPixels(int, int, int, int, int, int) { return nullptr; }  // stand-in until read-back is built
-}
 STAND_IN bool write_png_file(const char*, const uint32_t*, int, int) { return false; }  // stand-in until PNG writing is built
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
