@@ -8,6 +8,7 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 
 uint32_t g_DrawColour = 0xFF000000;
@@ -365,8 +366,19 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uin
 void GR_Draw_Primitive_Begin(int kind, int texture) {
   g_PrimitiveCount = 0;
   g_PrimitiveKind = kind;
-  g_PrimitiveHasPage = false;
-  g_PrimitiveTexture = texture;
+  TPageEntry* page = nullptr;
+  g_PrimitiveTexture = GR_Texture_From_Argument(texture, &page);
+  g_PrimitiveHasPage = page != nullptr;
+  if (page == nullptr) return;
+  // Coordinates 0..1 will span the image's rectangle on its page, in the
+  // page texture's full size.
+  const GLTexture* object = GR_Texture_Get_Object(g_PrimitiveTexture);
+  g_PrimitivePageX = page->x;
+  g_PrimitivePageY = page->y;
+  g_PrimitivePageTargetWidth = page->targetWidth;
+  g_PrimitivePageTargetHeight = page->targetHeight;
+  g_PrimitivePageWidth = object != nullptr && object->Width() > 0 ? float(object->Width()) : 1.0f;
+  g_PrimitivePageHeight = object != nullptr && object->Height() > 0 ? float(object->Height()) : 1.0f;
 }
 
 void GR_Draw_Vertex(float x, float y) { AddPrimitiveVertex(x, y, 0, 0, g_DrawColour); }
@@ -387,7 +399,7 @@ void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t c
 
 void GR_Draw_Primitive_End() {
   if (g_PrimitiveKind < PR_POINTLIST || g_PrimitiveKind > PR_TRIANGLEFAN) return;
-  GLTexture* texture = nullptr;
+  GLTexture* texture = GR_Texture_Get_Object(g_PrimitiveTexture);
   auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(g_PrimitiveKind, texture, 24, g_PrimitiveCount));
   std::copy_n(g_PrimitiveVertices, g_PrimitiveCount, v);
 }

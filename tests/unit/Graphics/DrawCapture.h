@@ -1,5 +1,6 @@
-// A recording GL fake that also keeps the vertices of every draw, so that
-// tests can assert what shapes and text wrote into the vertex batch.
+// The graphics fixture with the recording fake keeping the vertices of every
+// draw, read back as the vertex formats, so that tests can assert what
+// shapes and text wrote into the vertex batch.
 #pragma once
 
 #include <cstring>
@@ -7,49 +8,38 @@
 
 #include "GraphicsTestFixture.h"
 
-class CDrawCapture : public CGLRecorder {
- public:
+class DrawFixture : public GraphicsFixture {
+ protected:
   struct Draw {
     GLenum mode = 0;
     int stride = 0;
-    bool textured = false;
     std::vector<VertexColour> colour;  // stride 16
     std::vector<Vertex2D> v2d;         // stride 24
+    size_t Count() const { return stride == 16 ? colour.size() : v2d.size(); }
   };
-  std::vector<Draw> draws;
 
-  void DrawArrays(GLenum mode, int first, int count) override {
-    CGLRecorder::DrawArrays(mode, first, count);
-    Draw d;
-    d.mode = mode;
-    d.stride = lastDraw.stride;
-    d.textured = lastDraw.texcoord;
-    const auto* base = static_cast<const uint8_t*>(lastDraw.vertexPtr);
-    if (d.stride == 16) {
-      d.colour.resize(size_t(count));
-      std::memcpy(d.colour.data(), base + first * 16, size_t(count) * 16);
-    } else if (d.stride == 24) {
-      d.v2d.resize(size_t(count));
-      std::memcpy(d.v2d.data(), base - 12 + first * 24, size_t(count) * 24);  // x lies 12 bytes in
-    }
-    draws.push_back(std::move(d));
-  }
-  size_t Count(const Draw& d) const { return d.stride == 16 ? d.colour.size() : d.v2d.size(); }
-};
-
-// The graphics fixture drawing into a capture.
-class DrawFixture : public GraphicsFixture {
- protected:
-  CDrawCapture capture;
   void SetUp() override {
     GraphicsFixture::SetUp();
-    GL_SetApi(&capture);
+    gl.keepVertices = true;
   }
   // Flushes the batch and hands back what was drawn since the last call.
-  std::vector<CDrawCapture::Draw> Drawn() {
+  std::vector<Draw> Drawn() {
     Graphics::Flush();
-    auto out = std::move(capture.draws);
-    capture.draws.clear();
+    std::vector<Draw> out;
+    for (const auto& d : gl.drawn) {
+      Draw draw;
+      draw.mode = d.mode;
+      draw.stride = d.stride;
+      if (d.stride == 16) {
+        draw.colour.resize(d.bytes.size() / 16);
+        std::memcpy(draw.colour.data(), d.bytes.data(), draw.colour.size() * 16);
+      } else if (d.stride == 24) {
+        draw.v2d.resize(d.bytes.size() / 24);
+        std::memcpy(draw.v2d.data(), d.bytes.data(), draw.v2d.size() * 24);
+      }
+      out.push_back(std::move(draw));
+    }
+    gl.drawn.clear();
     return out;
   }
 };

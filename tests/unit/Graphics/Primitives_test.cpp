@@ -4,6 +4,7 @@
 
 #include "DrawCapture.h"
 #include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_Texture.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ class Primitives : public DrawFixture {
 };
 
 // Positions of a draw's vertices, whatever their format.
-std::vector<std::pair<float, float>> Points(const CDrawCapture::Draw& d) {
+template <typename D>
+std::vector<std::pair<float, float>> Points(const D& d) {
   std::vector<std::pair<float, float>> p;
   for (auto& v : d.colour) p.push_back({v.x, v.y});
   for (auto& v : d.v2d) p.push_back({v.x, v.y});
@@ -48,11 +50,10 @@ TEST_F(Primitives, ColourStateAndArithmetic) {
   EXPECT_EQ(GR_Color_Lerp(0x0000FF, 0xFF0000, 0.0f), 0x0000FFu);
 
   gl.Reset();
-  capture.Reset();
   GR_Draw_Clear(0x0000FF);  // red with alpha 0
-  EXPECT_TRUE(capture.Has("ClearColor 1 0 0 0"));
+  EXPECT_TRUE(gl.Has("ClearColor 1 0 0 0"));
   GR_Draw_Clear_Alpha(0x0000FF, 0.5f);
-  EXPECT_TRUE(capture.Has("ClearColor 1 0 0 0.498039"));
+  EXPECT_TRUE(gl.Has("ClearColor 1 0 0 0.498039"));
 }
 
 TEST_F(Primitives, CirclePrecisionAndTable) {
@@ -104,15 +105,16 @@ TEST_F(Primitives, EveryShapeMakesItsRequests) {
        {{GL_TRIANGLE_FAN, 24, 5}}},
   };
   for (const Case& c : cases) {
+    gl.Reset();
     c.draw();
     auto drawn = Drawn();
+    EXPECT_EQ(gl.Count("EnableClientState 32888"), 0) << c.name;  // never textured
     ASSERT_EQ(drawn.size(), c.requests.size()) << c.name;
     for (size_t i = 0; i < drawn.size(); ++i) {
       auto [mode, stride, count] = c.requests[i];
       EXPECT_EQ(drawn[i].mode, mode) << c.name << " request " << i;
       EXPECT_EQ(drawn[i].stride, stride) << c.name << " request " << i;
-      EXPECT_EQ(capture.Count(drawn[i]), count) << c.name << " request " << i;
-      EXPECT_FALSE(drawn[i].textured) << c.name;
+      EXPECT_EQ(drawn[i].Count(), count) << c.name << " request " << i;
     }
   }
 }
@@ -261,6 +263,46 @@ TEST_F(Primitives, UserPrimitiveCollectsAtMost1001Vertices) {
     GR_Draw_Primitive_End();
     EXPECT_TRUE(Drawn().empty()) << kind;
   }
+}
+
+TEST_F(Primitives, UserPrimitiveTexturesAreIdsOrPageHandles) {
+  static uint32_t pixels[100 * 50] = {};
+  const int id = GR_Texture_Create_From_Pixels(100, 50, pixels, sizeof pixels);  // on a 128 x 64 texture
+  ASSERT_GE(id, 0);
+  TPageEntry* page = TPage_Create();
+  *page = {10, 20, 40, 30, 0, 0, 40, 30, 40, 30, static_cast<int16_t>(id)};
+
+  GR_Draw_Primitive_Begin(PR_TRIANGLELIST, id);  // a texture id: coordinates as given
+  GR_Draw_Vertex_Texture(0, 0, 0.5f, 0.25f);
+  GR_Draw_Primitive_End();
+  auto d = Drawn();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(gl.lastDraw.texcoord);
+  EXPECT_EQ(d[0].v2d[0].u, 0.5f);
+
+  GR_Draw_Primitive_Begin(PR_TRIANGLELIST, TPage_Handle(page));  // 0..1 spans the page rectangle
+  GR_Draw_Vertex_Texture(0, 0, 1, 0.5f);
+  GR_Draw_Vertex_Texture_Color(0, 0, 0, 0, 0xFFFFFF, 1);
+  GR_Draw_Primitive_End();
+  d = Drawn();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(gl.lastDraw.texcoord);
+  EXPECT_FLOAT_EQ(d[0].v2d[0].u, (10 + 40) / 128.0f);
+  EXPECT_FLOAT_EQ(d[0].v2d[0].v, (20 + 15) / 64.0f);
+  EXPECT_FLOAT_EQ(d[0].v2d[1].u, 10 / 128.0f);
+
+  // Anything else is no texture: drawn untextured, never read as an address.
+  for (int other : {-1, 12345, TPage_Handle(page) + 1000}) {
+    GR_Draw_Primitive_Begin(PR_TRIANGLELIST, other);
+    GR_Draw_Vertex_Texture(0, 0, 0.5f, 0.5f);
+    GR_Draw_Primitive_End();
+    d = Drawn();
+    ASSERT_EQ(d.size(), 1u) << other;
+    EXPECT_FALSE(gl.lastDraw.texcoord) << other;
+    EXPECT_EQ(d[0].v2d[0].u, 0.5f) << other;
+  }
+  TPage_Free(page);
+  GR_Texture_Free(id);
 }
 
 }  // namespace
