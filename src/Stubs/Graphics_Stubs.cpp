@@ -34,11 +34,11 @@ STAND_IN void Overlay_BeginDraw() {}                   // stand-in until the deb
 STAND_IN void Overlay_EndDraw() {}                     // stand-in until the debug overlay is built
 
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
-STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are built
 static int s_TransitionSteps = 1;  // stand-in until transitions are built
 STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 STAND_IN void EmbeddedImage_SetTable(const void*) {}  // stand-in until built-in images are built
+STAND_IN GLTexture* EmbeddedImage_CreateTexture(int) { return nullptr; }  // stand-in until built-in images are built
 
 STAND_IN bool Sprite_Exists(int) { return false; }                // stand-in until sprites are built
 STAND_IN CSprite* Sprite_Get(int) { return nullptr; }              // stand-in until sprites are built
@@ -47,7 +47,13 @@ STAND_IN int Sprite_Find(const char*) { return -1; }               // stand-in u
 STAND_IN bool Background_Exists(int) { return false; }            // stand-in until backgrounds are built
 STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in until backgrounds are built
 STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
-STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
+STAND_IN int Sprite_GetFrameCount(int) { return 0; }  // stand-in until sprites are built
+STAND_IN int Sprite_GetWidth(int) { return 0; }       // stand-in until sprites are built
+STAND_IN int Sprite_GetHeight(int) { return 0; }      // stand-in until sprites are built
+STAND_IN void Sprite_GetFrameGlyphBox(int, int, int32_t box[4]) { box[0] = box[1] = box[2] = box[3] = 0; }  // stand-in until sprites are built
+STAND_IN void Sprite_DrawFrameExt(int, int, float, float, float, float, float, uint32_t, float) {}  // stand-in until sprites are built
+STAND_IN void Sprite_DrawFrameGeneral(int, int, float, float, float, float, float, float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, float) {}  // stand-in until sprites are built
+STAND_IN GLTexture* g_OverlayFont = nullptr;  // stand-in until the debug overlay is built
 
 STAND_IN bool write_png_file(const char*, const uint32_t*, int, int) { return false; }  // stand-in until PNG writing is built
 
