@@ -15,8 +15,12 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-Matrix4x4 s_Matrix[3];
-Matrix4x4 s_WorldView;
+// The view, projection and world start as the identity, so that a world
+// that nobody has set yet leaves the view as it is.
+Matrix4x4 s_Matrix[3] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+Matrix4x4 s_WorldView = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 struct {
   float x = 0, y = 0, w = 640, h = 480, angle = 0;
 } s_View;
