@@ -8,9 +8,6 @@
 void GR_D3D_Init_Primitives();
 int GR_Transition_Get_Steps();
 void GR_Transition_Set_Steps(int steps);
-void EmbeddedImage_SetTable(const void* table);
-// A texture over built-in image n (15: the built-in font's 256 x 128 image).
-struct GLTexture* EmbeddedImage_CreateTexture(int index);
 
 // Drawable resources.
 class CSprite;

@@ -61,7 +61,3 @@ void GR_Text_Draw_Color(float x, float y, const char* text, int separation, int 
 void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int separation, int wrapWidth,
                                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                     uint32_t c4, float alpha);
-
-// The built-in font's glyph boxes: 4 bytes {x, y, w, h} for each code
-// 32..137 on the 256 x 128 built-in font image.
-extern const uint8_t g_DefaultFontGlyphs[106 * 4];
