@@ -15,8 +15,8 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// The view, projection and world start as the identity, so that a world
-// that nobody has set yet leaves the view as it is.
+// View, projection and world start as identities: the world matrix of 2D
+// drawing is the identity until game code transforms it.
 Matrix4x4 s_Matrix[3] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
                          {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
                          {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
