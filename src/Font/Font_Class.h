@@ -91,9 +91,9 @@ class CFontBL {
   void Reset();
   void FreeOwnPage();
   void SetName(const char* name);
-  // The texture the glyphs are drawn from (page or own), with its entry;
-  // false for a font that has neither.
-  bool DrawTexture(GLTexture** texture, float* uScale, float* vScale) const;
+  // The texture the glyphs are drawn from (the page's, or the font's own
+  // without a page) and its scales; false for a font that has neither.
+  bool DrawTexture(const TPageEntry* page, GLTexture** texture, float* uScale, float* vScale) const;
 
   std::string m_Name;
   bool m_HasName = false;

@@ -64,8 +64,7 @@ TPageEntry* CFontBL::GetPage() const {
   return m_PageRecord != 0 ? TPage_FromFileOffset(m_PageRecord) : nullptr;
 }
 
-bool CFontBL::DrawTexture(GLTexture** texture, float* uScale, float* vScale) const {
-  const TPageEntry* page = GetPage();
+bool CFontBL::DrawTexture(const TPageEntry* page, GLTexture** texture, float* uScale, float* vScale) const {
   const TextureEntry* entry = GR_Texture_Get_Entry(page != nullptr ? page->texture : m_Texture);
   if (entry == nullptr || entry->texture == nullptr) return false;
   *texture = entry->texture;
@@ -88,10 +87,10 @@ void CFontBL::Draw(float x, float y, const uint16_t* text, uint32_t colour, floa
     }
     return;
   }
+  const TPageEntry* page = GetPage();
   GLTexture* texture;
   float uScale, vScale;
-  if (n == 0 || !DrawTexture(&texture, &uScale, &vScale)) return;
-  const TPageEntry* page = GetPage();
+  if (n == 0 || !DrawTexture(page, &texture, &uScale, &vScale)) return;
   const uint32_t vc = GlyphColour(colour, alpha);
   float pen = x;
   for (int start = 0; start < n; start += GlyphsPerRequest()) {
@@ -135,10 +134,10 @@ void CFontBL::DrawTransformed(float x, float y, const uint16_t* text, float sx, 
     }
     return;
   }
+  const TPageEntry* page = GetPage();
   GLTexture* texture;
   float uScale, vScale;
-  if (n == 0 || !DrawTexture(&texture, &uScale, &vScale)) return;
-  const TPageEntry* page = GetPage();
+  if (n == 0 || !DrawTexture(page, &texture, &uScale, &vScale)) return;
   const uint32_t vc = GlyphColour(colour, alpha);
   float px = x, py = y;
   for (int start = 0; start < n; start += GlyphsPerRequest()) {
