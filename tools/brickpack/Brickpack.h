@@ -58,6 +58,21 @@ struct PackTimeLine {
   std::vector<PackMoment> moments;  // in increasing order of time
 };
 
+// A path's control point; speed is a percentage of the follower's speed.
+struct PackPathPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+  float speed = 100.0f;
+};
+
+struct PackPath {
+  std::string name;
+  int32_t kind = 0;  // 0 straight, 1 smooth
+  bool closed = true;
+  int32_t precision = 4;
+  std::vector<PackPathPoint> points;
+};
+
 struct PackRoom {
   std::string name;
   std::string caption;
@@ -113,6 +128,20 @@ struct PackFontSheet {
   std::vector<PackGlyph> glyphs;
 };
 
+// A sound: a WAVE file embedded in the game file, or an Ogg Vorbis file
+// placed beside it as music.
+struct PackSound {
+  std::string name;
+  std::string file;  // as written in the description
+  bool music = false;
+  int32_t kind = 0;
+  double volume = 1.0;
+  double pan = 0.0;
+  bool preload = true;
+  int32_t effects = 0;
+  std::vector<uint8_t> bytes;  // the file's contents
+};
+
 struct PackGame {
   std::string name;
   std::string displayName;
@@ -141,6 +170,8 @@ struct PackGame {
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
   std::vector<PackFont> fonts;
+  std::vector<PackPath> paths;
+  std::vector<PackSound> sounds;
 };
 
 // The whole file as text; false when it cannot be read.
@@ -242,6 +273,20 @@ bool Pack_RasterizeFont(const PackFont& font, PackFontSheet* sheet, std::string*
 bool Pack_MakeFontSheet(const PackFont& font, PackFontSheet* sheet, std::string* error);
 // Adds every font's glyph image to the pages and writes the FONT chunk.
 bool Pack_WriteFonts(const PackGame& game, TexturePages& pages, GameFileWriter& w, std::string* error);
+
+// Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
+// constants, and the PATH chunk.
+bool Pack_ReadPaths(json_object* paths, PackGame* game, std::string* error);
+void Pack_InstallPathNames(const PackGame& game);
+void Pack_WritePaths(const PackGame& game, GameFileWriter& w);
+
+// Sounds (Brickpack_Sounds.cpp): reading the "sounds" array, their names as
+// constants, the SOND and AUDO chunks, and the music files copied into the
+// game file's folder.
+bool Pack_ReadSounds(json_object* sounds, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallSoundNames(const PackGame& game);
+void Pack_WriteSounds(const PackGame& game, GameFileWriter& w);
+bool Pack_PlaceMusic(const PackGame& game, const std::string& gameFile, std::string* error);
 
 // Writes the game data file and its debug side file.  With compile set the
 // code is compiled to bytecode (CODE, VARI, FUNC and the string table),

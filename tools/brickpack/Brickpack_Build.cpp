@@ -70,7 +70,9 @@ void PrepareCompiler(const PackGame& game) {
   Pack_InstallObjectNames(game);
   Pack_InstallTimeLineNames(game);
   Pack_InstallFontNames(game);
+  Pack_InstallPathNames(game);
   Pack_InstallRoomNames(game);
+  Pack_InstallSoundNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -382,6 +384,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   WriteHeader(game, w);
   WriteOptions(game, w);
   TexturePages pages(game.texturePageSize);
+  Pack_WriteSounds(game, w);
 
   std::vector<PackedCode> pieces;
   if (compile) {
@@ -425,6 +428,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   if (compile && !Pack_ForEachTimeLineCode(game, compilePiece, &context)) return false;
   if (!game.timelines.empty()) Pack_WriteTimeLines(game, compile, firstMomentCode, w);
   if (!game.fonts.empty() && !Pack_WriteFonts(game, pages, w, error)) return false;
+  if (!game.paths.empty()) Pack_WritePaths(game, w);
 
   // Scripts: a code index per script when compiled, else the text.
   w.BeginChunk("SCPT");

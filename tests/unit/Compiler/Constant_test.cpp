@@ -4,8 +4,8 @@
 
 #include "Brickloom/Brickloom.h"
 #include "CompilerFixture.h"
+#include "DialogTestSupport.h"
 #include "Graphics/Graphics_Services.h"
-#include "Stubs/Stubs_Log.h"
 
 // The sprite lookup of this test program knows a few names; the constant
 // table must ask it without anyone installing it.
@@ -110,9 +110,10 @@ TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
   g_GameConstantCount = 0;
   // By default a bad name is shown in the modal error dialog.
   g_ConstantErrorDialog = ShowErrorDialog;
-  Stubs_ClearCallLog();
+  DialogHarness dialog;
   EXPECT_FALSE(Code_Constant_Define("9x", "1"));
-  EXPECT_THAT(Stubs_CallLog(), ::testing::ElementsAre("ShowMessage(|Constant name 9x  is not valid.|modal)"));
+  ASSERT_EQ(dialog.boxes.size(), 1u);
+  EXPECT_NE(dialog.boxes[0].find("|Constant name 9x  is not valid.|modal"), std::string::npos);
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 class BrickpackTest : public LoaderTest {
  protected:
-  // Builds the example game and loads its side file; the game file's bytes
-  // come back.
-  std::vector<uint8_t> Build(bool text, const std::string& description = BRICKLOOM_SOURCE_DIR "/examples/hello/game.json",
+  // Builds a game (by default the small game beside these tests) and loads
+  // its side file; the game file's bytes come back.
+  std::vector<uint8_t> Build(bool text,
+                             const std::string& description = BRICKLOOM_SOURCE_DIR "/tests/unit/Loader/games/game.json",
                              const std::string& name = "hello") {
     std::string out = ::testing::TempDir() + name + (text ? "_text.unx" : ".unx");
     std::string command =
@@ -193,6 +194,12 @@ TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
       {"{\"name\": 5, \"rooms\": [{\"name\": \"r\"}]}", "\"name\" must be a string"},
       {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"scripts\": [{\"name\": \"s\", \"file\": \"s.txt\"}]}",
        "COMPILATION ERROR in Script.s"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\", \"precision\": 9}]}",
+       "path p: \"precision\" must be 0 to 8"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\", \"points\": [[1, 2], [3]]}]}",
+       "path p: point 1 must be [x, y] or [x, y, speed]"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\"}, {\"name\": \"p\"}]}",
+       "two paths are named p"},
   };
   std::ofstream(dir + "s.txt") << "x = ;";
   for (const Case& c : cases) {
