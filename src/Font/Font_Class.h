@@ -94,6 +94,9 @@ class CFontBL {
   // The texture the glyphs are drawn from (the page's, or the font's own
   // without a page) and its scales; false for a font that has neither.
   bool DrawTexture(const TPageEntry* page, GLTexture** texture, float* uScale, float* vScale) const;
+  // Writes a line's glyph quads into the batch (Font_Draw.cpp).
+  template <typename Quad>
+  void EmitQuads(const uint16_t* text, uint32_t colour, float alpha, Quad quad) const;
 
   std::string m_Name;
   bool m_HasName = false;

@@ -73,102 +73,95 @@ bool CFontBL::DrawTexture(const TPageEntry* page, GLTexture** texture, float* uS
   return true;
 }
 
-void CFontBL::Draw(float x, float y, const uint16_t* text, uint32_t colour, float alpha) const {
+template <typename Quad>
+void CFontBL::EmitQuads(const uint16_t* text, uint32_t colour, float alpha, Quad quad) const {
   const int n = StrLen16(text);
-  const float sx = m_XScale, sy = m_YScale;
-  if (m_Sprite >= 0) {
-    if (!g_FontSprites->Exists(m_Sprite)) return;
-    float pen = x;
-    for (int i = 0; i < n; ++i) {
-      const CFontGlyph* g = FindGlyph(text[i]);
-      if (g == nullptr) continue;
-      if (text[i] != ' ') g_FontSprites->DrawExt(m_Sprite, g->w, pen + sx * g->offset, y, sx, sy, 0, colour, alpha);
-      pen += sx * g->shift;
-    }
-    return;
-  }
   const TPageEntry* page = GetPage();
   GLTexture* texture;
   float uScale, vScale;
   if (n == 0 || !DrawTexture(page, &texture, &uScale, &vScale)) return;
   const uint32_t vc = GlyphColour(colour, alpha);
-  float pen = x;
-  for (int start = 0; start < n; start += GlyphsPerRequest()) {
-    const int count = std::min(GlyphsPerRequest(), n - start);
-    auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(PR_TRIANGLELIST, texture, 24, 6 * count));
-    for (int i = start; i < start + count; ++i, v += 6) {
-      const CFontGlyph* g = FindGlyph(text[i]);
-      if (g == nullptr) {
-        // A degenerate pair: draws nothing and does not move the pen.
-        std::fill_n(v, 6, Vertex2D{0, 0, vc, 0, 0, g_DrawDepth});
-        continue;
-      }
-      float px = pen + sx * g->offset;
-      float x0 = px - 0.5f, x1 = px + sx * g->w + 0.5f;
-      float y0 = y - 0.5f, y1 = y + sy * g->h + 0.5f;
-      PutQuad(v, {x0, x1, x1, x0}, {y0, y0, y1, y1}, UVOf(*g, page, uScale, vScale), vc);
-      pen += sx * g->shift;
-    }
-  }
-}
-
-void CFontBL::DrawTransformed(float x, float y, const uint16_t* text, float sx, float sy, float angle,
-                              uint32_t colour, float alpha) const {
-  const int n = StrLen16(text);
-  const bool straight = std::fabs(angle) < 0.001f;
-  const float r = angle * kDegToRad;
-  const float s = straight ? 0.0f : std::sin(r), c = straight ? 1.0f : std::cos(r);
-  if (m_Sprite >= 0) {
-    if (!g_FontSprites->Exists(m_Sprite)) return;
-    float px = x, py = y;
-    for (int i = 0; i < n; ++i) {
-      const CFontGlyph* g = FindGlyph(text[i]);
-      if (g == nullptr) continue;
-      if (text[i] != ' ') {
-        float tx = straight ? px + sx * g->offset : px + sx * g->offset * c;
-        float ty = straight ? py : py - sx * g->offset * s;
-        g_FontSprites->DrawExt(m_Sprite, g->w, tx, ty, sx, sy, angle, colour, alpha);
-      }
-      px += sx * g->shift * c;
-      py -= sx * g->shift * s;
-    }
-    return;
-  }
-  const TPageEntry* page = GetPage();
-  GLTexture* texture;
-  float uScale, vScale;
-  if (n == 0 || !DrawTexture(page, &texture, &uScale, &vScale)) return;
-  const uint32_t vc = GlyphColour(colour, alpha);
-  float px = x, py = y;
   for (int start = 0; start < n; start += GlyphsPerRequest()) {
     const int count = std::min(GlyphsPerRequest(), n - start);
     auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(PR_TRIANGLELIST, texture, 24, 6 * count));
     int written = 0;
     for (int i = start; i < start + count; ++i) {
       const CFontGlyph* g = FindGlyph(text[i]);
-      if (g == nullptr) continue;
-      const GlyphUV uv = UVOf(*g, page, uScale, vScale);
-      if (straight) {
-        float gx = px + sx * g->offset;
-        float x0 = gx - 0.5f, x1 = gx + sx * g->w + 0.5f;
-        float y0 = y - 0.5f, y1 = y + sy * g->h + 0.5f;
-        PutQuad(v + 6 * written, {x0, x1, x1, x0}, {y0, y0, y1, y1}, uv, vc);
-        px += sx * g->shift;
-      } else {
-        float tlx = px + sx * g->offset * c, tly = py - sx * g->offset * s;
-        float trx = tlx + sx * g->w * c, tr_y = tly - sx * g->w * s;
-        float hx = sy * g->h * s, hy = sy * g->h * c;
-        // The top corners move up-left by half a pixel, the bottom ones
-        // down-right.
-        PutQuad(v + 6 * written, {tlx - 0.5f, trx - 0.5f, trx + hx + 0.5f, tlx + hx + 0.5f},
-                {tly - 0.5f, tr_y - 0.5f, tr_y + hy + 0.5f, tly + hy + 0.5f}, uv, vc);
-        px += sx * g->shift * c;
-        py -= sx * g->shift * s;
-      }
-      ++written;
+      const GlyphUV uv = g != nullptr ? UVOf(*g, page, uScale, vScale) : GlyphUV{};
+      if (quad(g, uv, vc, v + 6 * written)) ++written;
     }
     Graphics::ReturnVerts(6 * (count - written));
   }
+}
+
+namespace {
+
+// An unrotated glyph quad at the pen, half a pixel beyond the glyph on every
+// side; the pen moves on by the glyph's scaled advance.
+void PutStraight(Vertex2D* v, float* pen, float y, float sx, float sy, const CFontGlyph& g, const GlyphUV& uv,
+                 uint32_t colour) {
+  float px = *pen + sx * g.offset;
+  float x0 = px - 0.5f, x1 = px + sx * g.w + 0.5f;
+  float y0 = y - 0.5f, y1 = y + sy * g.h + 0.5f;
+  PutQuad(v, {x0, x1, x1, x0}, {y0, y0, y1, y1}, uv, colour);
+  *pen += sx * g.shift;
+}
+
+}  // namespace
+
+void CFontBL::Draw(float x, float y, const uint16_t* text, uint32_t colour, float alpha) const {
+  // A sprite font's plain draw is its transformed draw at its own scales.
+  if (m_Sprite >= 0) return DrawTransformed(x, y, text, m_XScale, m_YScale, 0, colour, alpha);
+  float pen = x;
+  EmitQuads(text, colour, alpha, [&](const CFontGlyph* g, const GlyphUV& uv, uint32_t vc, Vertex2D* v) {
+    if (g == nullptr) {
+      // A degenerate pair: draws nothing and does not move the pen.
+      std::fill_n(v, 6, Vertex2D{0, 0, vc, 0, 0, g_DrawDepth});
+    } else {
+      PutStraight(v, &pen, y, m_XScale, m_YScale, *g, uv, vc);
+    }
+    return true;
+  });
+}
+
+void CFontBL::DrawTransformed(float x, float y, const uint16_t* text, float sx, float sy, float angle,
+                              uint32_t colour, float alpha) const {
+  const bool straight = std::fabs(angle) < 0.001f;
+  const float r = angle * kDegToRad;
+  const float s = straight ? 0.0f : std::sin(r), c = straight ? 1.0f : std::cos(r);
+  float px = x, py = y;
+  if (m_Sprite >= 0) {
+    if (!g_FontSprites->Exists(m_Sprite)) return;
+    const int n = StrLen16(text);
+    for (int i = 0; i < n; ++i) {
+      const CFontGlyph* g = FindGlyph(text[i]);
+      if (g == nullptr) continue;
+      if (text[i] != ' ')
+        g_FontSprites->DrawExt(m_Sprite, g->w, px + sx * g->offset * c, py - sx * g->offset * s, sx, sy, angle,
+                               colour, alpha);
+      px += sx * g->shift * c;
+      py -= sx * g->shift * s;
+    }
+    return;
+  }
+  // Units without a glyph write nothing; their vertices are given back.
+  EmitQuads(text, colour, alpha, [&](const CFontGlyph* g, const GlyphUV& uv, uint32_t vc, Vertex2D* v) {
+    if (g == nullptr) return false;
+    if (straight) {
+      PutStraight(v, &px, y, sx, sy, *g, uv, vc);
+      return true;
+    }
+    float tlx = px + sx * g->offset * c, tly = py - sx * g->offset * s;
+    float trx = tlx + sx * g->w * c, tr_y = tly - sx * g->w * s;
+    float hx = sy * g->h * s, hy = sy * g->h * c;
+    // The top corners move up-left by half a pixel, the bottom ones
+    // down-right.
+    PutQuad(v, {tlx - 0.5f, trx - 0.5f, trx + hx + 0.5f, tlx + hx + 0.5f},
+            {tly - 0.5f, tr_y - 0.5f, tr_y + hy + 0.5f, tly + hy + 0.5f}, uv, vc);
+    px += sx * g->shift * c;
+    py -= sx * g->shift * s;
+    return true;
+  });
 }
 
 void CFontBL::DrawColor(float x, float y, const uint16_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "Base/Color.h"
 #include "Graphics/Graphics_D3D.h"
@@ -42,16 +44,16 @@ void Put(Vertex2D* v, float x, float y, uint32_t colour) { *v = {0, 0, colour, x
 
 bool IsWhole(float v) { return std::floor(v) == v; }
 
-// The four corners of the six-vertex filled rectangle, in the order
-// (L, T), (R, T), (R, B), (R, B), (L, B), (L, T).
+// One request of the points in one colour.
+void Points2D(int kind, std::initializer_list<std::pair<float, float>> points, uint32_t colour) {
+  Vertex2D* v = Verts2D(kind, static_cast<int>(points.size()));
+  for (auto [x, y] : points) Put(v++, x, y, colour);
+}
+
+// The six-vertex filled rectangle: (L, T), (R, T), (R, B), (R, B), (L, B),
+// (L, T).
 void FilledBox(float l, float t, float r, float b, uint32_t colour) {
-  Vertex2D* v = Verts2D(PR_TRIANGLELIST, 6);
-  Put(v + 0, l, t, colour);
-  Put(v + 1, r, t, colour);
-  Put(v + 2, r, b, colour);
-  Put(v + 3, r, b, colour);
-  Put(v + 4, l, b, colour);
-  Put(v + 5, l, t, colour);
+  Points2D(PR_TRIANGLELIST, {{l, t}, {r, t}, {r, b}, {r, b}, {l, b}, {l, t}}, colour);
 }
 
 void WideLine(float x1, float y1, float x2, float y2, float width, uint32_t c1, uint32_t c2) {
@@ -212,18 +214,9 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline) {
     FilledBox(l, t, r, b, g_DrawColour);
     return;
   }
-  Vertex2D* v = Verts2D(PR_LINESTRIP, 5);
-  Put(v + 0, l, t, g_DrawColour);
-  Put(v + 1, r, t, g_DrawColour);
-  Put(v + 2, r, b, g_DrawColour);
-  Put(v + 3, l, b, g_DrawColour);
-  Put(v + 4, l, t, g_DrawColour);
+  Points2D(PR_LINESTRIP, {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}, g_DrawColour);
   // The corners again as points, so that the strip's end pixels are set.
-  v = Verts2D(PR_POINTLIST, 4);
-  Put(v + 0, l, t, g_DrawColour);
-  Put(v + 1, r, t, g_DrawColour);
-  Put(v + 2, r, b, g_DrawColour);
-  Put(v + 3, l, b, g_DrawColour);
+  Points2D(PR_POINTLIST, {{l, t}, {r, t}, {r, b}, {l, b}}, g_DrawColour);
 }
 
 void GR_Draw_Rectangle_Color(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
@@ -325,10 +318,8 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
   GR_Draw_Line(x1, y1, x2, y2);
   float s = std::min(size, length);
   float wx = dx * s / length, wy = dy * s / length;
-  Vertex2D* v = Verts2D(PR_TRIANGLELIST, 3);
-  Put(v + 0, x2 - wx - wy / 3, y2 - wy + wx / 3, g_DrawColour);
-  Put(v + 1, x2, y2, g_DrawColour);
-  Put(v + 2, x2 - wx + wy / 3, y2 - wy - wx / 3, g_DrawColour);
+  Points2D(PR_TRIANGLELIST, {{x2 - wx - wy / 3, y2 - wy + wx / 3}, {x2, y2}, {x2 - wx + wy / 3, y2 - wy - wx / 3}},
+           g_DrawColour);
 }
 
 void GR_Draw_Button(float x1, float y1, float x2, float y2, bool up) {

@@ -236,6 +236,16 @@ void DrawLines(float x, float y, const char* text, int separation, int wrapWidth
   }
 }
 
+// Where a scaled line starts for the horizontal alignment, made whole by
+// truncation or by rounding.
+int TransformedOffset(int width, float xscale, int32_t (*whole)(double)) {
+  switch (g_TextHAlign) {
+    case 1: return Num::Neg32(whole(xscale * static_cast<float>(width) * 0.5f));
+    case 2: return Num::Neg32(whole(static_cast<float>(width) * xscale));
+    default: return 0;
+  }
+}
+
 // Draws every line of a scaled and rotated text; the horizontal offset of a
 // line is offset(width) and draw(line, x, y) draws it.
 template <typename Offset, typename DrawLine>
@@ -291,13 +301,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation
   Profiler_Begin(0xFFFF00, "Text");
   uint32_t colour = GR_Draw_Get_Color();
   float alpha = GR_Draw_Get_Alpha();
-  auto offset = [xscale](int w) -> int {
-    switch (g_TextHAlign) {
-      case 1: return -Num::TruncToInt32(xscale * static_cast<float>(w) * 0.5f);
-      case 2: return -Num::TruncToInt32(static_cast<float>(w) * xscale);
-      default: return 0;
-    }
-  };
+  auto offset = [xscale](int w) { return TransformedOffset(w, xscale, Num::TruncToInt32); };
   DrawLinesTransformed(x, y, text, separation, wrapWidth, yscale, angle, offset,
                        [&](const uint16_t* line, float lx, float ly) {
                          g_TextDrawFont->DrawTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
@@ -308,13 +312,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation
 void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int separation, int wrapWidth,
                                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                     uint32_t c4, float alpha) {
-  auto offset = [xscale](int w) -> int {
-    switch (g_TextHAlign) {
-      case 1: return -Num::RoundToInt32(xscale * static_cast<float>(w) * 0.5f);
-      case 2: return -Num::RoundToInt32(static_cast<float>(w) * xscale);
-      default: return 0;
-    }
-  };
+  auto offset = [xscale](int w) { return TransformedOffset(w, xscale, Num::RoundToInt32); };
   DrawLinesTransformed(x, y, text, separation, wrapWidth, yscale, angle, offset,
                        [&](const uint16_t* line, float lx, float ly) {
                          g_TextDrawFont->DrawTransformedColor(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4,
