@@ -12,6 +12,7 @@
 #include "Extension/Extension_Services.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"

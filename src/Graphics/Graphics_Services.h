@@ -33,6 +33,18 @@ void GR_Draw_Primitive_Begin(int kind, int texture);
 void GR_Draw_Vertex(float x, float y);
 void GR_Draw_Primitive_End();
 
+// Text in the current font, alignment, draw colour and alpha.  A separation
+// or wrap width of -1 takes the defaults (the font's line height, no
+// wrapping); a null text draws nothing.  The width is that of the widest
+// line, at least 1.
+void GR_Text_Draw(float x, float y, const char* text, int separation, int width);
+int GR_Text_Width(const char* text, int separation, int width);
+
+// Screen read-back and PNG writing.
+namespace Graphics {
+uint32_t* ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height);
+}
+bool write_png_file(const char* name, const uint32_t* pixels, int width, int height);
 
 // The debug form (none on this platform).
 void* DebugForm_Create();

@@ -10,13 +10,7 @@ void File_CloseAllBinary() {}       // stand-in until the file functions are bui
 
 void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
 void InitResourceFunctions() {}     // stand-in until the resource functions are built
-void InitInteractionFunctions() {}  // stand-in until the interaction functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
-void InitWin8Functions() {}         // stand-in until the interaction functions are built
-
-void HighScore_Init() {}            // stand-in until the high-score table is built
-void HighScore_Load() {}            // stand-in until the high-score table is built
-void HighScore_Save() {}            // stand-in until the high-score table is built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
 void InitTobuFunctions() {}         // stand-in until the platform services are built

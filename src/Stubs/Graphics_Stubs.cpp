@@ -48,6 +48,8 @@ STAND_IN void GR_Draw_Rectangle_Color(float, float, float, float, uint32_t, uint
 STAND_IN void GR_Draw_Primitive_Begin(int, int) {}  // stand-in until 2D drawing is built
 STAND_IN void GR_Draw_Vertex(float, float) {}       // stand-in until 2D drawing is built
 STAND_IN void GR_Draw_Primitive_End() {}            // stand-in until 2D drawing is built
+STAND_IN void GR_Text_Draw(float, float, const char*, int, int) {}  // stand-in until text drawing is built
+STAND_IN int GR_Text_Width(const char*, int, int) { return 1; }     // stand-in until text drawing is built
 
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform

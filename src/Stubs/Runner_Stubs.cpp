@@ -41,3 +41,12 @@ STAND_IN void Sprite_Shutdown() {}                // stand-in until sprites are 
 STAND_IN void Background_Shutdown() {}            // stand-in until backgrounds are built
 STAND_IN void Font_Shutdown() {}                  // stand-in until fonts are built
 STAND_IN void Event_FreeLibraryCode() {}          // stand-in until events are built
+
+// Precise sprite collision: without a sprite table no sprite keeps masks, so
+// every precise test answers as the bounding box did.
+#include "Run/Run_SpriteCollision.h"
+STAND_IN bool Sprite_CollisionPoint(int32_t, const SpritePlacement&, int32_t, int32_t) { return true; }  // stand-in until sprites are built
+STAND_IN bool Sprite_CollisionRectangle(int32_t, const SpritePlacement&, int32_t, int32_t, int32_t, int32_t) { return true; }  // stand-in, as above
+STAND_IN bool Sprite_CollisionEllipse(int32_t, const SpritePlacement&, int32_t, int32_t, int32_t, int32_t) { return true; }  // stand-in, as above
+STAND_IN bool Sprite_CollisionLine(int32_t, const SpritePlacement&, int32_t, int32_t, int32_t, int32_t) { return true; }  // stand-in, as above
+STAND_IN bool Sprite_CollisionSprite(int32_t, const SpritePlacement&, int32_t, const SpritePlacement&) { return true; }  // stand-in, as above

@@ -28,7 +28,9 @@ for mode in compiled text; do
   run
   [ "$status" -eq 0 ] || fail "$mode game: exit status $status"
   expect_lines "CommandLine: -game game.unx" "RunnerLoadGame() - assets/game.unx" "Loaded File assets/game.unx" \
-    "Get Resolution" "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini" \
+    "Get Resolution" "HighScore.." "filename = $work/home/.config/starttest/hiscore.dat" "Reading highscore file" \
+    "finished reading HighScores!!
+Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini" \
     "Create Window" "Init Graphics" "IO Init" "VM Init" "Do The Work" "LoadGameData()" \
     "Process Chunk: SCPT" "PrepareGame()" "Script_Prepare() " "Finished PrepareGame() " "Run_Start"
 done

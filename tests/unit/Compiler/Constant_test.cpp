@@ -4,7 +4,7 @@
 
 #include "Brickloom/Brickloom.h"
 #include "CompilerFixture.h"
-#include "Stubs/Stubs_Log.h"
+#include "DialogTestSupport.h"
 
 // The sprite and font lookups of this test program know a few names; the
 // constant table must ask them without anyone installing them.
@@ -107,9 +107,10 @@ TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
   g_GameConstantCount = 0;
   // By default a bad name is shown in the modal error dialog.
   g_ConstantErrorDialog = ShowErrorDialog;
-  Stubs_ClearCallLog();
+  DialogHarness dialog;
   EXPECT_FALSE(Code_Constant_Define("9x", "1"));
-  EXPECT_THAT(Stubs_CallLog(), ::testing::ElementsAre("ShowMessage(|Constant name 9x  is not valid.|modal)"));
+  ASSERT_EQ(dialog.boxes.size(), 1u);
+  EXPECT_NE(dialog.boxes[0].find("|Constant name 9x  is not valid.|modal"), std::string::npos);
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST_F(LoaderTest, OlderHeaderTagIsReadLikeTheCurrentOne) {
   spec.tag = "GEN7";
   ASSERT_TRUE(Header(MinimalGame(spec)));
   EXPECT_EQ(g_GameFileVersion, 800);
-  EXPECT_TRUE(Logged("Get Header Information\nInitBLSFunctions\nHighScore..Game.."));
+  EXPECT_TRUE(Logged("Get Header Information\nInitBLSFunctions\nHighScore.."));
+  EXPECT_TRUE(Logged("Reading highscore file\n"));
+  EXPECT_TRUE(Logged("finished reading HighScores!!\nGame.."));
   ASSERT_TRUE(ProcessGameChunks(g_GameImage));
   EXPECT_EQ(g_GameFileVersion, 700);
   EXPECT_EQ(g_HeaderRoomOrder, (std::vector<int32_t>{0}));

@@ -11,6 +11,7 @@
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
+#include "DialogTestSupport.h"
 #include "Stubs/Stubs_Log.h"
 
 namespace {
@@ -97,7 +98,8 @@ TEST_F(StartTest, StagesAreAnnouncedInTheirOrder) {
                        "Checking if INIFile assets/options.ini Exists\n", "!!!!No INI File assets/options.ini\n",
                        "Reading File assets/game.unx\n", "Loaded File assets/game.unx\n", "IFF wad found\n",
                        "Get Resolution\n", "Get Header Information\n", "InitBLSFunctions\n",
-                       "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
+                       "HighScore..", "filename = ", "Reading highscore file\n", "finished reading HighScores!!\n"
+                       "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
                        "Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini\n",
                        "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
                        "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n",
@@ -177,10 +179,11 @@ TEST_F(StartTest, AFailedPreparationShowsItsMessage) {
   WriteGame("game.unx", w.Finish());
   ParseCommandLine("-game game.unx");
   ASSERT_TRUE(InitRunner());
+  DialogHarness dialog;
   EXPECT_FALSE(StartRunner());
   bool shown = false;
-  for (const std::string& call : Stubs_CallLog())
-    if (call.find("Failed to compile the scripts.") != std::string::npos) shown = true;
+  for (const std::string& box : dialog.boxes)
+    if (box.find("|Failed to compile the scripts.|modal") != std::string::npos) shown = true;
   EXPECT_TRUE(shown);
   EXPECT_NE(capture.Text().find("COMPILATION ERROR in Script: scr_bad\n"), std::string::npos);
   EXPECT_EQ(capture.Text().find("Run_Start"), std::string::npos);
