@@ -35,13 +35,6 @@ STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }            
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 STAND_IN void EmbeddedImage_SetTable(const void*) {}  // stand-in until built-in images are built
 
-STAND_IN bool Sprite_Exists(int) { return false; }                // stand-in until sprites are built
-STAND_IN CSprite* Sprite_Get(int) { return nullptr; }              // stand-in until sprites are built
-STAND_IN const char* Sprite_GetName(int) { return "<undefined>"; }  // stand-in until sprites are built
-STAND_IN int Sprite_Find(const char*) { return -1; }               // stand-in until sprites are built
-STAND_IN bool Background_Exists(int) { return false; }            // stand-in until backgrounds are built
-STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in until backgrounds are built
-STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
 STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
 
 STAND_IN void GR_Draw_Rectangle_Color(float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, bool) {}  // stand-in until 2D drawing is built
