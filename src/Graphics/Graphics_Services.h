@@ -12,7 +12,6 @@ void GR_D3D_Init_Primitives();
 void GR_Text_Free_Default_Font();
 int GR_Transition_Get_Steps();
 void GR_Transition_Set_Steps(int steps);
-void EmbeddedImage_SetTable(const void* table);
 
 // Drawable resources.
 class CSprite;
@@ -39,12 +38,6 @@ void GR_Draw_Primitive_End();
 // line, at least 1.
 void GR_Text_Draw(float x, float y, const char* text, int separation, int width);
 int GR_Text_Width(const char* text, int separation, int width);
-
-// Screen read-back and PNG writing.
-namespace Graphics {
-uint32_t* ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height);
-}
-bool write_png_file(const char* name, const uint32_t* pixels, int width, int height);
 
 // The debug form (none on this platform).
 void* DebugForm_Create();

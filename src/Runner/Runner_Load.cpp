@@ -526,6 +526,21 @@ bool ProcessGameChunks(GameImage& image) {
 
   bool result = true;
   std::vector<uint32_t> list;
+  // Sprite, background and font records name their texture page entries by
+  // file offset, so the page entries are read before any other chunk,
+  // wherever TPAG lies in the file.
+  bool pagesRead = false;
+  TPage_Clear();
+  for (const GameChunk& chunk : chunks) {
+    if (chunk.tag != GameChunkTag("TPAG") || chunk.size == 0 || pagesRead) continue;
+    pagesRead = image.OffsetList(chunk.body, chunk.body + chunk.size, &list) &&
+                TPage_Load(image, list.data(), static_cast<int>(list.size()));
+    if (!pagesRead) {
+      Loader_Error("the TPAG chunk is malformed");
+      result = false;
+    }
+    pagesRead = true;
+  }
   for (const GameChunk& chunk : chunks) {
     char tag[5];
     TagText(chunk.tag, tag);
@@ -578,9 +593,9 @@ bool ProcessGameChunks(GameImage& image) {
       ok = image.OffsetList(body, body + size, &list);
       if (!ok) Loader_Error("the offset list of chunk %s is malformed", tag);
     } else if (t == GameChunkTag("TPAG")) {
-      ok = image.OffsetList(body, body + size, &list) &&
-           TPage_Load(image, list.data(), static_cast<int>(list.size()));
-      if (!ok) Loader_Error("the TPAG chunk is malformed");
+      // Read before the pass (above).
+      ok = image.OffsetList(body, body + size, &list);
+      if (!ok) Loader_Error("the offset list of chunk %s is malformed", tag);
     } else if (t == GameChunkTag("CODE")) {
       ok = Code_PatchStrings(image);
     } else if (t == GameChunkTag("FUNC")) {

@@ -33,7 +33,6 @@ STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are buil
 static int s_TransitionSteps = 1;  // stand-in until transitions are built
 STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
-STAND_IN void EmbeddedImage_SetTable(const void*) {}  // stand-in until built-in images are built
 
 STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
 

@@ -9,11 +9,9 @@
 #define STAND_IN __attribute__((weak))
 
 STAND_IN bool Font_Load(uint32_t, uint32_t, const GameImage&) { return true; }        // stand-in until fonts are built
-STAND_IN bool Path_Load(uint32_t, uint32_t, const GameImage&) { return true; }        // stand-in until paths are built
 STAND_IN bool Object_Load(uint32_t, uint32_t, const GameImage&) { return true; }      // stand-in until objects are built
 
 STAND_IN void Font_DeleteAll() {}        // stand-in until fonts are built
-STAND_IN void Path_FreeAll() {}          // stand-in until paths are built
 STAND_IN void Object_Init() {}           // stand-in until objects are built
 
 STAND_IN void Font_InitTextures() {}        // stand-in until fonts are built
@@ -21,13 +19,11 @@ STAND_IN bool Object_Prepare() { return true; }    // stand-in until objects are
 
 STAND_IN void Run_InitGlobals() {}        // stand-in until the run state is built
 STAND_IN void Run_ClearPendingLists() {}  // stand-in until the run loop is built
-STAND_IN void Path_Reset() {}             // stand-in until paths are built
 STAND_IN void IO_Init() {}                // stand-in until the input state is built
 STAND_IN void IO_LoadVirtualButtons(IniFile*) {}  // stand-in until the virtual buttons are built
 STAND_IN void Run_Start() {}              // stand-in until the run loop is built
 STAND_IN void Run_FrameTick() {}          // stand-in until the run loop is built
 
-STAND_IN void Motion_Grid_DestroyAll() {}         // stand-in until motion planning is built
 STAND_IN void Instance_FreeTables() {}            // stand-in until instances are built
 STAND_IN void Object_FreeAll() {}                 // stand-in until objects are built
 STAND_IN void Font_Shutdown() {}                  // stand-in until fonts are built

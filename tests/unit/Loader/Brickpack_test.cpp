@@ -193,6 +193,12 @@ TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
       {"{\"name\": 5, \"rooms\": [{\"name\": \"r\"}]}", "\"name\" must be a string"},
       {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"scripts\": [{\"name\": \"s\", \"file\": \"s.txt\"}]}",
        "COMPILATION ERROR in Script.s"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\", \"precision\": 9}]}",
+       "path p: \"precision\" must be 0 to 8"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\", \"points\": [[1, 2], [3]]}]}",
+       "path p: point 1 must be [x, y] or [x, y, speed]"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\"}, {\"name\": \"p\"}]}",
+       "two paths are named p"},
   };
   std::ofstream(dir + "s.txt") << "x = ;";
   for (const Case& c : cases) {
