@@ -12,7 +12,9 @@
 #include "Background/Background_Main.h"
 #include "Brickpack.h"
 #include "Graphics/Graphics_PNG.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "LoaderFixture.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -368,6 +370,48 @@ TEST_F(PackedSprites, SpritesBackgroundsLayersViewsAndTilesRoundTrip) {
   EXPECT_EQ(tile.id, 10000001);
   EXPECT_EQ(tile.colour, 0x800000FFu);
   EXPECT_EQ(g_LastTileId, 10000001);
+}
+
+TEST_F(PackedSprites, CopiesOfTheGameDataOwnTheirPixels) {
+  CGLRecorder gl;
+  GL_SetApi(&gl);
+  std::string error;
+  ASSERT_TRUE(Pack(R"({"name": "g",
+    "sprites": [{"name": "spr_a", "image": {"file": "strip.png", "frames": 2}, "xorigin": 2}],
+    "backgrounds": [{"name": "bg_a", "image": "tiles.png"}, {"name": "bg_b", "image": "tiles.png"}],
+    "rooms": [{"name": "r"}]})",
+                   &error))
+      << error;
+  // A sprite's frames come back at their places in the untrimmed frames.
+  const int32_t sprite = Sprite_Duplicate(0);
+  const CSprite* s = Sprite_Get(sprite);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->ownPageEntries);
+  ASSERT_EQ(s->bitmaps.size(), 2u);
+  EXPECT_EQ(s->bitmaps[1]->GetWidth(), 4);
+  EXPECT_EQ(s->bitmaps[1]->Pixels()[2 * 4 + 3], 0xFF0000FFu);
+  EXPECT_EQ(s->bitmaps[1]->Pixels()[0] >> 24, 0u);
+  EXPECT_EQ(s->xorigin, 2);
+  EXPECT_FALSE(s->masksBuilt);  // a duplicate's masks are not rebuilt
+  // A background's page rectangle becomes its bitmap; its copy copies it.
+  {
+    ConsoleCapture lines;  // the builder hands the console back when it ends
+    Background_Get(0)->SetAlphaFromBackground(Background_Get(1));
+    EXPECT_EQ(lines.Text(), "Both bitmaps need to be duplicated first\n");
+  }
+  const int32_t copy = Background_Duplicate(0);
+  const CBackground* b = Background_Get(copy);
+  ASSERT_NE(b->GetBitmap(), nullptr);
+  EXPECT_EQ(b->GetPageEntry(), nullptr);
+  EXPECT_EQ(b->GetBitmap()->GetWidth(), 16);
+  EXPECT_EQ(b->GetBitmap()->Pixels()[9], 0xFFFF0000u);
+  const CBackground* again = Background_Get(Background_Duplicate(copy));
+  EXPECT_NE(again->GetBitmap(), b->GetBitmap());
+  EXPECT_EQ(again->GetBitmap()->Pixels()[0], 0xFF00FF00u);
+  Sprite_DeleteAll();
+  Background_DeleteAll();
+  GR_Texture_Free_All();
+  GL_SetApi(nullptr);
 }
 
 TEST_F(PackedSprites, WrongDescriptionsAreRefusedWithAMessage) {
