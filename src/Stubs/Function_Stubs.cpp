@@ -32,5 +32,3 @@ int32_t Display_GetWidth() { return 1280; }
 int32_t Display_GetHeight() { return 1024; }  // stand-in, as above
 
 void Platform_SetOrientation(bool, bool, bool, bool) {}  // stand-in until the platform services are built
-
-void ShutdownIOAndSound() {}        // stand-in until the platform services are built

@@ -72,6 +72,7 @@ void PrepareCompiler(const PackGame& game) {
   Pack_InstallPathNames(game);
   Pack_InstallImageNames(game);
   Pack_InstallRoomNames(game);
+  Pack_InstallSoundNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -382,6 +383,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
+  Pack_WriteSounds(game, w);
   TexturePages pages(game.texturePageSize);
   if (!game.sprites.empty()) Pack_WriteSprites(game, pages, w);
   if (!game.backgrounds.empty()) Pack_WriteBackgrounds(game, pages, w);
