@@ -5,6 +5,7 @@
 
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
 
@@ -26,7 +27,7 @@ STAND_IN void Overlay_BeginDraw() {}                   // stand-in until the deb
 STAND_IN void Overlay_EndDraw() {}                     // stand-in until the debug overlay is built
 
 STAND_IN void GR_Draw_Init() {}                 // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Clear(uint32_t) {}        // stand-in until 2D drawing is built
+STAND_IN void GR_Draw_Clear(uint32_t colour) { Graphics::Clear(colour, 1.0f, 0, 7); }  // stand-in until 2D drawing is built; clears as it will, so the room colour shows
 STAND_IN float GR_Draw_Get_Alpha() { return 1.0f; }  // stand-in until 2D drawing is built: the start value
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
 STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are built
