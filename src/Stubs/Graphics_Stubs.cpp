@@ -5,6 +5,7 @@
 
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
 
@@ -30,13 +31,6 @@ static int s_TransitionSteps = 1;  // stand-in until transitions are built
 STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 
-STAND_IN bool Sprite_Exists(int) { return false; }                // stand-in until sprites are built
-STAND_IN CSprite* Sprite_Get(int) { return nullptr; }              // stand-in until sprites are built
-STAND_IN const char* Sprite_GetName(int) { return "<undefined>"; }  // stand-in until sprites are built
-STAND_IN int Sprite_Find(const char*) { return -1; }               // stand-in until sprites are built
-STAND_IN bool Background_Exists(int) { return false; }            // stand-in until backgrounds are built
-STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in until backgrounds are built
-STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
 STAND_IN int Sprite_GetFrameCount(int) { return 0; }  // stand-in until sprites are built
 STAND_IN int Sprite_GetWidth(int) { return 0; }       // stand-in until sprites are built
 STAND_IN int Sprite_GetHeight(int) { return 0; }      // stand-in until sprites are built
