@@ -275,7 +275,8 @@ void Overlay_BeginDraw() {
   view.m[13] = float(-(sh / 2)) + 1.0f / float(sh);
   view.m[14] = 16000.0f;
   Matrix4x4 projection;
-  Matrix_Ortho(&projection, float(sw), -float(sh), 1.0f, 32000.0f);
+  // y grows downwards on the screen whichever way the target is stored.
+  Matrix_Ortho(&projection, float(sw), -float(sh) * float(g_RenderTargetYSign), 1.0f, 32000.0f);
   Graphics::SetMatrix(0, view.m);
   Graphics::SetMatrix(1, projection.m);
   Graphics::SetRenderState(RS_CULLMODE, 0);
