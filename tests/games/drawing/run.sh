@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Plays a game whose draw event uses each drawing family once (shapes,
+# colours, a sprite plain and scaled, a background, text, the instance
+# itself, a surface, tiles with a hidden layer, a textured primitive) and
+# saves the screen and the surface as PNG files in the save area; the test
+# decodes both and checks known pixels.  Compiled and as text.
+# Usage: run.sh BRICKLOOM BRICKPACK
+source "$(dirname "$0")/../lib.sh"
+
+# Answers queries about a PNG (8-bit RGBA, as the program writes), one line
+# each: "size" gives "W H", "X,Y" the pixel's "R G B", "white:X,Y,W,H" the
+# number of white pixels in that rectangle.
+png_query() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, w, h = 8, b'', 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        w, h, depth, colour = struct.unpack('>IIBB', body[:10])
+        assert depth == 8 and colour == 6
+    elif kind == b'IDAT':
+        idat += body
+    pos += 12 + n
+raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
+for r in range(h):
+    f, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - 4] if i >= 4 else 0
+        b = prev[i]
+        c = prev[i - 4] if i >= 4 else 0
+        p = a + b - c
+        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+        line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255
+    rows.append(line)
+    prev = line
+for q in sys.argv[2:]:
+    if q == 'size':
+        print(w, h)
+    elif q.startswith('white:'):
+        x0, y0, qw, qh = map(int, q[6:].split(','))
+        print(sum(rows[y][x * 4:x * 4 + 3] == bytearray(b'\xff\xff\xff') for y in range(y0, y0 + qh) for x in range(x0, x0 + qw)))
+    else:
+        x, y = map(int, q.split(','))
+        print(*rows[y][x * 4:x * 4 + 3])
+PY
+}
+
+for mode in compiled text; do
+  rm -rf "$work/home"
+  build_and_play "$mode" "$here/game.json" || continue
+  [ "$status" -eq 0 ] || fail "$mode: exit status $status"
+  expect_lines "surface 0 20 20" "tiles 1 0" "window 200 150" "colours 255 255 8421504" "caption drawing" \
+    "getpixel 255"
+  saved="$work/home/.config/drawingtest"
+  [ -f "$saved/screen.png" ] || { fail "$mode: no screen.png"; continue; }
+  # The places each family drew at, and what must be there.
+  checks=(
+    "size|200 150|the screen's size"
+    "10,10|255 0 0|rectangle"
+    "30,10|0 255 0|rectangle with corner colours"
+    "45,5|0 0 255|sprite"
+    "75,15|0 0 255|sprite scaled by 2"
+    "85,5|255 255 0|background"
+    "165,5|0 0 255|the instance itself"
+    "10,50|0 255 255|surface"
+    "45,45|255 255 0|tile"
+    "65,45|0 0 0|hidden tile layer"
+    "90,50|0 0 255|textured primitive"
+    "150,100|0 0 0|room colour"
+  )
+  queries=()
+  for c in "${checks[@]}"; do queries+=("${c%%|*}"); done
+  mapfile -t answers < <(png_query "$saved/screen.png" "${queries[@]}" white:100,2,30,14)
+  for i in "${!checks[@]}"; do
+    rest="${checks[$i]#*|}"
+    [ "${answers[$i]:-}" = "${rest%%|*}" ] || fail "$mode: ${rest#*|} at ${queries[$i]} is '${answers[$i]:-}', not '${rest%%|*}'"
+  done
+  [ "${answers[${#checks[@]}]:-0}" -gt 5 ] || fail "$mode: no text"
+  [ "$(png_query "$saved/surf.png" size 19,19 | paste -sd' ')" = "20 20 0 255 255" ] || fail "$mode: surf.png"
+done
+
+report
