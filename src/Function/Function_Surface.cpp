@@ -132,6 +132,15 @@ HANDLER(F_DrawSurfaceTiledExt) {
                         AreaWidth(), AreaHeight(), C(argc, args, 5), F(argc, args, 6));
 }
 
+// Four whole-number arguments from the first given: a rectangle.
+struct Rect {
+  int32_t x, y, w, h;
+};
+Rect ArgRect(int argc, const CValue* args, int first) {
+  return {ArgInt(argc, args, first), ArgInt(argc, args, first + 1), ArgInt(argc, args, first + 2),
+          ArgInt(argc, args, first + 3)};
+}
+
 // (id, name [, x, y, w, h]): the whole surface, or the rectangle as a w x h
 // image.
 void SaveSurface(int argc, const CValue* args, bool part) {
@@ -142,14 +151,8 @@ void SaveSurface(int argc, const CValue* args, bool part) {
     Error_ReportRunTime("Trying to save surface to empty image file name.", false);
     return;
   }
-  int x = 0, y = 0, w = GR_Surface_Get_Width(id), h = GR_Surface_Get_Height(id);
-  if (part) {
-    x = ArgInt(argc, args, 2);
-    y = ArgInt(argc, args, 3);
-    w = ArgInt(argc, args, 4);
-    h = ArgInt(argc, args, 5);
-  }
-  WritePixels(name, Graphics::ReadTexturePixels(SurfaceTexture(id), x, y, w, h), w, h);
+  const Rect r = part ? ArgRect(argc, args, 2) : Rect{0, 0, GR_Surface_Get_Width(id), GR_Surface_Get_Height(id)};
+  WritePixels(name, Graphics::ReadTexturePixels(SurfaceTexture(id), r.x, r.y, r.w, r.h), r.w, r.h);
 }
 HANDLER(F_SurfaceSave) {
   (void)result;
@@ -177,15 +180,10 @@ void CopySurface(int argc, const CValue* args, bool part) {
   if (destination < 0) return;
   const int32_t source = Existing(argc, args, 3);
   if (source < 0) return;
-  int xs = 0, ys = 0, ws = GR_Surface_Get_Width(source), hs = GR_Surface_Get_Height(source);
-  if (part) {
-    xs = ArgInt(argc, args, 4);
-    ys = ArgInt(argc, args, 5);
-    ws = ArgInt(argc, args, 6);
-    hs = ArgInt(argc, args, 7);
-  }
+  const Rect r =
+      part ? ArgRect(argc, args, 4) : Rect{0, 0, GR_Surface_Get_Width(source), GR_Surface_Get_Height(source)};
   Graphics::CopyTexture(SurfaceTexture(destination), ArgInt(argc, args, 1), ArgInt(argc, args, 2),
-                        SurfaceTexture(source), xs, ys, ws, hs);
+                        SurfaceTexture(source), r.x, r.y, r.w, r.h);
 }
 HANDLER(F_SurfaceCopy) {
   (void)result;
@@ -196,29 +194,17 @@ HANDLER(F_SurfaceCopyPart) {
   CopySurface(argc, args, true);
 }
 
-// The whole window's worth of the current frame.
-HANDLER(F_ScreenSave) {
-  (void)result;
+// (name [, x, y, w, h]): the window's worth of the current frame, or a
+// rectangle of it clipped to the window first (nothing left, nothing saved).
+void SaveScreen(int argc, const CValue* args, bool part) {
   const char* name = ArgText(argc, args, 0);
   if (EmptyName(name)) {
     Error_ReportRunTime("Trying to save screen to empty image file name.", false);
     return;
   }
   const int W = Window_GetWidth(), H = Window_GetHeight();
-  WritePixels(name, Graphics::ReadScreenPixels(W, H, 0, 0, W, H), W, H);
-}
-
-// A rectangle of it, clipped to the window first; nothing left, nothing
-// saved.
-HANDLER(F_ScreenSavePart) {
-  (void)result;
-  const char* name = ArgText(argc, args, 0);
-  if (EmptyName(name)) {
-    Error_ReportRunTime("Trying to save screen to empty image file name.", false);
-    return;
-  }
-  const int W = Window_GetWidth(), H = Window_GetHeight();
-  int64_t x = ArgInt(argc, args, 1), y = ArgInt(argc, args, 2), w = ArgInt(argc, args, 3), h = ArgInt(argc, args, 4);
+  const Rect r = part ? ArgRect(argc, args, 1) : Rect{0, 0, W, H};
+  int64_t x = r.x, y = r.y, w = r.w, h = r.h;
   if (x < 0) {
     w += x;
     x = 0;
@@ -231,6 +217,14 @@ HANDLER(F_ScreenSavePart) {
   if (x + w > W) w = W - x;
   if (h <= 0 || w <= 0) return;
   WritePixels(name, Graphics::ReadScreenPixels(W, H, int(x), int(y), int(w), int(h)), int(w), int(h));
+}
+HANDLER(F_ScreenSave) {
+  (void)result;
+  SaveScreen(argc, args, false);
+}
+HANDLER(F_ScreenSavePart) {
+  (void)result;
+  SaveScreen(argc, args, true);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Function/Function_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
+#include "X11TestWindow.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ class GraphicDrawing : public FileRootsTestOn<BuiltinTest> {
  protected:
   static inline bool ready = false;
 
-  static void SetUpTestSuite() {
-    if (!getenv("DISPLAY")) return;
-    std::string log;
-    Console_SetCapture(&log);
-    Window_Create(kWidth, kHeight);
-    ready = g_XDisplay && g_XWindow && Window_WaitMapped(5000) && GR_D3D_Init(nullptr, kWidth, kHeight, 16);
-    Console_SetCapture(nullptr);
-  }
+  static void SetUpTestSuite() { ready = OpenTestWindow(kWidth, kHeight); }
 
   void SetUp() override {
     FileRootsTestOn<BuiltinTest>::SetUp();
