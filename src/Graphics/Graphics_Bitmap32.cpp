@@ -235,17 +235,10 @@ CBitmap32::Box CBitmap32::BoundingBox() const {
 
 TBitmap* CBitmap32::ToTBitmap() const {
   if (!m_Exists) return nullptr;
-  TBitmap* bitmap = TBitmap_Create();
-  bitmap->SetPixelFormat(BITMAP_32BIT);
-  bitmap->SetWidth(m_Width);
-  bitmap->SetHeight(m_Height);
-  uint8_t* row = nullptr;
-  int stride = 0;
-  if (bitmap->Lock(0, &row, &stride) == nullptr) {
+  TBitmap* bitmap = TBitmap_FromPixels(m_Data.pixels, m_Width, m_Height);
+  if (bitmap->Block() == nullptr) {
     delete bitmap;
     return nullptr;
   }
-  for (int y = 0; y < m_Height; y++)
-    memcpy(row + int64_t(y) * stride, m_Data.pixels + size_t(y) * m_Width, size_t(m_Width) * 4);
   return bitmap;
 }

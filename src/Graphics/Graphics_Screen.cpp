@@ -1,7 +1,6 @@
 #include "Graphics/Graphics_Screen.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
@@ -28,16 +27,7 @@ TBitmap* GR_Screen_Grab_Bitmap(int x, int y, int width, int height) {
   if (width <= 0) return nullptr;
   uint32_t* pixels = Graphics::ReadScreenPixels(W, H, x, y, width, height);
   if (pixels == nullptr) return nullptr;
-  TBitmap* bitmap = TBitmap_Create();
-  bitmap->SetWidth(width);
-  bitmap->SetHeight(height);
-  bitmap->SetPixelFormat(BITMAP_32BIT);
-  uint8_t* row = nullptr;
-  int stride = 0;
-  if (bitmap->Lock(0, &row, &stride) != nullptr && row != nullptr && stride != 0) {
-    for (int r = 0; r < height; r++)
-      memcpy(row + int64_t(r) * stride, pixels + size_t(r) * size_t(width), size_t(width) * 4);
-  }
+  TBitmap* bitmap = TBitmap_FromPixels(pixels, width, height);
   MemoryManager::Free(pixels);
   return bitmap;
 }

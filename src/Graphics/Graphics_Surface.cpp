@@ -1,6 +1,5 @@
 #include "Graphics/Graphics_Surface.h"
 
-#include <cstring>
 #include <vector>
 
 #include "Graphics/Graphics_D3D.h"
@@ -136,16 +135,7 @@ TBitmap* GR_Surface_To_Bitmap(int id, int x, int y, int width, int height) {
   if (texture == nullptr) return nullptr;
   uint32_t* block = Graphics::ReadTexturePixels(texture, x, y, width, height);
   if (block == nullptr) return nullptr;
-  TBitmap* bitmap = TBitmap_Create();
-  bitmap->SetPixelFormat(BITMAP_32BIT);
-  bitmap->SetWidth(width);
-  bitmap->SetHeight(height);
-  uint8_t* row = nullptr;
-  int stride = 0;
-  if (bitmap->Lock(0, &row, &stride) != nullptr) {
-    for (int r = 0; r < height; r++)
-      memcpy(row + int64_t(r) * stride, block + size_t(r) * size_t(width), size_t(width) * 4);
-  }
+  TBitmap* bitmap = TBitmap_FromPixels(block, width, height);
   MemoryManager::Free(block);
   return bitmap;
 }

@@ -164,6 +164,23 @@ double NextTile(double at, int32_t step, bool tiled) {
   return tiled && next > at ? next : std::numeric_limits<double>::infinity();
 }
 
+// The steps between tiles of a w x h image at a scale, truncated; false
+// when either is not positive (nothing is drawn).
+bool TileSteps(double w, double h, float xscale, float yscale, int32_t* TW, int32_t* TH) {
+  *TW = Num::TruncToInt32(w * xscale);
+  *TH = Num::TruncToInt32(h * yscale);
+  return *TW > 0 && *TH > 0;
+}
+
+// Calls draw (X, Y) for every tile from (X0, Y0) up to the view's right and
+// bottom edges, only the first column or row where that way is not tiled.
+template <typename Draw>
+void EachTile(double X0, double Y0, double right, double bottom, int32_t TW, int32_t TH, bool htiled, bool vtiled,
+              Draw draw) {
+  for (double X = X0; X < right; X = NextTile(X, TW, htiled))
+    for (double Y = Y0; Y < bottom; Y = NextTile(Y, TH, vtiled)) draw(X, Y);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -226,10 +243,8 @@ void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
                            bool htiled, bool vtiled, float viewLeft, float viewTop, float viewWidth,
                            float viewHeight, uint32_t colour, float alpha) {
   TextureEntry* t = GR_Texture_Get_Entry(id);
-  if (t == nullptr) return;
-  const int32_t TW = Num::TruncToInt32(double(t->width) * xscale);
-  const int32_t TH = Num::TruncToInt32(double(t->height) * yscale);
-  if (TW <= 0 || TH <= 0) return;
+  int32_t TW, TH;
+  if (t == nullptr || !TileSteps(t->width, t->height, xscale, yscale, &TW, &TH)) return;
   const double left = -double(xscale) * xorig - 0.5, top = -double(yscale) * yorig - 0.5;
   const double w = double(t->width) * xscale, h = double(t->height) * yscale;
   const uint32_t col = Colour(colour, AlphaRounded(alpha));
@@ -245,13 +260,11 @@ void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
   };
   const double right = double(viewLeft) + viewWidth, bottom = double(viewTop) + viewHeight;
   const double X0 = first(x, TW, htiled, viewLeft), Y0 = first(y, TH, vtiled, viewTop);
-  for (double X = X0; X < right; X = NextTile(X, TW, htiled)) {
-    for (double Y = Y0; Y < bottom; Y = NextTile(Y, TH, vtiled)) {
-      Corner q[4];
-      Corners(Placement(X, Y, 0, 1), left, top, left + w, top + h, 0, 0, uR, vB, {col, col, col, col}, q);
-      Fan(t->texture, q);
-    }
-  }
+  EachTile(X0, Y0, right, bottom, TW, TH, htiled, vtiled, [&](double X, double Y) {
+    Corner q[4];
+    Corners(Placement(X, Y, 0, 1), left, top, left + w, top + h, 0, 0, uR, vB, {col, col, col, col}, q);
+    Fan(t->texture, q);
+  });
 }
 
 void GR_Texture_Draw_Quad(GLTexture* texture, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -336,10 +349,8 @@ void GR_TPage_Draw_Tiled(TPageEntry* e, float xorig, float yorig, float x, float
                          bool htiled, bool vtiled, float viewLeft, float viewTop, float viewWidth,
                          float viewHeight, uint32_t colour, float alpha) {
   TextureEntry* t = PageTexture(e);
-  if (t == nullptr) return;
-  const int32_t TW = Num::TruncToInt32(double(e->originalWidth) * xscale);
-  const int32_t TH = Num::TruncToInt32(double(e->originalHeight) * yscale);
-  if (TW <= 0 || TH <= 0) return;
+  int32_t TW, TH;
+  if (t == nullptr || !TileSteps(e->originalWidth, e->originalHeight, xscale, yscale, &TW, &TH)) return;
   const double SW = double(e->targetWidth) * xscale, SH = double(e->targetHeight) * yscale;
   const PageRect r = PageCoordinates(e, t);
   const float uR = float((e->x + e->width - 0.5) * t->uScale);
@@ -360,11 +371,9 @@ void GR_TPage_Draw_Tiled(TPageEntry* e, float xorig, float yorig, float x, float
                           viewLeft, right);
   const double Y0 = first(std::trunc(y) + std::trunc(-double(yscale) * (double(yorig) - e->yOffset)), TH, vtiled,
                           viewTop, bottom);
-  for (double X = X0; X < right; X = NextTile(X, TW, htiled)) {
-    for (double Y = Y0; Y < bottom; Y = NextTile(Y, TH, vtiled)) {
-      Corner q[4];
-      Corners(Placement(X, Y, 0, 1), 0, 0, SW, SH, r.uL, r.vT, uR, r.vB, {col, col, col, col}, q);
-      List(t->texture, q, kBLTLTR);
-    }
-  }
+  EachTile(X0, Y0, right, bottom, TW, TH, htiled, vtiled, [&](double X, double Y) {
+    Corner q[4];
+    Corners(Placement(X, Y, 0, 1), 0, 0, SW, SH, r.uL, r.vT, uR, r.vB, {col, col, col, col}, q);
+    List(t->texture, q, kBLTLTR);
+  });
 }

@@ -69,6 +69,20 @@ int Bitmap_Stride(int width, int format) {
 
 TBitmap* TBitmap_Create() { return new TBitmap(); }
 
+TBitmap* TBitmap_FromPixels(const uint32_t* pixels, int width, int height) {
+  TBitmap* bitmap = TBitmap_Create();
+  bitmap->SetWidth(width);
+  bitmap->SetHeight(height);
+  bitmap->SetPixelFormat(BITMAP_32BIT);
+  uint8_t* row = nullptr;
+  int stride = 0;
+  if (bitmap->Lock(0, &row, &stride) != nullptr && row != nullptr && stride != 0) {
+    for (int r = 0; r < height; r++)
+      memcpy(row + int64_t(r) * stride, pixels + size_t(r) * size_t(width), size_t(width) * 4);
+  }
+  return bitmap;
+}
+
 TBitmap::~TBitmap() { FreeImage(); }
 
 void TBitmap::Recompute() {

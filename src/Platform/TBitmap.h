@@ -103,6 +103,9 @@ class TBitmap : public IBitmap {
 
 // An empty bitmap: no block, format 32-bit, size 0 x 0.
 TBitmap* TBitmap_Create();
+// A new 32-bit bitmap holding width x height pixels given as packed rows;
+// without an image when it does not fit in memory.
+TBitmap* TBitmap_FromPixels(const uint32_t* pixels, int width, int height);
 
 class IBitmapLoader {
  public:

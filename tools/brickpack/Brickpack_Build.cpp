@@ -383,8 +383,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
-  TexturePages pages(game.texturePageSize);
   Pack_WriteSounds(game, w);
+  TexturePages pages(game.texturePageSize);
 
   std::vector<PackedCode> pieces;
   if (compile) {
