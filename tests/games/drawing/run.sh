@@ -3,7 +3,10 @@
 # colours, a sprite plain and scaled, a background, text, the instance
 # itself, a surface, tiles with a hidden layer, a textured primitive) and
 # saves the screen and the surface as PNG files in the save area; the test
-# decodes both and checks known pixels.  Compiled and as text.
+# decodes both and checks known pixels.  Then it asks for the next room with
+# a transition kind and step count: no transition is shown, the kind reads 0
+# and the next room's first frame, drawn as the room starts, holds only that
+# room.  Compiled and as text.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
@@ -54,7 +57,7 @@ for mode in compiled text; do
   build_and_play "$mode" "$here/game.json" || continue
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   expect_lines "surface 0 20 20" "tiles 1 0" "window 200 150" "colours 255 255 8421504" "caption drawing" \
-    "getpixel 255"
+    "getpixel 255" "kind set 0" "next room after 3 steps, kind 0, steps 30" "next room drawn after 3 steps"
   saved="$work/home/.config/drawingtest"
   [ -f "$saved/screen.png" ] || { fail "$mode: no screen.png"; continue; }
   # The places each family drew at, and what must be there.
@@ -81,6 +84,8 @@ for mode in compiled text; do
   done
   [ "${answers[${#checks[@]}]:-0}" -gt 5 ] || fail "$mode: no text"
   [ "$(png_query "$saved/surf.png" size 19,19 | paste -sd' ')" = "20 20 0 255 255" ] || fail "$mode: surf.png"
+  [ "$(png_query "$saved/next.png" 10,10 100,75 white:100,2,30,14 | paste -sd' ')" = "0 0 255 0 0 255 0" ] ||
+    fail "$mode: next.png is not the next room alone"
 done
 
 report
