@@ -2,12 +2,15 @@
 // made, drawn into, read, copied, saved as PNG files in the save area and
 // freed; the screen saved whole and in clipped parts; a pixel read through a
 // room view; the render-target stack's limit; the display reset; and the
-// frame-rate display of the debug overlay.
+// frame-rate display of the debug overlay; and every built-in of the group
+// given hostile arguments.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,60 @@ TEST_F(GraphicDrawing, TheOverlayDrawsTheFrameRateOnlyWhenSwitchedOn) {
   EXPECT_GT(whiteInCorner(), 10);
   g_DebugOverlayFlags = 0;
   ASSERT_TRUE(GR_D3D_Start_Frame());
+}
+
+// Every built-in of the group, called with its registered number of
+// arguments all set to one hostile value (not a number, huge, negative,
+// just past the 32-bit range, strings, a file name that climbs out of the
+// save area), with a room and without, answers without crashing and writes no
+// file outside the save area; drawing then still works once the state it
+// changed is set back.
+TEST_F(GraphicDrawing, EveryBuiltinSurvivesHostileArguments) {
+  // These move, resize or reset the window that the other tests draw in.
+  const std::set<std::string> skipped = {"display_set_size",    "display_set_colordepth", "display_set_frequency",
+                                         "display_set_all",     "window_set_fullscreen",  "window_set_position",
+                                         "window_set_size",     "window_set_rectangle",   "window_center"};
+  const CValue fills[] = {R(std::nan("")), R(1e300), R(-1e300), R(-1), R(2147483648.0), R(-2147483649.0), R(0),
+                          R(7), S(""), S("../../escape.png"), S("plain.png")};
+  CRoom room;
+  room.width = 50;
+  room.height = 40;
+  ASSERT_EQ(Real("surface_create", {R(4), R(4)}), 0);
+  for (CRoom* current : {static_cast<CRoom*>(nullptr), &room}) {
+    g_CurrentRoom = current;
+    for (int32_t id = 0;; id++) {
+      const char* name = nullptr;
+      FunctionHandler handler = nullptr;
+      int32_t argc = 0;
+      if (!Code_Function_Get(id, &name, &handler, &argc)) break;
+      if (skipped.count(name) != 0) continue;
+      for (const CValue& fill : fills) {
+        std::vector<CValue> args(size_t(argc), fill);
+        CValue result;
+        handler(result, nullptr, nullptr, argc, args.data());
+        if (result.kind == VALUE_REAL && std::string(name) != "draw_get_alpha_test_ref_value") {
+          // Answers are numbers a game can use: nothing but the value text of a NaN argument is NaN.
+          EXPECT_FALSE(std::isnan(result.val) && fill.kind == VALUE_REAL && !std::isnan(fill.val)) << name;
+        }
+      }
+    }
+  }
+  g_CurrentRoom = nullptr;
+  EXPECT_TRUE(std::filesystem::exists(SaveDir() + "plain.png"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Root)) {
+    if (entry.path().filename() == "escape.png") {
+      EXPECT_EQ(entry.path().parent_path().string() + "/", SaveDir()) << entry.path();
+    }
+  }
+  Call("surface_reset_target", {});
+  Call("draw_primitive_end", {});
+  Call("draw_set_blend_mode", {R(0)});
+  Call("draw_set_color_write_enable", {R(1), R(1), R(1), R(1)});
+  Call("draw_set_alpha_test", {R(0)});
+  Call("draw_set_alpha", {R(1)});
+  Call("draw_set_color", {R(kRed)});
+  Call("draw_rectangle", {R(0), R(0), R(9), R(9), R(0)});
+  EXPECT_EQ(Real("draw_getpixel", {R(5), R(5)}), kRed);
 }
 
 }  // namespace
