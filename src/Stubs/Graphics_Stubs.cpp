@@ -18,9 +18,6 @@ STAND_IN char* g_OptionsDisplayName = nullptr;
 STAND_IN uint8_t g_Running = 0;
 
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
-static int s_TransitionSteps = 1;  // stand-in until transitions are built
-STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
-STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform
