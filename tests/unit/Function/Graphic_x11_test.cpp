@@ -27,6 +27,7 @@
 #include "Function/Function_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Global.h"
 #include "X11TestWindow.h"
 
 namespace {
@@ -266,6 +267,7 @@ TEST_F(GraphicDrawing, EveryBuiltinSurvivesHostileArguments) {
     }
   }
   g_CurrentRoom = nullptr;
+  g_GraphicsResetPending = 0;  // display_reset asked the next frame tick for a window reset
   EXPECT_TRUE(std::filesystem::exists(SaveDir() + "plain.png"));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Root)) {
     if (entry.path().filename() == "escape.png") {
