@@ -53,10 +53,6 @@ const CBackground* ResolveBackground(int argc, const CValue* args) {
   return Background_Get(background);
 }
 
-// The area the tiled forms cover: the room, whatever the view.
-float AreaWidth() { return float(g_CurrentRoom != nullptr ? g_CurrentRoom->width : g_ScreenWidth); }
-float AreaHeight() { return float(g_CurrentRoom != nullptr ? g_CurrentRoom->height : g_ScreenHeight); }
-
 #define WITH_SPRITE                                             \
   (void)result;                                                 \
   int32_t frame = 0;                                            \
@@ -134,13 +130,13 @@ HANDLER(F_DrawSpriteGeneral) {
 }
 HANDLER(F_DrawSpriteTiled) {
   WITH_SPRITE;
-  s->DrawTiled(frame, F(argc, args, 2), F(argc, args, 3), 1, 1, true, true, 0, 0, AreaWidth(), AreaHeight(), kWhite,
+  s->DrawTiled(frame, F(argc, args, 2), F(argc, args, 3), 1, 1, true, true, 0, 0, Graphic_AreaWidth(), Graphic_AreaHeight(), kWhite,
                GR_Draw_Get_Alpha());
 }
 HANDLER(F_DrawSpriteTiledExt) {
   WITH_SPRITE;
   s->DrawTiled(frame, F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), F(argc, args, 5), true, true, 0, 0,
-               AreaWidth(), AreaHeight(), C(argc, args, 6), F(argc, args, 7));
+               Graphic_AreaWidth(), Graphic_AreaHeight(), C(argc, args, 6), F(argc, args, 7));
 }
 
 // --- Backgrounds ---------------------------------------------------------------------
@@ -182,13 +178,13 @@ HANDLER(F_DrawBackgroundGeneral) {
 }
 HANDLER(F_DrawBackgroundTiled) {
   WITH_BACKGROUND;
-  b->DrawTiled(F(argc, args, 1), F(argc, args, 2), 1, 1, true, true, 0, 0, AreaWidth(), AreaHeight(), kWhite,
+  b->DrawTiled(F(argc, args, 1), F(argc, args, 2), 1, 1, true, true, 0, 0, Graphic_AreaWidth(), Graphic_AreaHeight(), kWhite,
                GR_Draw_Get_Alpha());
 }
 HANDLER(F_DrawBackgroundTiledExt) {
   WITH_BACKGROUND;
   b->DrawTiled(F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), true, true, 0, 0,
-               AreaWidth(), AreaHeight(), C(argc, args, 5), F(argc, args, 6));
+               Graphic_AreaWidth(), Graphic_AreaHeight(), C(argc, args, 5), F(argc, args, 6));
 }
 
 // --- Textures ------------------------------------------------------------------------

@@ -3,10 +3,15 @@
 #include "Function/Function_Graphic.h"
 
 #include "Function/Function_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Room/Room_Class.h"
 
 void Graphic_AddRows(const GraphicRow* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) Code_Function_Add(rows[i].name, rows[i].handler, rows[i].argc);
 }
+
+float Graphic_AreaWidth() { return float(g_CurrentRoom != nullptr ? g_CurrentRoom->width : g_ScreenWidth); }
+float Graphic_AreaHeight() { return float(g_CurrentRoom != nullptr ? g_CurrentRoom->height : g_ScreenHeight); }
 
 void InitGraphicFunctions() {
   GraphicDisplay_AddFunctions();

@@ -54,6 +54,11 @@ inline uint32_t ArgColour(int argc, const CValue* args, int i) {
 // forms use.
 constexpr uint32_t kWhite = 0xFFFFFF;
 
+// The area the tiled forms cover: the current room's size whatever the
+// view, or the screen's without a room.
+float Graphic_AreaWidth();
+float Graphic_AreaHeight();
+
 // The text that drawing a value shows: a string's own text; a real narrowed
 // to single precision, as "%d" when whole, else as "%.2f", made in buffer.
 // A missing value gives the empty text.

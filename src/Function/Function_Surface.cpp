@@ -32,10 +32,6 @@ int32_t Existing(int argc, const CValue* args, int i) {
 
 GLTexture* SurfaceTexture(int32_t id) { return GR_Texture_Get_Object(GR_Surface_Get_Texture(id)); }
 
-// The area the tiled forms cover: the room, whatever the view.
-float AreaWidth() { return float(g_CurrentRoom != nullptr ? g_CurrentRoom->width : g_ScreenWidth); }
-float AreaHeight() { return float(g_CurrentRoom != nullptr ? g_CurrentRoom->height : g_ScreenHeight); }
-
 bool EmptyName(const char* name) { return name == nullptr || name[0] == '\0'; }
 
 // Writes the pixels (freed here) as a PNG in the save area.
@@ -123,13 +119,13 @@ HANDLER(F_DrawSurfaceGeneral) {
 }
 HANDLER(F_DrawSurfaceTiled) {
   WITH_SURFACE;
-  GR_Surface_Draw_Tiled(id, F(argc, args, 1), F(argc, args, 2), 1, 1, true, true, 0, 0, AreaWidth(), AreaHeight(),
+  GR_Surface_Draw_Tiled(id, F(argc, args, 1), F(argc, args, 2), 1, 1, true, true, 0, 0, Graphic_AreaWidth(), Graphic_AreaHeight(),
                         kWhite, GR_Draw_Get_Alpha());
 }
 HANDLER(F_DrawSurfaceTiledExt) {
   WITH_SURFACE;
   GR_Surface_Draw_Tiled(id, F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), true, true, 0, 0,
-                        AreaWidth(), AreaHeight(), C(argc, args, 5), F(argc, args, 6));
+                        Graphic_AreaWidth(), Graphic_AreaHeight(), C(argc, args, 5), F(argc, args, 6));
 }
 
 // Four whole-number arguments from the first given: a rectangle.
