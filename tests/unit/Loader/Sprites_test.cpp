@@ -323,6 +323,15 @@ TEST_F(PackedSprites, SpritesBackgroundsLayersViewsAndTilesRoundTrip) {
   const SpriteRect frame1 = a->GetFrameBoundingBox(1);
   EXPECT_EQ((std::vector<int32_t>{frame1.left, frame1.top, frame1.right, frame1.bottom}),
             (std::vector<int32_t>{3, 2, 4, 3}));
+  // Sprite fonts see the same boxes through the table.
+  int32_t glyph[4];
+  Sprite_GetFrameGlyphBox(Sprite_Find("spr_a"), 1, glyph);
+  EXPECT_EQ((std::vector<int32_t>(glyph, glyph + 4)), (std::vector<int32_t>{3, 2, 4, 3}));
+  Sprite_GetFrameGlyphBox(Sprite_Find("spr_a"), 2, glyph);
+  EXPECT_EQ((std::vector<int32_t>(glyph, glyph + 4)), (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Sprite_GetFrameCount(Sprite_Find("spr_a")), 2);
+  EXPECT_EQ(Sprite_GetFrameCount(-1), 0);
+  EXPECT_EQ(Sprite_GetHeight(Sprite_Find("spr_a")), 3);
   const CSprite* b = Sprite_Get(1);
   EXPECT_FALSE(b->precise);
   ASSERT_EQ(b->masks.size(), 1u);  // one mask: the union of the frames
