@@ -60,24 +60,7 @@ SpriteHttpGet g_SpriteHttpGet = NoHttpClient;
 // Loading, textures and shutdown
 
 bool Sprite_Load(uint32_t body, uint32_t size, const GameImage& image) {
-  std::vector<uint32_t> records;
-  if (!image.OffsetList(body, body + size, &records)) {
-    Loader_Error("the SPRT offset list is malformed");
-    return false;
-  }
-  s_Sprites.Reset(records.size());
-  for (size_t i = 0; i < records.size(); i++) {
-    if (records[i] == 0) continue;
-    const char* name = nullptr;
-    if (!image.StringField(records[i], &name)) {
-      Loader_Error("the name of sprite %zu lies outside the file", i);
-      return false;
-    }
-    auto sprite = std::make_unique<CSprite>();
-    if (!sprite->LoadFromChunk(records[i], image)) return false;
-    s_Sprites.Set(i, std::move(sprite), name);
-  }
-  return true;
+  return s_Sprites.LoadChunk(body, size, image, "sprite");
 }
 
 void Sprite_DeleteSprites() { s_Sprites.ClearRecords(); }
