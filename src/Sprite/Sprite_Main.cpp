@@ -8,6 +8,7 @@
 
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
+#include "Networking/Http_Client.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_SpriteCollision.h"
@@ -21,15 +22,6 @@ CResourceTable<CSprite> s_Sprites("__newsprite");
 
 bool IsAddress(const char* name) {
   return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
-// Without an HTTP client the request completes at once, having received
-// nothing: its completion raises the event with status -1.
-int32_t NoHttpClient(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData) {
-  auto* request = new HTTP_REQ_CONTEXT(url, 0, process, cleanup, userData);
-  request->state = HTTP_REQ_STATE_COMPLETE;
-  request->status = -1;
-  return request->id;
 }
 
 // Appends a slot and loads the resolved file into it; the slot is given
@@ -54,7 +46,7 @@ bool Replace(int32_t index, const char* name, int32_t frames, bool precise, bool
 
 }  // namespace
 
-SpriteHttpGet g_SpriteHttpGet = NoHttpClient;
+SpriteHttpGet g_SpriteHttpGet = HttpGet;
 
 // ---------------------------------------------------------------------------
 // Loading, textures and shutdown

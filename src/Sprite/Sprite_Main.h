@@ -74,8 +74,8 @@ int32_t Sprite_AsyncLoaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* m
 void Sprite_AsyncCleanup(HTTP_REQ_CONTEXT* request);
 
 // How a download starts: an asynchronous GET of the address whose
-// completion runs the two callbacks.  The HTTP client's GET; until one is
-// linked, the request completes at once having received nothing.
+// completion runs the two callbacks; the HTTP client's GET (tests put their
+// own here).
 using SpriteHttpGet = int32_t (*)(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup,
                                   void* userData);
 extern SpriteHttpGet g_SpriteHttpGet;
