@@ -161,7 +161,7 @@ TEST_F(SpriteRecords, BrokenRecordsAreBadGameData) {
   struct Case {
     const char* what;
     Body sprt;
-    Body bgnd;
+    Body bgnd = nullptr;  // none: the file has no BGND chunk
   } cases[] = {
       {"a negative frame count", [](GameFileWriter& w, auto& p) { Record(w, SpriteRecord(), {p[0]}, -1, 0, {}); }},
       {"more frames than the file holds",
