@@ -8,6 +8,7 @@
 
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Networking/Http_Client.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"
@@ -204,9 +205,16 @@ int Sprite_GetHeight(int sprite) {
   return s != nullptr ? s->height : 0;
 }
 
+// A frame drawn from a page entry spans the image size it stands for
+// (targetWidth, targetHeight), which a scaled entry's page size is not.
 void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]) {
   const CSprite* s = Sprite_Get(sprite);
-  const SpriteRect r = s != nullptr ? s->GetFrameBoundingBox(frame) : SpriteRect{};
+  SpriteRect r = s != nullptr ? s->GetFrameBoundingBox(frame) : SpriteRect{};
+  if (s != nullptr && s->HasPageEntries() && frame >= 0 && size_t(frame) < s->pageEntries.size() &&
+      frame < s->frameCount && s->pageEntries[size_t(frame)] != nullptr) {
+    const TPageEntry* e = s->pageEntries[size_t(frame)];
+    r = {e->xOffset, e->yOffset, e->xOffset + e->targetWidth, e->yOffset + e->targetHeight};
+  }
   box[0] = r.left;
   box[1] = r.top;
   box[2] = r.right;
