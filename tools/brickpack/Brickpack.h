@@ -129,6 +129,24 @@ struct PackImage {
   std::vector<uint32_t> pixels;
 };
 
+// A sprite: its frames (all of one size), origin, flags and bounding box.
+struct PackSprite {
+  std::string name;
+  std::vector<PackImage> frames;
+  int32_t xorigin = 0, yorigin = 0;
+  bool precise = true, transparent = true, smooth = false, preload = true;
+  int32_t bboxMode = 0;             // 0 automatic, 1 the whole frame, 2 manual
+  int32_t bbox[4] = {0, 0, 0, 0};   // left, top, right, bottom (mode 2)
+  bool separateMasks = true;        // one mask per frame, else one for all
+};
+
+// A background: one image (a room layer, a tile set, or drawn by code).
+struct PackBackground {
+  std::string name;
+  PackImage image;
+  bool transparent = false, smooth = false, preload = true;
+};
+
 // A glyph of a font: its character, its box on the font's image, the pen's
 // advance after it and the offset of its left edge from the pen.
 struct PackGlyph {
@@ -161,24 +179,6 @@ struct PackFontSheet {
   std::string family;
   PackImage image;
   std::vector<PackGlyph> glyphs;
-};
-
-// A sprite: its frames (all of one size), origin, flags and bounding box.
-struct PackSprite {
-  std::string name;
-  std::vector<PackImage> frames;
-  int32_t xorigin = 0, yorigin = 0;
-  bool precise = true, transparent = true, smooth = false, preload = true;
-  int32_t bboxMode = 0;             // 0 automatic, 1 the whole frame, 2 manual
-  int32_t bbox[4] = {0, 0, 0, 0};   // left, top, right, bottom (mode 2)
-  bool separateMasks = true;        // one mask per frame, else one for all
-};
-
-// A background: one image (a room layer, a tile set, or drawn by code).
-struct PackBackground {
-  std::string name;
-  PackImage image;
-  bool transparent = false, smooth = false, preload = true;
 };
 
 // A sound: a WAVE file embedded in the game file, or an Ogg Vorbis file
@@ -319,15 +319,6 @@ class TexturePages {
   std::vector<Entry> m_Entries;
 };
 
-// Fonts (Brickpack_Fonts.cpp): reading the "fonts" array, their names as
-// constants, rasterising a font file into a glyph sheet, and the FONT chunk.
-bool Pack_ReadFonts(json_object* fonts, const std::string& folder, PackGame* game, std::string* error);
-void Pack_InstallFontNames(const PackGame& game);
-bool Pack_RasterizeFont(const PackFont& font, PackFontSheet* sheet, std::string* error);
-// The font's glyph sheet: rasterised from its file, or its image as given.
-bool Pack_MakeFontSheet(const PackFont& font, PackFontSheet* sheet, std::string* error);
-// Adds every font's glyph image to the pages and writes the FONT chunk.
-bool Pack_WriteFonts(const PackGame& game, TexturePages& pages, GameFileWriter& w, std::string* error);
 // Sprites (Brickpack_Sprites.cpp) and backgrounds
 // (Brickpack_Backgrounds.cpp): reading their arrays, their names as
 // constants in code and as the names objects, layers and tiles use, and the
@@ -349,6 +340,16 @@ bool Pack_WriteRoomLayers(const PackGame& game, const PackRoom& room, int backgr
 bool Pack_WriteRoomTiles(const PackGame& game, const PackRoom& room, int tiles, int32_t* nextTileId,
                          GameFileWriter& w, std::string* error);
 int32_t Pack_TileCount(const PackGame& game);
+
+// Fonts (Brickpack_Fonts.cpp): reading the "fonts" array, their names as
+// constants, rasterising a font file into a glyph sheet, and the FONT chunk.
+bool Pack_ReadFonts(json_object* fonts, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallFontNames(const PackGame& game);
+bool Pack_RasterizeFont(const PackFont& font, PackFontSheet* sheet, std::string* error);
+// The font's glyph sheet: rasterised from its file, or its image as given.
+bool Pack_MakeFontSheet(const PackFont& font, PackFontSheet* sheet, std::string* error);
+// Adds every font's glyph image to the pages and writes the FONT chunk.
+bool Pack_WriteFonts(const PackGame& game, TexturePages& pages, GameFileWriter& w, std::string* error);
 
 // Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
 // constants, and the PATH chunk.

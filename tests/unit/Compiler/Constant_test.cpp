@@ -65,15 +65,13 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 }
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
-  // The sprite table holds sprites made at run time; the font lookup is
-  // replaced by one that knows a few names.
+  Sprite_DeleteAll();
+  for (int i = 0; i < 7; i++) Sprite_AddEmpty();  // the sprite table answers with the sprites made at run time
   EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);  // the font table answers from the start
   g_ConstantResourceFinders[eCRK_Font] = [](const char* name) {
     const std::string n(name);
     return n == "fnt_main" ? 1 : n == "__newsprite6" ? 8 : -1;
   };
-  Sprite_DeleteAll();
-  for (int i = 0; i < 7; i++) Sprite_AddEmpty();
   EXPECT_EQ(Find("__newsprite2"), 2);
   EXPECT_EQ(Find("fnt_main"), 1);
   EXPECT_EQ(Find("__newsprite6"), 6);  // a sprite comes before a font
