@@ -20,36 +20,39 @@ window="$(timeout 10 xdotool search --sync --name '^Overlay Test$' 2>/dev/null |
 saved="$work/home/.config/overlaytest"
 shots=0
 
-# Taps at window pixels, one step apart.
+# Taps at window pixels, each once the game has seen the one before.
+taps=0
 tap() {
   while [ $# -ge 2 ]; do
+    taps=$((taps + 1))
     xdotool mousemove --window "$window" "$1" "$2" click --window "$window" 1
-    sleep 0.12
+    wait_for_line "tap $taps"
     shift 2
   done
+}
+# Waits (at most ten seconds) until the game has written the line.
+wait_for_line() {
+  for _ in $(seq 1 100); do
+    grep -qx "$1" "$log" && return 0
+    sleep 0.1
+  done
+  fail "the game did not write: $1"
 }
 # Taps the cells "column,row" of the grid over the 200 x 150 window.
 tap_cells() {
   local cell
   for cell in "$@"; do tap $((${cell%,*} * 20 + 10)) $((${cell#*,} * 15 + 7)); done
 }
-# Has the game save the screen (shot number $shots) and answers, for it, the
-# grey level in the panel's area, in the area below it, and the white pixels
-# where the frame-rate line is written.
-shoot() {
-  xdotool key --window "$window" s
-  for _ in $(seq 1 50); do
-    grep -q "saved $shots" "$log" && break
-    sleep 0.1
-  done
-  png_query "$saved/shot$shots.png" 100,50 100,130 white:0,0,60,9 | paste -sd' '
-}
 # Checks a shot: "panel" or "no panel"; "line", "no line", or "-" where the
 # panel covers the line.
 expect_shot() {
   local what="$1" panel="$2" line="$3"
+  # The game saves the screen; the grey level in the panel's area and below
+  # it, and the white pixels where the frame-rate line is written.
   shots=$((shots + 1))
-  read -r r _ _ r2 _ _ white <<<"$(shoot)"
+  xdotool key --window "$window" s
+  wait_for_line "saved $shots"
+  read -r r _ _ r2 _ _ white <<<"$(png_query "$saved/shot$shots.png" 100,50 100,130 white:0,0,60,9 2>/dev/null | paste -sd' ')"
   [ "${r2:-}" = 128 ] || fail "$what: below the panel is ${r2:-nothing}, not the room's grey"
   if [ "$panel" = panel ]; then
     [ "${r:-128}" -lt 64 ] || fail "$what: no panel (${r:-nothing})"
