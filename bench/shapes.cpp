@@ -11,16 +11,12 @@
 // drawn by LÖVE 11 (love.graphics.setColor, rectangle, line and circle with
 // 24 segments, also above the window) and the ratio is printed.  Each figure
 // is the best of three.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "Base/Console.h"
+#include "BenchFrames.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
@@ -30,12 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 int g_Frames = 200;
 int g_Shapes = 2000;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 FunctionHandler Handler(const char* name) {
   int32_t id = -1;
@@ -68,25 +60,9 @@ void DrawShapes() {
   }
 }
 
-template <typename Frame>
-double BestOfThree(Frame frame) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    auto start = Clock::now();
-    for (int f = 0; f < g_Frames; ++f) frame();
-    best = std::min(best, Seconds(start));
-  }
-  return best;
-}
-
 double RealFrames() {
-  std::string log;
-  Console_SetCapture(&log);
-  Window_Create(640, 480);
-  bool ready = Window_WaitMapped(5000) && GR_D3D_Init(nullptr, 640, 480, 0);
-  Console_SetCapture(nullptr);
-  if (!ready) return -1;
-  return BestOfThree([] {
+  if (!bench::OpenWindow(640, 480)) return -1;
+  return bench::BestOfThree(g_Frames, [] {
     GR_D3D_Start_Frame();
     GR_D3D_Set_View(0, 0, 640, 480, 0);
     GR_Draw_Clear(0xFF000000);
@@ -98,38 +74,23 @@ double RealFrames() {
 
 // The same frames in LÖVE: the best time of three runs.
 double LoveFrames() {
-  std::string dir = std::filesystem::temp_directory_path().string() + "/bench_shapes_love";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/conf.lua") << "function love.conf(t) t.window.width = 640 t.window.height = 480 "
-                                      "t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
-  std::ofstream(dir + "/main.lua")
-      << "local frames, shapes = " << g_Frames << ", " << g_Shapes << "\n"
-      << "local g = love.graphics\n"
-         "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
-         "function love.draw()\n"
-         "  for i = 0, shapes - 1 do\n"
-         "    local x, y = (i % 40) * 16, -2000 - math.floor(i / 40) * 16\n"
-         "    local c = (i * 2654435761) % 16777216\n"
-         "    g.setColor((c % 256) / 255, (math.floor(c / 256) % 256) / 255, math.floor(c / 65536) / 255)\n"
-         "    g.rectangle('fill', x, y, 11, 11)\n"
-         "    g.rectangle('line', x, y, 13, 13)\n"
-         "    g.line(x, y, x + 14, y + 6)\n"
-         "    g.circle('fill', x + 6, y + 6, 5, 24)\n"
-         "  end\n"
-         "  count = count + 1\n"
-         "  if count == frames then\n"
-         "    best = math.min(best, love.timer.getTime() - start)\n"
-         "    run, count, start = run + 1, 0, love.timer.getTime()\n"
-         "    if run == 3 then io.write(string.format('%.6f\\n', best)) io.flush() love.event.quit() end\n"
-         "  end\n"
-         "end\n";
-  std::string command = "love " + dir + " 2>/dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return -1;
-  double seconds = -1;
-  if (fscanf(out, "%lf", &seconds) != 1) seconds = -1;
-  pclose(out);
-  return seconds;
+  return bench::LoveSeconds("bench_shapes_love", 640, 480,
+                            "local shapes = " + std::to_string(g_Shapes) +
+                                "\n"
+                                "local g = love.graphics\n"
+                                "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
+                                "function love.draw()\n"
+                                "  for i = 0, shapes - 1 do\n"
+                                "    local x, y = (i % 40) * 16, -2000 - math.floor(i / 40) * 16\n"
+                                "    local c = (i * 2654435761) % 16777216\n"
+                                "    g.setColor((c % 256) / 255, (math.floor(c / 256) % 256) / 255, "
+                                "math.floor(c / 65536) / 255)\n"
+                                "    g.rectangle('fill', x, y, 11, 11)\n"
+                                "    g.rectangle('line', x, y, 13, 13)\n"
+                                "    g.line(x, y, x + 14, y + 6)\n"
+                                "    g.circle('fill', x + 6, y + 6, 5, 24)\n"
+                                "  end\n" +
+                                bench::LoveFrameCounter(g_Frames) + "end\n");
 }
 
 }  // namespace
@@ -152,14 +113,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("whole frames, engine:     %8.3f ms a frame\n", real * 1000 / g_Frames);
-  if (love) {
-    double reference = LoveFrames();
-    if (reference < 0) {
-      std::printf("LÖVE did not run\n");
-    } else {
-      std::printf("whole frames, LÖVE:       %8.3f ms a frame   engine / LÖVE = %.2f\n", reference * 1000 / g_Frames,
-                  real / reference);
-    }
-  }
+  if (love) bench::PrintLove(real, LoveFrames(), g_Frames);
   return 0;
 }
