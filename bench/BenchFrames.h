@@ -12,6 +12,8 @@
 
 #include "Base/Console.h"
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 
 namespace bench {
@@ -37,6 +39,18 @@ inline bool OpenWindow(int width, int height) {
   const bool ready = Window_WaitMapped(5000) && GR_D3D_Init(nullptr, width, height, 0);
   Console_SetCapture(nullptr);
   return ready;
+}
+
+// One whole frame of a width x height window as the main loop makes it:
+// started, cleared to black, drawn by draw, finished, shown and swapped.
+template <typename Draw>
+void WholeFrame(int width, int height, Draw draw) {
+  GR_D3D_Start_Frame();
+  GR_D3D_Set_View(0, 0, float(width), float(height), 0);
+  GR_Draw_Clear(0xFF000000);
+  draw();
+  GR_D3D_Finish_Frame(true);
+  if (g_WindowDoubleBuffered) g_GL->SwapBuffers(g_XDisplay, g_XWindow);
 }
 
 // Runs a LÖVE program in a width x height window without vsync or sound,

@@ -54,14 +54,7 @@ double EmissionOnly() {
 
 double RealFrames() {
   if (!bench::OpenWindow(640, 480)) return -1;
-  return bench::BestOfThree(g_Frames, [] {
-    GR_D3D_Start_Frame();
-    GR_D3D_Set_View(0, 0, 640, 480, 0);
-    GR_Draw_Clear(0xFF000000);
-    DrawText();
-    GR_D3D_Finish_Frame(true);
-    if (g_WindowDoubleBuffered) g_GL->SwapBuffers(g_XDisplay, g_XWindow);
-  });
+  return bench::BestOfThree(g_Frames, [] { bench::WholeFrame(640, 480, DrawText); });
 }
 
 // The same frames in LÖVE: the best time of three runs.
