@@ -237,10 +237,12 @@ TEST_F(GraphicDrawing, TheOverlayDrawsTheFrameRateOnlyWhenSwitchedOn) {
 // file outside the save area; drawing then still works once the state it
 // changed is set back.
 TEST_F(GraphicDrawing, EveryBuiltinSurvivesHostileArguments) {
-  // These move, resize or reset the window that the other tests draw in.
-  const std::set<std::string> skipped = {"display_set_size",    "display_set_colordepth", "display_set_frequency",
-                                         "display_set_all",     "window_set_fullscreen",  "window_set_position",
-                                         "window_set_size",     "window_set_rectangle",   "window_center"};
+  // These move, resize or reset the window that the other tests draw in, or
+  // move the pointer that other programs on the display may be using.
+  const std::set<std::string> skipped = {"display_set_size",     "display_set_colordepth", "display_set_frequency",
+                                         "display_set_all",      "window_set_fullscreen",  "window_set_position",
+                                         "window_set_size",      "window_set_rectangle",   "window_center",
+                                         "display_mouse_set"};
   const CValue fills[] = {R(std::nan("")), R(1e300), R(-1e300), R(-1), R(2147483648.0), R(-2147483649.0), R(0),
                           R(7), S(""), S("../../escape.png"), S("plain.png")};
   CRoom room;
