@@ -9,7 +9,6 @@ void InitDPlayFunctions() {}        // stand-in until the multiplayer functions 
 void File_CloseAllBinary() {}       // stand-in until the file functions are built
 
 void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
-void InitResourceFunctions() {}     // stand-in until the resource functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
