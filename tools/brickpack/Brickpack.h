@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class GameFileWriter;
+struct json_object;
+
 struct PackScript {
   std::string name;
   std::string file;  // as written in the description
@@ -70,6 +73,36 @@ struct PackPath {
   std::vector<PackPathPoint> points;
 };
 
+// A room's background or foreground layer; its background by name.
+struct PackLayer {
+  bool visible = false;
+  bool foreground = false;
+  std::string background;
+  int32_t x = 0, y = 0;
+  bool htiled = true, vtiled = true;
+  int32_t hspeed = 0, vspeed = 0;
+  bool stretch = false;
+};
+
+// A room's view; the instance it follows by object name (none when empty).
+struct PackView {
+  bool visible = false;
+  int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+  int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+  int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
+  std::string object;
+};
+
+// A tile: a part of a background placed in a room.
+struct PackTile {
+  std::string background;
+  int32_t x = 0, y = 0;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  int32_t depth = 0;
+  float xscale = 1.0f, yscale = 1.0f;
+  uint32_t colour = 0xFFFFFFFFu;  // blend in the low 24 bits, alpha on top
+};
+
 struct PackRoom {
   std::string name;
   std::string caption;
@@ -81,6 +114,37 @@ struct PackRoom {
   std::string file;  // creation code, or empty
   std::string text;
   std::vector<PackInstance> instances;
+  bool showColour = true;
+  bool viewsEnabled = false;
+  PackLayer layers[8];
+  PackView views[8];
+  std::vector<PackTile> tiles;
+};
+
+// A decoded image: 32-bit pixels, bytes red, green, blue, alpha, rows top
+// first.
+struct PackImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// A sprite: its frames (all of one size), origin, flags and bounding box.
+struct PackSprite {
+  std::string name;
+  std::vector<PackImage> frames;
+  int32_t xorigin = 0, yorigin = 0;
+  bool precise = true, transparent = true, smooth = false, preload = true;
+  int32_t bboxMode = 0;             // 0 automatic, 1 the whole frame, 2 manual
+  int32_t bbox[4] = {0, 0, 0, 0};   // left, top, right, bottom (mode 2)
+  bool separateMasks = true;        // one mask per frame, else one for all
+};
+
+// A background: one image (a room layer, a tile set, or drawn by code).
+struct PackBackground {
+  std::string name;
+  PackImage image;
+  bool transparent = false, smooth = false, preload = true;
 };
 
 // A sound: a WAVE file embedded in the game file, or an Ogg Vorbis file
@@ -107,6 +171,7 @@ struct PackGame {
   int32_t windowHeight = 480;
   uint32_t optionFlags = 0;  // header option flags
   bool debug = false;
+  int32_t texturePageSize = 2048;  // the largest texture page the builder makes
 
   // Options chunk.
   bool fullScreen = false;
@@ -120,6 +185,8 @@ struct PackGame {
   std::vector<std::pair<std::string, std::string>> constants;
 
   std::vector<PackScript> scripts;
+  std::vector<PackSprite> sprites;
+  std::vector<PackBackground> backgrounds;
   std::vector<PackObject> objects;
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
@@ -137,7 +204,6 @@ bool Pack_Fail(std::string* error, const std::string& text);
 bool Pack_ReadDescription(const std::string& path, PackGame* game, std::string* error);
 
 // Reads the "objects" array of the description (Brickpack_Objects.cpp).
-struct json_object;
 bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame* game, std::string* error);
 // Lets the compiler resolve the game's object names while it builds.
 void Pack_InstallObjectNames(const PackGame& game);
@@ -145,7 +211,6 @@ void Pack_InstallObjectNames(const PackGame& game);
 std::string Pack_EventCodeName(const PackGame& game, const PackObject& object, const PackEvent& event);
 // Writes the OBJT chunk; with compiled code the events' code indices run
 // from firstCode in object and event order.
-class GameFileWriter;
 void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
 
 // Reads a room's settings, creation code and instances
@@ -176,6 +241,70 @@ bool Pack_ForEachTimeLineCode(const PackGame& game,
                               bool (*piece)(void* context, const std::string& name, const std::string& text),
                               void* context);
 void Pack_WriteTimeLines(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
+
+// Images named in the description (Brickpack_Images.cpp): a text
+// "path.png" (the whole file), an object {"file": "path.png", "x", "y",
+// "width", "height"} (a rectangle of it, by default the whole image), with
+// "frames": N (and "columns": C, by default N) cutting that rectangle into N
+// equal frames read row by row, or an array of such names, their frames in
+// order.  Paths are relative to the description's folder.
+bool Pack_ReadImages(json_object* value, const std::string& folder, std::vector<PackImage>* frames,
+                     std::string* error);
+// Exactly one image.
+bool Pack_ReadImage(json_object* value, const std::string& folder, PackImage* image, std::string* error);
+// A PNG file of any colour type and depth.
+bool Pack_LoadPNG(const std::string& path, PackImage* image, std::string* error);
+
+// The texture pages (Brickpack_TexturePages.cpp).  Writers add the images
+// they draw from and write the file offsets of their page entries into
+// their records; the pages are packed and written (TPAG, then TXTR with one
+// PNG per page) when the file is finished.
+class TexturePages {
+ public:
+  explicit TexturePages(int32_t pageSize = 2048) : m_PageSize(pageSize) {}
+  // Adds an image, cut to its visible pixels unless trim is false, and
+  // answers the index of its page entry.
+  int32_t Add(const PackImage& image, bool trim = true);
+  int32_t Count() const { return static_cast<int32_t>(m_Entries.size()); }
+  // Writes a field holding the file offset of entry `index`'s TPAG record.
+  void Offset(GameFileWriter& w, int32_t index);
+  // Packs the images onto pages and writes TPAG and TXTR (nothing when no
+  // image was added); false with a message for an image larger than the
+  // runtime reads.
+  bool Write(GameFileWriter& w, std::string* error);
+
+ private:
+  struct Entry {
+    PackImage image;  // the stored (trimmed) image
+    int32_t xOffset = 0, yOffset = 0, originalWidth = 0, originalHeight = 0;
+    int32_t page = -1, x = 0, y = 0;
+    int label = -1;
+  };
+  int32_t m_PageSize;
+  std::vector<Entry> m_Entries;
+};
+
+// Sprites (Brickpack_Sprites.cpp) and backgrounds
+// (Brickpack_Backgrounds.cpp): reading their arrays, their names as
+// constants in code and as the names objects, layers and tiles use, and the
+// SPRT and BGND chunks, whose frames and images go on the texture pages.
+bool Pack_ReadSprites(json_object* sprites, const std::string& folder, PackGame* game, std::string* error);
+bool Pack_ReadBackgrounds(json_object* backgrounds, const std::string& folder, PackGame* game, std::string* error);
+int32_t Pack_FindSprite(const PackGame& game, const std::string& name);
+int32_t Pack_FindBackground(const PackGame& game, const std::string& name);
+void Pack_InstallImageNames(const PackGame& game);
+void Pack_WriteSprites(const PackGame& game, TexturePages& pages, GameFileWriter& w);
+void Pack_WriteBackgrounds(const PackGame& game, TexturePages& pages, GameFileWriter& w);
+
+// A room's layers, views and tiles (Brickpack_RoomLayers.cpp): read from
+// its description, and their records written into its ROOM record (false
+// with a message for a background or object that does not exist).
+bool Pack_ReadRoomLayers(json_object* entry, PackRoom* room, std::string* error);
+bool Pack_WriteRoomLayers(const PackGame& game, const PackRoom& room, int backgrounds, int views, GameFileWriter& w,
+                          std::string* error);
+bool Pack_WriteRoomTiles(const PackGame& game, const PackRoom& room, int tiles, int32_t* nextTileId,
+                         GameFileWriter& w, std::string* error);
+int32_t Pack_TileCount(const PackGame& game);
 
 // Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
 // constants, and the PATH chunk.
