@@ -82,8 +82,9 @@ void Platform_KeyUp(unsigned long keysym, int, int typedByte) {
   int k = IO_MapKey(KeySymToVirtualKey(keysym, typedByte));
   if (k < 0 || k > 255) return;
   if (PlatformInput.currentKey == k) PlatformInput.currentKey = 0;
+  // A press since the last poll stays reported: a quick tap between two
+  // polls reaches the game as a press and a release in the same step.
   PlatformInput.held[k] = 0;
-  PlatformInput.pressed[k] = 0;
   PlatformInput.released[k] = 1;
 }
 
@@ -115,8 +116,8 @@ void Platform_MouseDown(int button, int, int) {
 void Platform_MouseUp(int button, int, int) {
   if (button < 1 || button > 3) return;
   PlatformInput.currentButton = 0;
+  // As for keys, a click between two polls keeps its press.
   PlatformInput.buttonHeld[button] = 0;
-  PlatformInput.buttonPressed[button] = 0;
   PlatformInput.buttonReleased[button] = 1;
 }
 

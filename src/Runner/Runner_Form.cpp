@@ -18,6 +18,7 @@
 #include "Option/Option_Main.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
@@ -164,7 +165,9 @@ int RunnerLoadGame() {
 
 bool LoadGameData() {
   g_DebugConsole->Output("LoadGameData()\n");
-  return ProcessGameChunks(g_GameImage);
+  // The room order comes with the header, the rooms with a later chunk:
+  // only once every chunk is read can the order be checked against them.
+  return ProcessGameChunks(g_GameImage) && Room_CheckOrder();
 }
 
 bool Runner_InitGraphics() {

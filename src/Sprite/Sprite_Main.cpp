@@ -8,6 +8,7 @@
 
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_SpriteCollision.h"
@@ -246,4 +247,50 @@ bool Sprite_CollisionSprite(int32_t sprite, const SpritePlacement& at, int32_t o
   if (s == nullptr || o == nullptr) return false;
   return s->CollisionSprite(at.frame, at.bbox, at.x, at.y, at.xscale, at.yscale, at.angle, o, otherAt.frame,
                             otherAt.bbox, otherAt.x, otherAt.y, otherAt.xscale, otherAt.yscale, otherAt.angle);
+}
+
+// ---------------------------------------------------------------------------
+// What sprite fonts use of a sprite
+
+int Sprite_GetFrameCount(int sprite) {
+  const CSprite* s = Sprite_Get(sprite);
+  return s != nullptr ? s->frameCount : 0;
+}
+
+int Sprite_GetWidth(int sprite) {
+  const CSprite* s = Sprite_Get(sprite);
+  return s != nullptr ? s->width : 0;
+}
+
+int Sprite_GetHeight(int sprite) {
+  const CSprite* s = Sprite_Get(sprite);
+  return s != nullptr ? s->height : 0;
+}
+
+void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]) {
+  const CSprite* s = Sprite_Get(sprite);
+  SpriteRect r;
+  if (s != nullptr && frame >= 0 && frame < s->frameCount) {
+    // A frame on a page covers its target size from its offset; one of
+    // its own pixels, its opaque box.
+    const TPageEntry* e = s->HasPageEntries() ? s->GetPageEntry(frame) : nullptr;
+    r = e != nullptr ? SpriteRect{e->xOffset, e->yOffset, e->xOffset + e->targetWidth, e->yOffset + e->targetHeight}
+                     : s->GetFrameBoundingBox(frame);
+  }
+  box[0] = r.left;
+  box[1] = r.top;
+  box[2] = r.right;
+  box[3] = r.bottom;
+}
+
+void Sprite_DrawFrameExt(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
+                         uint32_t colour, float alpha) {
+  if (const CSprite* s = Sprite_Get(sprite)) s->DrawExt(frame, x, y, xscale, yscale, angle, colour, alpha);
+}
+
+void Sprite_DrawFrameGeneral(int sprite, int frame, float left, float top, float width, float height, float x,
+                             float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                             uint32_t c3, uint32_t c4, float alpha) {
+  if (const CSprite* s = Sprite_Get(sprite))
+    s->DrawGeneral(frame, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
 }

@@ -24,9 +24,10 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 class BrickpackTest : public LoaderTest {
  protected:
-  // Builds the example game and loads its side file; the game file's bytes
-  // come back.
-  std::vector<uint8_t> Build(bool text, const std::string& description = BRICKLOOM_SOURCE_DIR "/examples/hello/game.json",
+  // Builds a game (by default the small game beside these tests) and loads
+  // its side file; the game file's bytes come back.
+  std::vector<uint8_t> Build(bool text,
+                             const std::string& description = BRICKLOOM_SOURCE_DIR "/tests/unit/Loader/games/game.json",
                              const std::string& name = "hello") {
     std::string out = ::testing::TempDir() + name + (text ? "_text.unx" : ".unx");
     std::string command =

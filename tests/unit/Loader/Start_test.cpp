@@ -84,6 +84,7 @@ std::vector<uint8_t> SmallGame() {
   w.Name("VersionMajor");
   w.Name("3");
   w.EndChunk();
+  WriteOneRoom(w);
   return w.Finish();
 }
 
@@ -143,6 +144,36 @@ TEST_F(StartTest, AMissingOrBrokenGameEndsTheStartBeforeAnyWindow) {
   EXPECT_EQ(g_WindowsCreated, 0);
 }
 
+// Every entry of the room order must name a room of the ROOM chunk: the
+// first is where the game starts, and the others are where it goes next.
+TEST_F(StartTest, ARoomOrderNamingAMissingRoomEndsTheStart) {
+  struct Case {
+    std::vector<int32_t> order;
+    bool room;  // the file defines room 0
+    int32_t missing;
+  } cases[] = {{{0}, false, 0}, {{0, 3}, true, 3}, {{0, -1}, true, -1}, {{1, 0}, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    GameFileWriter w;
+    HeaderSpec spec;
+    spec.rooms = c.order;
+    WriteHeader(w, spec);
+    if (c.room) WriteOneRoom(w);
+    WriteGame("game.unx", w.Finish());
+    capture.Clear();
+    MemoryManager::Free(g_GameFileName);
+    g_GameFileName = nullptr;
+    ParseCommandLine("-game game.unx");
+    ASSERT_TRUE(InitRunner());
+    EXPECT_FALSE(StartRunner());
+    EXPECT_TRUE(InOrder(capture.Text(), {"LoadGameData()\n",
+                                         "Bad game data: the room order names room " + std::to_string(c.missing) +
+                                             ", which the game does not define\n",
+                                         "Failed to load the game\n"}));
+    EXPECT_EQ(capture.Text().find("PrepareGame()"), std::string::npos);
+  }
+}
+
 int g_ExitStatus = 0;
 
 TEST_F(StartTest, AnEmptyGameNameEndsTheProgramWithStatusOne) {
@@ -176,6 +207,7 @@ TEST_F(StartTest, AFailedPreparationShowsItsMessage) {
   w.Name("scr_bad");
   w.Name("x = ;");
   w.EndChunk();
+  WriteOneRoom(w);
   WriteGame("game.unx", w.Finish());
   ParseCommandLine("-game game.unx");
   ASSERT_TRUE(InitRunner());

@@ -86,6 +86,14 @@ TEST_F(RunTest, KeyboardAndMouseEventsOfEachStep) {
   Platform_MouseUp(1, 0, 0);
   Platform_KeyUp('b', 0, 'b');
   EXPECT_EQ(step(), "10,66;5,0;9,0;10,1;6,3;6,7;6,13;6,56;");
+  // A tap and a click whose press and release both come before one poll:
+  // every event of the press and of the release in that one step.
+  Platform_KeyDown('a', 0, 'a');
+  Platform_KeyUp('a', 0, 'a');
+  Platform_MouseDown(1, 0, 0);
+  Platform_MouseUp(1, 0, 0);
+  EXPECT_EQ(step(), "5,65;9,65;10,65;5,1;9,1;10,1;6,0;6,50;6,4;6,12;6,53;6,7;6,13;6,56;");
+  EXPECT_EQ(step(), "5,0;9,0;10,0;6,3;");
 }
 
 class RecordTest : public RunTest {
