@@ -1,6 +1,7 @@
 #include "Runner/Runner_Form.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "Function/Function_Services.h"
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
+#include "Networking/Http_Client.h"
 #include "Option/Option_Main.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
@@ -94,6 +96,21 @@ void ReadLinuxOptions(IniFile* ini) {
     }
   }
   if (ini->ReadString("Linux", "Trace", nullptr) != nullptr) g_TraceEnabled = IniFlag(ini, "Trace", false);
+  // Limits of the HTTP client: the largest response in bytes and the time
+  // allowed to connect and for a whole transfer, in milliseconds.
+  auto limit = [ini](const char* key, int64_t* value) {
+    const char* text = ini->ReadString("Linux", key, nullptr);
+    if (text != nullptr && std::strtoll(text, nullptr, 10) > 0) *value = std::strtoll(text, nullptr, 10);
+  };
+  int64_t bytes = g_HttpSettings.maxResponseBytes;
+  int64_t connect = g_HttpSettings.connectTimeoutMs;
+  int64_t transfer = g_HttpSettings.timeoutMs;
+  limit("HttpMaxResponseBytes", &bytes);
+  limit("HttpConnectTimeout", &connect);
+  limit("HttpTimeout", &transfer);
+  g_HttpSettings.maxResponseBytes = bytes;
+  g_HttpSettings.connectTimeoutMs = static_cast<int32_t>(connect < INT32_MAX ? connect : INT32_MAX);
+  g_HttpSettings.timeoutMs = static_cast<int32_t>(transfer < INT32_MAX ? transfer : INT32_MAX);
 }
 
 int RunnerLoadGame() {

@@ -4,9 +4,6 @@
 #include "Function/Function_Services.h"
 
 void InitActionFunctions() {}       // stand-in until the action functions are built
-void InitFileFunctions() {}         // stand-in until the file functions are built
-void InitDPlayFunctions() {}        // stand-in until the multiplayer functions are built
-void File_CloseAllBinary() {}       // stand-in until the file functions are built
 
 void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built

@@ -8,6 +8,7 @@
 #include "Brickloom/Brickloom.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "LoaderFixture.h"
+#include "Networking/Http_Client.h"
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
@@ -230,7 +231,8 @@ TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
   WriteGame("sub/mygame.unx", SmallGame());
   WriteFile(m_Prog + "/assets/sub/mygame.tbdebug", std::string(debug.begin(), debug.end()));
   WriteFile(m_Prog + "/assets/sub/options.ini",
-            "[Linux]\nDisplayName=:7\nDebug=1\nTrace=1\nOrientPortrait=0\n");
+            "[Linux]\nDisplayName=:7\nDebug=1\nTrace=1\nOrientPortrait=0\n"
+            "HttpMaxResponseBytes=5000\nHttpTimeout=250\nHttpConnectTimeout=-3\n");
   g_DebugMode = false;
   g_TraceEnabled = false;
   ParseCommandLine("-game Sub/MyGame.UNX");
@@ -244,6 +246,10 @@ TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
   EXPECT_TRUE(g_DebugMode);
   EXPECT_EQ(g_DebugOverlayFlags, 2);
   EXPECT_TRUE(g_TraceEnabled);
+  EXPECT_EQ(g_HttpSettings.maxResponseBytes, 5000);
+  EXPECT_EQ(g_HttpSettings.timeoutMs, 250);
+  EXPECT_EQ(g_HttpSettings.connectTimeoutMs, HttpSettings{}.connectTimeoutMs);  // not a time: kept
+  g_HttpSettings = HttpSettings{};
   // The side file was read: its chunk was walked.
   EXPECT_NE(capture.Text().find("Process Chunk: SCPT   4\n"), std::string::npos);
 

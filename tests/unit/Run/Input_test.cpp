@@ -7,6 +7,7 @@
 
 #include "Base/IniFile.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Linux/WindowM.h"
 #include "IO/Gamepad.h"
 #include "IO/IO_Dispatch.h"
 #include "RunFixture.h"
@@ -153,6 +154,9 @@ TEST_F(RecordTest, PlaybackGivesBackEveryRecordedStep) {
 TEST_F(RecordTest, PlaybackWinsOverRecordingAndAShortFrameEndsIt) {
   std::vector<uint8_t> frame(kInputFrameSize + 100, 0);
   frame[2052] = 65;  // last key of the first frame
+  frame[2931] = 77;  // the mouse at (77, 300)
+  frame[2935] = 300 & 0xFF;
+  frame[2936] = 300 >> 8;
   for (size_t i = 2; i < 2052; i += 2) frame[i] = 'x';  // a text without its terminator
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(frame.data(), 1, frame.size(), f);
@@ -162,6 +166,8 @@ TEST_F(RecordTest, PlaybackWinsOverRecordingAndAShortFrameEndsIt) {
   EXPECT_FALSE(g_RecordInput);
   IO_Update();
   EXPECT_EQ(IO_GetLastKey(), 65);
+  EXPECT_EQ(Window_MouseX(), 77);  // the recorded position is the pointer's
+  EXPECT_EQ(Window_MouseY(), 300);
   EXPECT_EQ(keyboardStringLength, 1024);  // cut at the end of its array
   EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
   IO_SetLastKey(0);
