@@ -9,11 +9,14 @@
 #   GET  /silent         never answers
 #   GET  /echo, POST /echo   "<method>:<body length>:<first 16 bytes of the body>"
 #   GET  /log            the paths served so far, one per line
+#   GET  /files/NAME     the file NAME of the folder given on the command line
 import http.server
+import os
 import sys
 import time
 
 served = []
+folder = sys.argv[1] if len(sys.argv) > 1 else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,6 +51,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"GET:0:")
         elif path == "/log":
             self.reply(200, "\n".join(served).encode())
+        elif path.startswith("/files/") and folder and "/" not in path[7:] and path[7:] not in ("", ".", ".."):
+            try:
+                with open(os.path.join(folder, path[7:]), "rb") as f:
+                    self.reply(200, f.read())
+            except OSError:
+                self.reply(404, b"")
         else:
             self.reply(404, b"")
 
