@@ -21,6 +21,18 @@ void Platform_ResetInput() {
   PlatformInput.firstPoll = true;
 }
 
+void Platform_ForgetKeysAndButtons() {
+  PlatformInputState& p = PlatformInput;
+  p.currentKey = 0;
+  p.currentButton = 0;
+  memset(p.held, 0, sizeof p.held);
+  memset(p.pressed, 0, sizeof p.pressed);
+  memset(p.released, 0, sizeof p.released);
+  memset(p.buttonHeld, 0, sizeof p.buttonHeld);
+  memset(p.buttonPressed, 0, sizeof p.buttonPressed);
+  memset(p.buttonReleased, 0, sizeof p.buttonReleased);
+}
+
 int KeySymToVirtualKey(unsigned long k, int typedByte) {
   switch (k) {
     case 0x0020: return 32;

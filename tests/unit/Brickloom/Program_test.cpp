@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 extern char** environ;
 
 namespace {
@@ -23,7 +25,7 @@ struct ProgramRun {
 // plays until its window is closed.
 const std::string& ProgramCopy() {
   static const std::string path = [] {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "program_test";
+    const std::filesystem::path folder = std::filesystem::path(TestTempDir()) / "program_test";
     std::filesystem::create_directories(folder);
     const std::filesystem::path copy = folder / "brickloom";
     std::filesystem::copy_file(BRICKLOOM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);

@@ -13,6 +13,7 @@
 #include "Sound/Audio_Asset.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Sound_Main.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class BrickpackSoundsTest : public LoaderTest {
   void SetUp() override {
     LoaderTest::SetUp();
     // Each test its own folder: the tests may run at the same time.
-    std::string pattern = ::testing::TempDir() + "brickpack_sounds_XXXXXX";
+    std::string pattern = TestTempDir() + "brickpack_sounds_XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern + "/";
     std::filesystem::create_directories(dir + "out");

@@ -14,6 +14,7 @@
 #include "LoaderFixture.h"
 #include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class BrickpackTest : public LoaderTest {
   std::vector<uint8_t> Build(bool text,
                              const std::string& description = BRICKLOOM_SOURCE_DIR "/tests/unit/Loader/games/game.json",
                              const std::string& name = "hello") {
-    std::string out = ::testing::TempDir() + name + (text ? "_text.unx" : ".unx");
+    std::string out = TestTempDir() + name + (text ? "_text.unx" : ".unx");
     std::string command =
         std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + (text ? "--text " : "") + description + " " + out;
     int status = std::system(command.c_str());
@@ -95,7 +96,7 @@ TEST_F(BrickpackTest, CompiledGameBindsItsNamesAndCarriesItsSource) {
 }
 
 TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
-  std::string dir = ::testing::TempDir() + "brickpack_lines/";
+  std::string dir = TestTempDir() + "brickpack_lines/";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "game.json") << "{\"name\": \"lines\", \"rooms\": [{\"name\": \"r\"}], "
                                       "\"scripts\": [{\"name\": \"scr_all\", \"file\": \"all.txt\"}]}";
@@ -151,7 +152,7 @@ TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
 }
 
 TEST_F(BrickpackTest, DebugLinePositionsCountCharactersNotBytes) {
-  std::string dir = ::testing::TempDir() + "brickpack_utf8/";
+  std::string dir = TestTempDir() + "brickpack_utf8/";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "game.json") << "{\"name\": \"utf8\", \"rooms\": [{\"name\": \"r\"}], "
                                       "\"scripts\": [{\"name\": \"scr_text\", \"file\": \"text.txt\"}]}";
@@ -180,7 +181,7 @@ TEST_F(BrickpackTest, TextGameKeepsTheScriptTextsAndCompilesThem) {
 }
 
 TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
-  std::string dir = ::testing::TempDir() + "brickpack_bad/";
+  std::string dir = TestTempDir() + "brickpack_bad/";
   std::filesystem::create_directories(dir);
   struct Case {
     const char* json;

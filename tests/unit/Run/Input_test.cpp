@@ -11,6 +11,7 @@
 #include "IO/Gamepad.h"
 #include "IO/IO_Dispatch.h"
 #include "RunFixture.h"
+#include "TestSupport.h"
 
 namespace run_test {
 namespace {
@@ -118,7 +119,7 @@ class RecordTest : public RunTest {
     IO_EncodeFrame(frame.data());
     return frame;
   }
-  std::string path = testing::TempDir() + "record_test.bin";
+  std::string path = TestTempDir() + "record_test.bin";
 };
 
 TEST_F(RecordTest, PlaybackGivesBackEveryRecordedStep) {
