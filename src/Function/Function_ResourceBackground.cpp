@@ -16,6 +16,11 @@
 
 namespace {
 
+// The messages of the rows shared with the other families.
+constexpr char kDuplicateMissing[] = "Trying to duplicate non-existing background.";
+constexpr char kAssignFailed[] = "Error assigning a background.";
+constexpr char kDeleteMissing[] = "Trying to delete non-existing background.";
+
 CBackground* BackgroundArg(int argc, const CValue* args, int i = 0) {
   const int32_t index = ArgInt(argc, args, i);
   return Background_Exists(index) ? Background_Get(index) : nullptr;
@@ -24,15 +29,6 @@ CBackground* BackgroundArg(int argc, const CValue* args, int i = 0) {
 // A preload flag that a call may add after the registered arguments (> 0.5);
 // without it the background is preloaded.
 bool OptionalPreload(int argc, const CValue* args, int i) { return argc > i ? ArgStrictFlag(argc, args, i) : true; }
-
-void F_BackgroundExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Background_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_BackgroundName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* name = Background_GetName(ArgInt(argc, args, 0));
-  result.SetString(name != nullptr ? name : "");
-}
 
 // A setting of the background, -1 without one.
 template <int32_t (*Read)(const CBackground&)>
@@ -115,29 +111,6 @@ void F_BackgroundSetAlphaFromBackground(CValue&, CInstance*, CInstance*, int arg
   if (background != nullptr && other != nullptr) background->SetAlphaFromBackground(other);
 }
 
-void F_BackgroundDuplicate(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Background_Exists(index)) {
-    Error_ReportRunTime("Trying to duplicate non-existing background.", false);
-    return;
-  }
-  result.SetReal(Background_Duplicate(index));
-}
-
-void F_BackgroundAssign(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
-  if (!Background_Assign(ArgInt(argc, args, 0), ArgInt(argc, args, 1)))
-    Error_ReportRunTime("Error assigning a background.", false);
-}
-
-void F_BackgroundDelete(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Background_Exists(index)) {
-    Error_ReportRunTime("Trying to delete non-existing background.", false);
-    return;
-  }
-  result.SetReal(Background_Delete(index) ? 1.0 : 0.0);
-}
-
 // (ind, fname): the background's own image; those read from the game data
 // file have none until duplicated.
 void F_BackgroundSave(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
@@ -163,9 +136,9 @@ void F_BackgroundSave(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
 
 void Resource_AddBackgroundFunctions() {
   static const ResourceRow kRows[] = {
-      {"background_exists", F_BackgroundExists, 1},
-      {"background_name", F_BackgroundName, 1},
-      {"background_get_name", F_BackgroundName, 1},
+      {"background_exists", F_ResourceExists<Background_Exists>, 1},
+      {"background_name", F_ResourceName<Background_GetName>, 1},
+      {"background_get_name", F_ResourceName<Background_GetName>, 1},
       {"background_get_width", F_BackgroundQuery<Width>, 1},
       {"background_get_height", F_BackgroundQuery<Height>, 1},
       {"background_get_transparent", F_BackgroundQuery<Transparent>, 1},
@@ -180,9 +153,9 @@ void Resource_AddBackgroundFunctions() {
       {"background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2},
       {"background_add_background", F_ResourceUnsupported, 1},
       {"background_replace_background", F_ResourceUnsupported, 2},
-      {"background_duplicate", F_BackgroundDuplicate, 1},
-      {"background_assign", F_BackgroundAssign, 2},
-      {"background_delete", F_BackgroundDelete, 1},
+      {"background_duplicate", F_ResourceDuplicate<Background_Exists, Background_Duplicate, kDuplicateMissing>, 1},
+      {"background_assign", F_ResourceAssign<Background_Assign, kAssignFailed>, 2},
+      {"background_delete", F_ResourceDelete<Background_Exists, Background_Delete, kDeleteMissing>, 1},
       {"background_save", F_BackgroundSave, 2},
   };
   Resource_AddRows(kRows);

@@ -13,15 +13,13 @@
 
 namespace {
 
+// The messages of the rows shared with the other families.
+constexpr char kPathDuplicateMissing[] = "Trying to duplicate non-existing path.";
+constexpr char kPathAssignFailed[] = "Error assigning a path.";
+constexpr char kPathDeleteMissing[] = "Trying to delete non-existing path.";
+constexpr char kTimelineDeleteMissing[] = "Trying to delete non-existing timeline.";
+
 // --- Scripts ----------------------------------------------------------------------
-
-void F_ScriptExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Script_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_ScriptName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(Script_GetName(ArgInt(argc, args, 0)));
-}
 
 void F_ScriptGetText(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const CScript* script = Script_Get(ArgInt(argc, args, 0));
@@ -103,29 +101,7 @@ void Rotate(CPath& p, int argc, const CValue* args) { p.Rotate(ArgFloat(argc, ar
 void Rescale(CPath& p, int argc, const CValue* args) { p.Rescale(ArgFloat(argc, args, 1), ArgFloat(argc, args, 2)); }
 void Shift(CPath& p, int argc, const CValue* args) { p.Shift(ArgFloat(argc, args, 1), ArgFloat(argc, args, 2)); }
 
-void F_PathExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Path_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_PathName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(Path_GetName(ArgInt(argc, args, 0)));
-}
-
 void F_PathAdd(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(Path_Add()); }
-
-void F_PathDuplicate(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Path_Exists(index)) {
-    Error_ReportRunTime("Trying to duplicate non-existing path.", false);
-    return;
-  }
-  result.SetReal(Path_Duplicate(index));
-}
-
-void F_PathAssign(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
-  if (!Path_Assign(ArgInt(argc, args, 0), ArgInt(argc, args, 1)))
-    Error_ReportRunTime("Error assigning a path.", false);
-}
 
 void F_PathAppend(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
   CPath* path = Path_Get(ArgInt(argc, args, 0));
@@ -141,35 +117,9 @@ void F_PathAppend(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
   path->Append(other);
 }
 
-void F_PathDelete(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Path_Exists(index)) {
-    Error_ReportRunTime("Trying to delete non-existing path.", false);
-    return;
-  }
-  result.SetReal(Path_Delete(index) ? 1.0 : 0.0);
-}
-
 // --- Timelines --------------------------------------------------------------------
 
-void F_TimelineExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(TimeLine_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_TimelineName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(TimeLine_GetName(ArgInt(argc, args, 0)));
-}
-
 void F_TimelineAdd(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(TimeLine_Add()); }
-
-void F_TimelineDelete(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!TimeLine_Exists(index)) {
-    Error_ReportRunTime("Trying to delete non-existing timeline.", false);
-    return;
-  }
-  result.SetReal(TimeLine_Delete(index) ? 1.0 : 0.0);
-}
 
 void F_TimelineMomentClear(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
   if (CTimeLine* line = TimeLine_Get(ArgInt(argc, args, 0))) line->ClearMoment(ArgInt(argc, args, 1));
@@ -183,14 +133,14 @@ void F_TimelineMomentAdd(CValue&, CInstance*, CInstance*, int, CValue*) {
 
 void Resource_AddCodeFunctions() {
   static const ResourceRow kRows[] = {
-      {"script_exists", F_ScriptExists, 1},
-      {"script_name", F_ScriptName, 1},
-      {"script_get_name", F_ScriptName, 1},
+      {"script_exists", F_ResourceExists<Script_Exists>, 1},
+      {"script_name", F_ResourceName<Script_GetName>, 1},
+      {"script_get_name", F_ResourceName<Script_GetName>, 1},
       {"script_get_text", F_ScriptGetText, 1},
       {"script_execute", F_ScriptExecute, -1},
-      {"path_exists", F_PathExists, 1},
-      {"path_name", F_PathName, 1},
-      {"path_get_name", F_PathName, 1},
+      {"path_exists", F_ResourceExists<Path_Exists>, 1},
+      {"path_name", F_ResourceName<Path_GetName>, 1},
+      {"path_get_name", F_ResourceName<Path_GetName>, 1},
       {"path_get_length", F_PathQuery<Length>, 1},
       {"path_get_kind", F_PathQuery<Kind>, 1},
       {"path_get_closed", F_PathQuery<Closed>, 1},
@@ -206,10 +156,10 @@ void Resource_AddCodeFunctions() {
       {"path_set_closed", F_PathEdit<SetClosed>, 2},
       {"path_set_precision", F_PathEdit<SetPrecision>, 2},
       {"path_add", F_PathAdd, 0},
-      {"path_duplicate", F_PathDuplicate, 1},
-      {"path_assign", F_PathAssign, 2},
+      {"path_duplicate", F_ResourceDuplicate<Path_Exists, Path_Duplicate, kPathDuplicateMissing>, 1},
+      {"path_assign", F_ResourceAssign<Path_Assign, kPathAssignFailed>, 2},
       {"path_append", F_PathAppend, 2},
-      {"path_delete", F_PathDelete, 1},
+      {"path_delete", F_ResourceDelete<Path_Exists, Path_Delete, kPathDeleteMissing>, 1},
       {"path_add_point", F_PathEdit<AddPoint>, 4},
       {"path_insert_point", F_PathEdit<InsertPoint>, 5},
       {"path_change_point", F_PathEdit<ChangePoint>, 5},
@@ -221,11 +171,11 @@ void Resource_AddCodeFunctions() {
       {"path_rotate", F_PathEdit<Rotate>, 2},
       {"path_rescale", F_PathEdit<Rescale>, 3},
       {"path_shift", F_PathEdit<Shift>, 3},
-      {"timeline_exists", F_TimelineExists, 1},
-      {"timeline_name", F_TimelineName, 1},
-      {"timeline_get_name", F_TimelineName, 1},
+      {"timeline_exists", F_ResourceExists<TimeLine_Exists>, 1},
+      {"timeline_name", F_ResourceName<TimeLine_GetName>, 1},
+      {"timeline_get_name", F_ResourceName<TimeLine_GetName>, 1},
       {"timeline_add", F_TimelineAdd, 0},
-      {"timeline_delete", F_TimelineDelete, 1},
+      {"timeline_delete", F_ResourceDelete<TimeLine_Exists, TimeLine_Delete, kTimelineDeleteMissing>, 1},
       {"timeline_moment_clear", F_TimelineMomentClear, 2},
       {"timeline_moment_add", F_TimelineMomentAdd, 3},
   };

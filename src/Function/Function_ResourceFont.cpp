@@ -11,17 +11,12 @@
 
 namespace {
 
+// The messages of the rows shared with the other families.
+constexpr char kDeleteMissing[] = "Trying to delete non-existing font.";
+
 CFontBL* FontArg(int argc, const CValue* args) {
   const int32_t index = ArgInt(argc, args, 0);
   return Font_Exists(index) ? Font_Get(index) : nullptr;
-}
-
-void F_FontExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Font_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_FontName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(Font_GetName(ArgInt(argc, args, 0)));
 }
 
 void F_FontGetFontname(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
@@ -122,22 +117,13 @@ void F_FontReplaceSprite(CValue& result, CInstance*, CInstance*, int argc, CValu
   result.SetReal(1.0);
 }
 
-void F_FontDelete(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Font_Exists(index)) {
-    Error_ReportRunTime("Trying to delete non-existing font.", false);
-    return;
-  }
-  result.SetReal(Font_Delete(index) ? 1.0 : 0.0);
-}
-
 }  // namespace
 
 void Resource_AddFontFunctions() {
   static const ResourceRow kRows[] = {
-      {"font_exists", F_FontExists, 1},
-      {"font_name", F_FontName, 1},
-      {"font_get_name", F_FontName, 1},
+      {"font_exists", F_ResourceExists<Font_Exists>, 1},
+      {"font_name", F_ResourceName<Font_GetName>, 1},
+      {"font_get_name", F_ResourceName<Font_GetName>, 1},
       {"font_get_fontname", F_FontGetFontname, 1},
       {"font_get_size", F_FontQuery<Size>, 1},
       {"font_get_bold", F_FontQuery<Bold>, 1},
@@ -150,7 +136,7 @@ void Resource_AddFontFunctions() {
       {"font_add_sprite_ext", F_FontAddSpriteExt, 4},
       {"font_replace_sprite", F_FontReplaceSprite<false>, 5},
       {"font_replace_sprite_ext", F_FontReplaceSprite<true>, 5},
-      {"font_delete", F_FontDelete, 1},
+      {"font_delete", F_ResourceDelete<Font_Exists, Font_Delete, kDeleteMissing>, 1},
   };
   Resource_AddRows(kRows);
 }

@@ -15,10 +15,6 @@ void F_SoundExists(CValue& result, CInstance*, CInstance*, int argc, CValue* arg
   result.SetReal(exists ? 1.0 : 0.0);
 }
 
-void F_SoundName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(Sound_GetName(ArgInt(argc, args, 0)));
-}
-
 void F_SoundGetKind(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   const CSound* sound = Sound_Get(ArgInt(argc, args, 0));
   result.SetReal(sound != nullptr ? sound->kind : -1);
@@ -70,8 +66,8 @@ void F_SoundDiscard(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
 void Resource_AddSoundFunctions() {
   static const ResourceRow kRows[] = {
       {"sound_exists", F_SoundExists, 1},
-      {"sound_name", F_SoundName, 1},
-      {"sound_get_name", F_SoundName, 1},
+      {"sound_name", F_ResourceName<Sound_GetName>, 1},
+      {"sound_get_name", F_ResourceName<Sound_GetName>, 1},
       {"sound_get_kind", F_SoundGetKind, 1},
       {"sound_get_preload", F_SoundGetPreload, 1},
       {"sound_add", F_SoundAdd, 3},

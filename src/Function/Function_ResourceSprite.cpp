@@ -20,6 +20,11 @@
 
 namespace {
 
+// The messages of the rows shared with the other families.
+constexpr char kDuplicateMissing[] = "Trying to duplicate non-existing sprite.";
+constexpr char kAssignFailed[] = "Error assigning a sprite.";
+constexpr char kDeleteMissing[] = "Trying to delete non-existing sprite.";
+
 CSprite* SpriteArg(int argc, const CValue* args, int i = 0) {
   const int32_t index = ArgInt(argc, args, i);
   return Sprite_Exists(index) ? Sprite_Get(index) : nullptr;
@@ -36,15 +41,6 @@ void MarkShowingInstances(int32_t sprite) {
 }
 
 // --- Queries ----------------------------------------------------------------------
-
-void F_SpriteExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Sprite_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_SpriteName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const char* name = Sprite_GetName(ArgInt(argc, args, 0));
-  result.SetString(name != nullptr ? name : "");
-}
 
 // A field of the sprite, -1 without one.
 template <int32_t (*Read)(const CSprite&)>
@@ -230,20 +226,6 @@ void F_SpriteAddFromScreen(CValue&, CInstance*, CInstance*, int argc, CValue* ar
 
 // --- Copies, deletion and saving --------------------------------------------------
 
-void F_SpriteDuplicate(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Sprite_Exists(index)) {
-    Error_ReportRunTime("Trying to duplicate non-existing sprite.", false);
-    return;
-  }
-  result.SetReal(Sprite_Duplicate(index));
-}
-
-void F_SpriteAssign(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
-  if (!Sprite_Assign(ArgInt(argc, args, 0), ArgInt(argc, args, 1)))
-    Error_ReportRunTime("Error assigning a sprite.", false);
-}
-
 void F_SpriteMerge(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
   CSprite* sprite = SpriteArg(argc, args);
   if (sprite == nullptr) {
@@ -256,15 +238,6 @@ void F_SpriteMerge(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
     return;
   }
   sprite->Merge(other);
-}
-
-void F_SpriteDelete(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Sprite_Exists(index)) {
-    Error_ReportRunTime("Trying to delete non-existing sprite.", false);
-    return;
-  }
-  result.SetReal(Sprite_Delete(index) ? 1.0 : 0.0);
 }
 
 // The sprite and file name of the save rows, or null after the message.
@@ -334,9 +307,9 @@ void F_SpriteSaveStrip(CValue&, CInstance*, CInstance*, int argc, CValue* args) 
 
 void Resource_AddSpriteFunctions() {
   static const ResourceRow kRows[] = {
-      {"sprite_exists", F_SpriteExists, 1},
-      {"sprite_name", F_SpriteName, 1},
-      {"sprite_get_name", F_SpriteName, 1},
+      {"sprite_exists", F_ResourceExists<Sprite_Exists>, 1},
+      {"sprite_name", F_ResourceName<Sprite_GetName>, 1},
+      {"sprite_get_name", F_ResourceName<Sprite_GetName>, 1},
       {"sprite_get_number", F_SpriteQuery<Number>, 1},
       {"sprite_get_width", F_SpriteQuery<Width>, 1},
       {"sprite_get_height", F_SpriteQuery<Height>, 1},
@@ -369,10 +342,10 @@ void Resource_AddSpriteFunctions() {
       {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
       {"sprite_add_sprite", F_ResourceUnsupported, 1},
       {"sprite_replace_sprite", F_ResourceUnsupported, 2},
-      {"sprite_duplicate", F_SpriteDuplicate, 1},
-      {"sprite_assign", F_SpriteAssign, 2},
+      {"sprite_duplicate", F_ResourceDuplicate<Sprite_Exists, Sprite_Duplicate, kDuplicateMissing>, 1},
+      {"sprite_assign", F_ResourceAssign<Sprite_Assign, kAssignFailed>, 2},
       {"sprite_merge", F_SpriteMerge, 2},
-      {"sprite_delete", F_SpriteDelete, 1},
+      {"sprite_delete", F_ResourceDelete<Sprite_Exists, Sprite_Delete, kDeleteMissing>, 1},
       {"sprite_save", F_SpriteSave, 3},
       {"sprite_save_strip", F_SpriteSaveStrip, 2},
   };

@@ -14,17 +14,14 @@
 
 namespace {
 
+// The messages of the rows shared with the other families.
+constexpr char kObjectDeleteMissing[] = "Trying to delete non-existing object.";
+constexpr char kRoomDuplicateMissing[] = "Trying to duplicate non-existing room.";
+constexpr char kRoomAssignFailed[] = "Error assigning a room.";
+
 // --- Objects ----------------------------------------------------------------------
 
 CObject* ObjectArg(int argc, const CValue* args) { return Object_Get(ArgInt(argc, args, 0)); }
-
-void F_ObjectExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Object_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_ObjectName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(Object_GetName(ArgInt(argc, args, 0)));
-}
 
 // The query rows: a field of the object, -1 without an object.
 template <int32_t (*Read)(const CObject&)>
@@ -101,15 +98,6 @@ void F_ObjectSetParent(CValue&, CInstance*, CInstance*, int argc, CValue* args) 
 
 void F_ObjectAdd(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(Object_Add()); }
 
-void F_ObjectDelete(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Object_Exists(index)) {
-    Error_ReportRunTime("Trying to delete non-existing object.", false);
-    return;
-  }
-  result.SetReal(Object_Delete(index) ? 1.0 : 0.0);
-}
-
 // The event keeps its code (clearing an event does nothing on this
 // platform); the per-event tables are rebuilt.
 void F_ObjectEventClear(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
@@ -125,14 +113,6 @@ void F_ObjectEventAdd(CValue&, CInstance*, CInstance*, int, CValue*) {
 // --- Rooms ------------------------------------------------------------------------
 
 CRoom* RoomArg(int argc, const CValue* args) { return Room_Get(ArgInt(argc, args, 0)); }
-
-void F_RoomExists(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetReal(Room_Exists(ArgInt(argc, args, 0)) ? 1.0 : 0.0);
-}
-
-void F_RoomName(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  result.SetString(Room_GetName(ArgInt(argc, args, 0)));
-}
 
 // The setter rows: nothing, silently, without a room definition.
 template <void (*Write)(CRoom&, int, const CValue*)>
@@ -187,19 +167,6 @@ void SetView(CRoom& r, int argc, const CValue* args) {
 }
 
 void F_RoomAdd(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(Room_Add()); }
-
-void F_RoomDuplicate(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
-  const int32_t index = ArgInt(argc, args, 0);
-  if (!Room_Exists(index)) {
-    Error_ReportRunTime("Trying to duplicate non-existing room.", false);
-    return;
-  }
-  result.SetReal(Room_Duplicate(index));
-}
-
-void F_RoomAssign(CValue&, CInstance*, CInstance*, int argc, CValue* args) {
-  if (!Room_Assign(ArgInt(argc, args, 0), ArgInt(argc, args, 1))) Error_ReportRunTime("Error assigning a room.", false);
-}
 
 // (ind, x, y, obj): room and object truncated, the object not checked.
 void F_RoomInstanceAdd(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
@@ -281,9 +248,9 @@ void F_AssetGetIndex(CValue& result, CInstance*, CInstance*, int argc, CValue* a
 
 void Resource_AddWorldFunctions() {
   static const ResourceRow kRows[] = {
-      {"object_exists", F_ObjectExists, 1},
-      {"object_name", F_ObjectName, 1},
-      {"object_get_name", F_ObjectName, 1},
+      {"object_exists", F_ResourceExists<Object_Exists>, 1},
+      {"object_name", F_ResourceName<Object_GetName>, 1},
+      {"object_get_name", F_ResourceName<Object_GetName>, 1},
       {"object_get_sprite", F_ObjectQuery<Sprite>, 1},
       {"object_get_solid", F_ObjectQuery<Solid>, 1},
       {"object_get_visible", F_ObjectQuery<Visible>, 1},
@@ -300,12 +267,12 @@ void Resource_AddWorldFunctions() {
       {"object_set_mask", F_ObjectSet<SetMask>, 2},
       {"object_set_parent", F_ObjectSetParent, 2},
       {"object_add", F_ObjectAdd, 0},
-      {"object_delete", F_ObjectDelete, 1},
+      {"object_delete", F_ResourceDelete<Object_Exists, Object_Delete, kObjectDeleteMissing>, 1},
       {"object_event_clear", F_ObjectEventClear, 3},
       {"object_event_add", F_ObjectEventAdd, 4},
-      {"room_exists", F_RoomExists, 1},
-      {"room_name", F_RoomName, 1},
-      {"room_get_name", F_RoomName, 1},
+      {"room_exists", F_ResourceExists<Room_Exists>, 1},
+      {"room_name", F_ResourceName<Room_GetName>, 1},
+      {"room_get_name", F_ResourceName<Room_GetName>, 1},
       {"room_set_width", F_RoomSet<SetWidth>, 2},
       {"room_set_height", F_RoomSet<SetHeight>, 2},
       {"room_set_caption", F_RoomSet<SetCaption>, 2},
@@ -316,8 +283,8 @@ void Resource_AddWorldFunctions() {
       {"room_set_view", F_RoomSet<SetView>, 16},
       {"room_set_view_enabled", F_RoomSet<SetViewsEnabled>, 2},
       {"room_add", F_RoomAdd, 0},
-      {"room_duplicate", F_RoomDuplicate, 1},
-      {"room_assign", F_RoomAssign, 2},
+      {"room_duplicate", F_ResourceDuplicate<Room_Exists, Room_Duplicate, kRoomDuplicateMissing>, 1},
+      {"room_assign", F_ResourceAssign<Room_Assign, kRoomAssignFailed>, 2},
       {"room_instance_add", F_RoomInstanceAdd, 4},
       {"room_instance_clear", F_RoomInstanceClear, 1},
       {"room_tile_add", F_RoomTileAdd, 9},
