@@ -30,7 +30,7 @@ void F_ScriptGetText(CValue& result, CInstance*, CInstance*, int argc, CValue* a
 // without any argument names no script and reports as a missing one.
 void F_ScriptExecute(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args) {
   const int32_t index = ArgInt(argc, args, 0);
-  if (!Script_Exists(index)) {
+  if (argc < 1 || !Script_Exists(index)) {
     Error_ReportRunTime("Trying to execute non-existing script.", false);
     return;
   }
