@@ -10,6 +10,7 @@
 #include "Font/Font_Sprites.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Platform/Numbers.h"
 #include "Runner/Runner_GameImage.h"
 
 namespace {
@@ -104,7 +105,7 @@ int CFontBL::GetCharShift(uint16_t code) const {
 int CFontBL::TextWidth(const uint16_t* text) const {
   int width = 0;
   if (text != nullptr)
-    for (; *text != 0; ++text) width += GetCharShift(*text);
+    for (; *text != 0; ++text) width = Num::Add32(width, GetCharShift(*text));
   return width;
 }
 

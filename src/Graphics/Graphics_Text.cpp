@@ -40,17 +40,23 @@ int Advance(uint16_t c) { return g_TextDrawFont != nullptr ? g_TextDrawFont->Get
 // The line step: the separation, or the font's line height when negative.
 int LineStep(int separation) { return separation < 0 ? g_TextDrawFont->TextHeight() : separation; }
 
+// The lines of the operation in progress.  Text operations never nest (no
+// game code runs inside them), so one list serves them all and keeps its
+// buffers from one operation to the next.
+TStringList g_Lines;
+
 // Selects the font and splits the text: the common start of every operation.
-void Prepare(const char* text, int wrapWidth, TStringList* lines) {
+TStringList& Prepare(const char* text, int wrapWidth) {
   GR_Text_Select_Font();
-  GR_Text_Split_Lines(text, wrapWidth, lines);
+  GR_Text_Split_Lines(text, wrapWidth, &g_Lines);
+  return g_Lines;
 }
 
 // Where a line starts relative to the given x for the horizontal alignment.
-int AlignOffset(int width) {
+int AlignOffset(const uint16_t* line) {
   switch (g_TextHAlign) {
-    case 1: return -(width / 2);
-    case 2: return -width;
+    case 1: return -(g_TextDrawFont->TextWidth(line) / 2);
+    case 2: return Num::Neg32(g_TextDrawFont->TextWidth(line));
     default: return 0;
   }
 }
@@ -98,11 +104,14 @@ void GR_Text_Split_Lines(const char* text, int wrapWidth, TStringList* list) {
   list->Clear();
   if (text == nullptr) return;
   // The caller's text stays as it is: the '#' rewrite works on a copy.
-  std::string copy(text);
+  static std::string copy;
+  copy.assign(text);
   int n = ReplaceHashNewlines(copy.data());
   if (n <= 0) return;
   std::vector<uint16_t>& s = list->m_Buffer;
   s.resize(static_cast<size_t>(n) + 1);
+  // A list kept between operations does not hold on to a huge text's buffer.
+  if (s.capacity() > 65536 && s.size() < 4096) s.shrink_to_fit();
   const char* read = copy.c_str();
   for (int i = 0; i < n; ++i) {
     uint16_t c = UTF8_Decode(&read);
@@ -193,16 +202,14 @@ void GR_Text_Split_Lines(const char* text, int wrapWidth, TStringList* list) {
 // --- Measuring ---------------------------------------------------------------------------
 
 int GR_Text_Width(const char* text, int /*separation*/, int wrapWidth) {
-  TStringList lines;
-  Prepare(text, wrapWidth, &lines);
+  const TStringList& lines = Prepare(text, wrapWidth);
   int widest = 1;
   for (int i = 0; i < lines.Count(); ++i) widest = std::max(widest, g_TextDrawFont->TextWidth(lines.Line(i)));
   return widest;
 }
 
 int GR_Text_Height(const char* text, int separation, int wrapWidth) {
-  TStringList lines;
-  Prepare(text, wrapWidth, &lines);
+  const TStringList& lines = Prepare(text, wrapWidth);
   if (lines.Count() == 0) return 1;
   int step = LineStep(separation);
   return Num::Add32(g_TextDrawFont->TextHeight(), Num::Mul32(step, lines.Count() - 1));
@@ -225,34 +232,30 @@ float AlignTop(float y, int step, int count) {
 // Draws every line of a straight (unrotated) text; draw(line, x, y).
 template <typename DrawLine>
 void DrawLines(float x, float y, const char* text, int separation, int wrapWidth, DrawLine draw) {
-  TStringList lines;
-  Prepare(text, wrapWidth, &lines);
+  const TStringList& lines = Prepare(text, wrapWidth);
   int step = LineStep(separation);
   y = AlignTop(y, step, lines.Count());
   for (int i = 0; i < lines.Count(); ++i) {
     const uint16_t* line = lines.Line(i);
-    if (line[0] != 0) draw(line, x + static_cast<float>(AlignOffset(g_TextDrawFont->TextWidth(line))), y);
+    if (line[0] != 0) draw(line, x + static_cast<float>(AlignOffset(line)), y);
     y += static_cast<float>(step);
   }
 }
 
 // Where a scaled line starts for the horizontal alignment, made whole by
 // truncation or by rounding.
-int TransformedOffset(int width, float xscale, int32_t (*whole)(double)) {
-  switch (g_TextHAlign) {
-    case 1: return Num::Neg32(whole(xscale * static_cast<float>(width) * 0.5f));
-    case 2: return Num::Neg32(whole(static_cast<float>(width) * xscale));
-    default: return 0;
-  }
+int TransformedOffset(const uint16_t* line, float xscale, int32_t (*whole)(double)) {
+  if (g_TextHAlign != 1 && g_TextHAlign != 2) return 0;
+  const float width = static_cast<float>(g_TextDrawFont->TextWidth(line));
+  return Num::Neg32(g_TextHAlign == 1 ? whole(xscale * width * 0.5f) : whole(width * xscale));
 }
 
 // Draws every line of a scaled and rotated text; the horizontal offset of a
-// line is offset(width) and draw(line, x, y) draws it.
+// line is offsetOf(line) and draw(line, x, y) draws it.
 template <typename Offset, typename DrawLine>
 void DrawLinesTransformed(float x, float y, const char* text, int separation, int wrapWidth, float yscale,
                           float angle, Offset offsetOf, DrawLine draw) {
-  TStringList lines;
-  Prepare(text, wrapWidth, &lines);
+  const TStringList& lines = Prepare(text, wrapWidth);
   float r = angle * 3.1415927f / 180.0f;
   float s = std::sin(r), c = std::cos(r);
   int step = LineStep(separation);
@@ -269,7 +272,7 @@ void DrawLinesTransformed(float x, float y, const char* text, int separation, in
   for (int i = 0; i < lines.Count(); ++i) {
     const uint16_t* line = lines.Line(i);
     if (line[0] != 0) {
-      float offset = static_cast<float>(offsetOf(g_TextDrawFont->TextWidth(line)));
+      float offset = static_cast<float>(offsetOf(line));
       draw(line, x + c * offset, y - s * offset);
     }
     x += dx;
@@ -301,7 +304,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation
   Profiler_Begin(0xFFFF00, "Text");
   uint32_t colour = GR_Draw_Get_Color();
   float alpha = GR_Draw_Get_Alpha();
-  auto offset = [xscale](int w) { return TransformedOffset(w, xscale, Num::TruncToInt32); };
+  auto offset = [xscale](const uint16_t* line) { return TransformedOffset(line, xscale, Num::TruncToInt32); };
   DrawLinesTransformed(x, y, text, separation, wrapWidth, yscale, angle, offset,
                        [&](const uint16_t* line, float lx, float ly) {
                          g_TextDrawFont->DrawTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
@@ -312,7 +315,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int separation
 void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int separation, int wrapWidth,
                                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                     uint32_t c4, float alpha) {
-  auto offset = [xscale](int w) { return TransformedOffset(w, xscale, Num::RoundToInt32); };
+  auto offset = [xscale](const uint16_t* line) { return TransformedOffset(line, xscale, Num::RoundToInt32); };
   DrawLinesTransformed(x, y, text, separation, wrapWidth, yscale, angle, offset,
                        [&](const uint16_t* line, float lx, float ly) {
                          g_TextDrawFont->DrawTransformedColor(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4,

@@ -12,6 +12,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "LoaderFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const char* const kTrueType = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class FontPack : public LoaderTest {
  protected:
-  std::string folder = ::testing::TempDir() + "brickpack_fonts/";
+  std::string folder = TestTempDir() + "brickpack_fonts/";
 
   void SetUp() override {
     LoaderTest::SetUp();
