@@ -3,9 +3,9 @@
 # every kind the game has: scripts run by index with their arguments, paths,
 # a timeline that deletes itself from its own moment, sounds added from the
 # save area and from the bundle, assets by name, an object that deletes
-# itself from its own step event, and an instance added to a room's
-# definition that the room has when the game goes there.  Compiled and as
-# text.
+# itself from its own step event, and instances added to a room's
+# definition, to a copy of it and to a room made at run time, which each
+# room has when the game goes there.  Compiled and as text.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
@@ -38,7 +38,7 @@ for mode in compiled text; do
   case "$out" in *FAIL*) fail "$mode: $(printf '%s\n' "$out" | grep FAIL | head -5)" ;; esac
   expect_lines "ok script args" "ok path length" "ok sound from bundle" "ok type sound" "ok object cycle" \
     "timeline deleted 0" "doomed step 0" "ok child parent cleared" "placed 10 20 1" "ok placed count" \
-    "resources done"
+    "ok added room count" "ok added room width" "ok copied room count" "ok copied room placed x" "resources done"
   [ "$(printf '%s\n' "$out" | grep -c "doomed step")" -eq 1 ] || fail "$mode: the deleted object's event ran again"
   expect_lines "ok sprite from save area" "ok failed adds leave no slot" \
     "sprite_save() failed - no bitmap data available" "background_save() failed - no bitmap data available" \
