@@ -6,6 +6,8 @@
 #include "Function/Function_Services.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Step.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "WorldFixture.h"
 
 using namespace world_test;
@@ -20,6 +22,7 @@ class ResourceBuiltins : public WorldTest {
     InitResourceFunctions();
   }
   void TearDown() override {
+    Sprite_DeleteAll();
     Room_FreeAll();
     WorldTest::TearDown();
   }
@@ -175,6 +178,41 @@ TEST_F(ResourceBuiltins, DeletedObjectsReceiveNoEventAndLeaveNothingBehind) {
   EXPECT_EQ(Log(), "");  // the child no longer inherits from grand
   room->DeleteActiveInstances();
   EXPECT_TRUE(ObjectIds(grand).empty());
+}
+
+// A change of a sprite's origin, box or precision marks the boxes of the
+// current room's instances that show it, active or deactivated, for
+// recomputation; those that only take it as their mask keep theirs.
+TEST_F(ResourceBuiltins, SpriteGeometryChangesMarkTheInstancesShowingTheSprite) {
+  const int32_t sprite = Sprite_AddEmpty();
+  const int32_t other = Sprite_AddEmpty();
+  const int32_t object = AddObject("shown");
+  CInstance* shows = room->AddInstance(0, 0, object);
+  CInstance* asleep = room->AddInstance(0, 0, object);
+  CInstance* masked = room->AddInstance(0, 0, object);
+  CInstance* elsewhere = room->AddInstance(0, 0, object);
+  shows->i_spriteindex = asleep->i_spriteindex = sprite;
+  masked->i_spriteindex = other;
+  masked->i_maskindex = sprite;
+  elsewhere->i_spriteindex = other;
+  asleep->i_deactivated = 1;
+  room->UpdateActivation();
+  const std::pair<const char*, std::vector<CValue>> changes[] = {
+      {"sprite_set_offset", {R(sprite), R(3), R(4)}},
+      {"sprite_set_bbox_mode", {R(sprite), R(2)}},
+      {"sprite_set_bbox", {R(sprite), R(0), R(0), R(3), R(3)}},
+      {"sprite_set_precise", {R(sprite), R(0)}},
+  };
+  for (const auto& [row, args] : changes) {
+    for (CInstance* i : {shows, asleep, masked, elsewhere}) i->i_bboxdirty = 0;
+    Call(row, args);
+    EXPECT_EQ(shows->i_bboxdirty, 1) << row;
+    EXPECT_EQ(asleep->i_bboxdirty, 1) << row;
+    EXPECT_EQ(masked->i_bboxdirty, 0) << row;
+    EXPECT_EQ(elsewhere->i_bboxdirty, 0) << row;
+  }
+  EXPECT_EQ(Sprite_Get(sprite)->xorigin, 3);
+  EXPECT_FALSE(Sprite_Get(sprite)->precise);
 }
 
 TEST_F(ResourceBuiltins, RoomDefinitionsKeepTheirOwnRecords) {
