@@ -2,6 +2,7 @@
 // replacement rows reads its flags (0.5 sets a plain flag but not a strict
 // one), sprites made from a surface that does not exist, and the messages
 // of the rows called on indices without a sprite.
+#include "BuiltinCall.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Services.h"
 #include "SpriteFixture.h"
@@ -28,13 +29,7 @@ class ResourceSprites : public SpriteTest {
 
   static CValue Call(const char* name, std::vector<CValue> args) {
     Error_Reset();
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    FunctionHandler handler = nullptr;
-    Code_Function_Get(id, nullptr, &handler, nullptr);
-    CValue result;
-    if (handler != nullptr) handler(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
+    return CallBuiltin(name, std::move(args));
   }
   static CValue R(double v) { return CValue(v); }
   static CValue S(const char* s) {

@@ -2,6 +2,7 @@
 // built-ins (queries of present, added, deleted and never-made objects,
 // parents and cycles, deletion with instances alive) and the room
 // definitions' own records.
+#include "BuiltinCall.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Services.h"
 #include "Room/Room_Main.h"
@@ -27,15 +28,7 @@ class ResourceBuiltins : public WorldTest {
     WorldTest::TearDown();
   }
 
-  CValue Call(const char* name, std::vector<CValue> args) {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    FunctionHandler handler = nullptr;
-    Code_Function_Get(id, nullptr, &handler, nullptr);
-    CValue result;
-    if (handler != nullptr) handler(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
-  }
+  CValue Call(const char* name, std::vector<CValue> args) { return CallBuiltin(name, std::move(args)); }
   double Real(const char* name, std::vector<CValue> args) { return Call(name, std::move(args)).val; }
   static CValue R(double v) { return CValue(v); }
   static std::string Reported() { return g_ErrorLast != nullptr ? g_ErrorLast : ""; }
