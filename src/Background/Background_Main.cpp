@@ -34,24 +34,7 @@ bool Replace(int32_t index, const char* name, bool transparent, bool smooth, boo
 }  // namespace
 
 bool Background_Load(uint32_t body, uint32_t size, const GameImage& image) {
-  std::vector<uint32_t> records;
-  if (!image.OffsetList(body, body + size, &records)) {
-    Loader_Error("the BGND offset list is malformed");
-    return false;
-  }
-  s_Backgrounds.Reset(records.size());
-  for (size_t i = 0; i < records.size(); i++) {
-    if (records[i] == 0) continue;
-    const char* name = nullptr;
-    if (!image.StringField(records[i], &name)) {
-      Loader_Error("the name of background %zu lies outside the file", i);
-      return false;
-    }
-    auto background = std::make_unique<CBackground>();
-    if (!background->LoadFromChunk(records[i], image)) return false;
-    s_Backgrounds.Set(i, std::move(background), name);
-  }
-  return true;
+  return s_Backgrounds.LoadChunk(body, size, image, "background");
 }
 
 void Background_DeleteAll() { s_Backgrounds.Clear(); }

@@ -3,8 +3,6 @@
 
 #include "Base/Console.h"
 #include "Function/Function_Services.h"
-#include "Networking/Http_Client.h"
-#include "Sprite/Sprite_Main.h"
 
 void F_ResourceNothing(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
 
@@ -16,8 +14,6 @@ void F_ResourceUnsupported(CValue& result, CInstance*, CInstance*, int, CValue*)
 // 177 rows: sprites (with font_set_cache_size), backgrounds, sounds, fonts,
 // scripts, paths, timelines, objects, rooms and assets.
 void InitResourceFunctions() {
-  // sprite_add of a web address downloads through the HTTP client.
-  g_SpriteHttpGet = HttpGet;
   Resource_AddSpriteFunctions();
   Resource_AddBackgroundFunctions();
   Resource_AddSoundFunctions();

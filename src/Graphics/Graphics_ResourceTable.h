@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "IO/Linux/LoadSave.h"
+#include "Runner/Runner_GameImage.h"
+#include "Runner/Runner_Load.h"
 
 template <typename T>
 class CResourceTable {
@@ -38,16 +40,33 @@ class CResourceTable {
     return -1;
   }
 
-  // count slots, all empty (the chunk loaders fill them with Set).
-  void Reset(size_t count) {
+  // The table made anew from a chunk whose body is an offset list: a slot
+  // per entry, a record (filled by T::LoadFromChunk) and the name its first
+  // field names for every non-zero offset.  False, after a "Bad game data"
+  // console line, when the list, a name or a record is malformed.
+  bool LoadChunk(uint32_t body, uint32_t size, const GameImage& image, const char* kind) {
+    std::vector<uint32_t> records;
+    if (!image.OffsetList(body, body + size, &records)) {
+      Loader_Error("the offset list of the %ss is malformed", kind);
+      return false;
+    }
     m_Records.clear();
     m_Names.clear();
-    m_Records.resize(count);
-    m_Names.resize(count);
-  }
-  void Set(size_t index, std::unique_ptr<T> record, const char* name) {
-    m_Records[index] = std::move(record);
-    m_Names[index] = name != nullptr ? name : "";
+    m_Records.resize(records.size());
+    m_Names.resize(records.size());
+    for (size_t i = 0; i < records.size(); i++) {
+      if (records[i] == 0) continue;
+      const char* name = nullptr;
+      if (!image.StringField(records[i], &name)) {
+        Loader_Error("the name of %s %zu lies outside the file", kind, i);
+        return false;
+      }
+      auto record = std::make_unique<T>();
+      if (!record->LoadFromChunk(records[i], image)) return false;
+      m_Records[i] = std::move(record);
+      m_Names[i] = name != nullptr ? name : "";
+    }
+    return true;
   }
   // A new slot named prefix + index holding a new record.
   int32_t Append() {

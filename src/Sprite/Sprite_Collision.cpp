@@ -126,6 +126,19 @@ bool AnySolid(const FrameMap& map, int32_t left, int32_t top, int32_t right, int
   return false;
 }
 
+// The rectangle and ellipse tests: any solid pixel where the rectangle and
+// the instance box overlap, those the skip test names left out.
+template <typename Skip>
+bool AreaTest(const CSprite& s, int32_t frame, const int32_t* box, int32_t x, int32_t y, float xscale, float yscale,
+              float angle, const int32_t* rect, Skip skip) {
+  if (int r = Start(s); r >= 0) return r != 0;
+  int32_t l, t, rr, b;
+  if (!Overlap(rect[0], rect[2], box[0], box[2], &l, &rr) || !Overlap(rect[1], rect[3], box[1], box[3], &t, &b))
+    return false;
+  const FrameMap map = Mapping(s, frame, x, y, xscale, yscale, angle, false);
+  return !map.Nowhere() && AnySolid(map, l, t, rr, b, skip);
+}
+
 }  // namespace
 
 bool CSprite::CollisionPoint(int32_t frame, const int32_t* /*box*/, int32_t x, int32_t y, float xscale,
@@ -137,26 +150,14 @@ bool CSprite::CollisionPoint(int32_t frame, const int32_t* /*box*/, int32_t x, i
 
 bool CSprite::CollisionRectangle(int32_t frame, const int32_t* box, int32_t x, int32_t y, float xscale,
                                  float yscale, float angle, const int32_t* rect) const {
-  if (int r = Start(*this); r >= 0) return r != 0;
-  int32_t l, t, rr, b;
-  if (!Overlap(rect[0], rect[2], box[0], box[2], &l, &rr) || !Overlap(rect[1], rect[3], box[1], box[3], &t, &b))
-    return false;
-  const FrameMap map = Mapping(*this, frame, x, y, xscale, yscale, angle, false);
-  if (map.Nowhere()) return false;
-  return AnySolid(map, l, t, rr, b, [](int32_t, int32_t) { return false; });
+  return AreaTest(*this, frame, box, x, y, xscale, yscale, angle, rect, [](int32_t, int32_t) { return false; });
 }
 
 bool CSprite::CollisionEllipse(int32_t frame, const int32_t* box, int32_t x, int32_t y, float xscale,
                                float yscale, float angle, const int32_t* rect) const {
-  if (int r = Start(*this); r >= 0) return r != 0;
-  int32_t l, t, rr, b;
-  if (!Overlap(rect[0], rect[2], box[0], box[2], &l, &rr) || !Overlap(rect[1], rect[3], box[1], box[3], &t, &b))
-    return false;
-  const FrameMap map = Mapping(*this, frame, x, y, xscale, yscale, angle, false);
-  if (map.Nowhere()) return false;
   const float cx = float((int64_t(rect[0]) + rect[2]) / 2), cy = float((int64_t(rect[1]) + rect[3]) / 2);
   const float rx = float((int64_t(rect[2]) - rect[0]) / 2), ry = float((int64_t(rect[3]) - rect[1]) / 2);
-  return AnySolid(map, l, t, rr, b, [&](int32_t px, int32_t py) {
+  return AreaTest(*this, frame, box, x, y, xscale, yscale, angle, rect, [&](int32_t px, int32_t py) {
     const float ex = (float(px) - cx) / rx, ey = (float(py) - cy) / ry;
     return ex * ex + ey * ey > 1.0f;  // 0 / 0 on a centre line compares false: not skipped
   });

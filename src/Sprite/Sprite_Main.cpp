@@ -9,6 +9,7 @@
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Networking/Http_Client.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_SpriteCollision.h"
@@ -22,15 +23,6 @@ CResourceTable<CSprite> s_Sprites("__newsprite");
 
 bool IsAddress(const char* name) {
   return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
-// Without an HTTP client the request completes at once, having received
-// nothing: its completion raises the event with status -1.
-int32_t NoHttpClient(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData) {
-  auto* request = new HTTP_REQ_CONTEXT(url, 0, process, cleanup, userData);
-  request->state = HTTP_REQ_STATE_COMPLETE;
-  request->status = -1;
-  return request->id;
 }
 
 // Appends a slot and loads the resolved file into it; the slot is given
@@ -55,30 +47,13 @@ bool Replace(int32_t index, const char* name, int32_t frames, bool precise, bool
 
 }  // namespace
 
-SpriteHttpGet g_SpriteHttpGet = NoHttpClient;
+SpriteHttpGet g_SpriteHttpGet = HttpGet;
 
 // ---------------------------------------------------------------------------
 // Loading, textures and shutdown
 
 bool Sprite_Load(uint32_t body, uint32_t size, const GameImage& image) {
-  std::vector<uint32_t> records;
-  if (!image.OffsetList(body, body + size, &records)) {
-    Loader_Error("the SPRT offset list is malformed");
-    return false;
-  }
-  s_Sprites.Reset(records.size());
-  for (size_t i = 0; i < records.size(); i++) {
-    if (records[i] == 0) continue;
-    const char* name = nullptr;
-    if (!image.StringField(records[i], &name)) {
-      Loader_Error("the name of sprite %zu lies outside the file", i);
-      return false;
-    }
-    auto sprite = std::make_unique<CSprite>();
-    if (!sprite->LoadFromChunk(records[i], image)) return false;
-    s_Sprites.Set(i, std::move(sprite), name);
-  }
-  return true;
+  return s_Sprites.LoadChunk(body, size, image, "sprite");
 }
 
 void Sprite_DeleteSprites() { s_Sprites.ClearRecords(); }
@@ -215,6 +190,49 @@ bool Sprite_GetInstanceInfo(int32_t sprite, InstanceSpriteInfo* out) {
   return true;
 }
 
+int Sprite_GetFrameCount(int sprite) {
+  const CSprite* s = Sprite_Get(sprite);
+  return s != nullptr ? s->frameCount : 0;
+}
+
+int Sprite_GetWidth(int sprite) {
+  const CSprite* s = Sprite_Get(sprite);
+  return s != nullptr ? s->width : 0;
+}
+
+int Sprite_GetHeight(int sprite) {
+  const CSprite* s = Sprite_Get(sprite);
+  return s != nullptr ? s->height : 0;
+}
+
+// A frame drawn from a page entry spans the image size it stands for
+// (targetWidth, targetHeight), which a scaled entry's page size is not.
+void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]) {
+  const CSprite* s = Sprite_Get(sprite);
+  SpriteRect r = s != nullptr ? s->GetFrameBoundingBox(frame) : SpriteRect{};
+  if (s != nullptr && s->HasPageEntries() && frame >= 0 && size_t(frame) < s->pageEntries.size() &&
+      frame < s->frameCount && s->pageEntries[size_t(frame)] != nullptr) {
+    const TPageEntry* e = s->pageEntries[size_t(frame)];
+    r = {e->xOffset, e->yOffset, e->xOffset + e->targetWidth, e->yOffset + e->targetHeight};
+  }
+  box[0] = r.left;
+  box[1] = r.top;
+  box[2] = r.right;
+  box[3] = r.bottom;
+}
+
+void Sprite_DrawFrameExt(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
+                         uint32_t colour, float alpha) {
+  if (const CSprite* s = Sprite_Get(sprite)) s->DrawExt(frame, x, y, xscale, yscale, angle, colour, alpha);
+}
+
+void Sprite_DrawFrameGeneral(int sprite, int frame, float left, float top, float width, float height, float x,
+                             float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                             uint32_t c3, uint32_t c4, float alpha) {
+  if (const CSprite* s = Sprite_Get(sprite))
+    s->DrawGeneral(frame, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+}
+
 // A sprite that does not exist keeps no masks: the tests answer as the
 // bounding box did.
 bool Sprite_CollisionPoint(int32_t sprite, const SpritePlacement& at, int32_t px, int32_t py) {
@@ -247,50 +265,4 @@ bool Sprite_CollisionSprite(int32_t sprite, const SpritePlacement& at, int32_t o
   if (s == nullptr || o == nullptr) return false;
   return s->CollisionSprite(at.frame, at.bbox, at.x, at.y, at.xscale, at.yscale, at.angle, o, otherAt.frame,
                             otherAt.bbox, otherAt.x, otherAt.y, otherAt.xscale, otherAt.yscale, otherAt.angle);
-}
-
-// ---------------------------------------------------------------------------
-// What sprite fonts use of a sprite
-
-int Sprite_GetFrameCount(int sprite) {
-  const CSprite* s = Sprite_Get(sprite);
-  return s != nullptr ? s->frameCount : 0;
-}
-
-int Sprite_GetWidth(int sprite) {
-  const CSprite* s = Sprite_Get(sprite);
-  return s != nullptr ? s->width : 0;
-}
-
-int Sprite_GetHeight(int sprite) {
-  const CSprite* s = Sprite_Get(sprite);
-  return s != nullptr ? s->height : 0;
-}
-
-void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]) {
-  const CSprite* s = Sprite_Get(sprite);
-  SpriteRect r;
-  if (s != nullptr && frame >= 0 && frame < s->frameCount) {
-    // A frame on a page covers its target size from its offset; one of
-    // its own pixels, its opaque box.
-    const TPageEntry* e = s->HasPageEntries() ? s->GetPageEntry(frame) : nullptr;
-    r = e != nullptr ? SpriteRect{e->xOffset, e->yOffset, e->xOffset + e->targetWidth, e->yOffset + e->targetHeight}
-                     : s->GetFrameBoundingBox(frame);
-  }
-  box[0] = r.left;
-  box[1] = r.top;
-  box[2] = r.right;
-  box[3] = r.bottom;
-}
-
-void Sprite_DrawFrameExt(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
-                         uint32_t colour, float alpha) {
-  if (const CSprite* s = Sprite_Get(sprite)) s->DrawExt(frame, x, y, xscale, yscale, angle, colour, alpha);
-}
-
-void Sprite_DrawFrameGeneral(int sprite, int frame, float left, float top, float width, float height, float x,
-                             float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
-                             uint32_t c3, uint32_t c4, float alpha) {
-  if (const CSprite* s = Sprite_Get(sprite))
-    s->DrawGeneral(frame, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
 }

@@ -48,6 +48,10 @@ bool Sprite_Delete(int32_t index);
 int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 
+// What sprite fonts use of a sprite (frame count, size, a frame's glyph box
+// and its extended and general draws) is declared in
+// Graphics/Graphics_Services.h, where the font code finds it.
+
 // A download of a sprite (kept by the request, freed by its cleanup).
 struct SpriteRequest {
   int32_t index = -1;
@@ -59,8 +63,8 @@ int32_t Sprite_AsyncLoaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* m
 void Sprite_AsyncCleanup(HTTP_REQ_CONTEXT* request);
 
 // How a download starts: an asynchronous GET of the address whose
-// completion runs the two callbacks.  The HTTP client's GET; until one is
-// linked, the request completes at once having received nothing.
+// completion runs the two callbacks; the HTTP client's GET (tests put their
+// own here).
 using SpriteHttpGet = int32_t (*)(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup,
                                   void* userData);
 extern SpriteHttpGet g_SpriteHttpGet;

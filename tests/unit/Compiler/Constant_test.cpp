@@ -8,10 +8,6 @@
 #include "Graphics/Graphics_Services.h"
 #include "Sprite/Sprite_Main.h"
 
-// The sprite table holds sprites made at run time, and the font lookup
-// answers from the start: the constant table must ask both without anyone
-// installing them.
-
 namespace compiler_test {
 namespace {
 
@@ -70,7 +66,7 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
   Sprite_DeleteAll();
-  for (int i = 0; i < 7; i++) Sprite_AddEmpty();
+  for (int i = 0; i < 7; i++) Sprite_AddEmpty();  // the sprite table answers with the sprites made at run time
   EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);  // the font table answers from the start
   g_ConstantResourceFinders[eCRK_Font] = [](const char* name) {
     const std::string n(name);
@@ -82,8 +78,8 @@ TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
   g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "__newsprite6" ? 4 : -1; };
   EXPECT_EQ(Find("__newsprite6"), 4);  // and an object before both
   g_ConstantResourceFinders[eCRK_Object] = nullptr;
-  Sprite_DeleteAll();
   g_ConstantResourceFinders[eCRK_Font] = Font_Find;
+  Sprite_DeleteAll();
 }
 
 TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {

@@ -16,12 +16,10 @@ class ResourceSprites : public SpriteTest {
   void SetUp() override {
     SpriteTest::SetUp();
     Code_Function_Free();
-    httpGet = g_SpriteHttpGet;  // the group installs the real HTTP client
     InitResourceFunctions();
     Write("bundle", "pair.png", Png(8, 4, [](int, int) { return kRed; }));
   }
   void TearDown() override {
-    g_SpriteHttpGet = httpGet;
     Code_Function_Free();
     Error_Reset();
     SpriteTest::TearDown();
@@ -37,7 +35,6 @@ class ResourceSprites : public SpriteTest {
     v.SetString(s);
     return v;
   }
-  SpriteHttpGet httpGet = nullptr;
   static std::string Reported() { return g_ErrorLast != nullptr ? g_ErrorLast : ""; }
   // precise, transparent and smooth of a sprite, as "101" (sprites loaded
   // from files always preload).
