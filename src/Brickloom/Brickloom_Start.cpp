@@ -13,7 +13,9 @@
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Linux/BrickloomM.h"
 #include "Networking/Networking_Services.h"
@@ -34,7 +36,7 @@ void VM_ClearBreakpoints();
 void VM_Free();
 
 bool InitRunner() {
-  EmbeddedImage_SetTable(nullptr);
+  EmbeddedImage_SetTable(EmbeddedImage_BuiltInTable());
   Platform_Init();
   CRC32_InitTable();
   GR_Draw_Init();

@@ -4,23 +4,14 @@
 
 #include <cstdint>
 
-// Texture table.
-int GR_Texture_Create_From_Data(const void* data, int size, int unused, bool keepFullSize);
-void GR_Texture_Free_All();
-void GR_Texture_Empty_Table();
-// Surfaces.
-void GR_Surface_Free_All();
-bool GR_Surface_Exists(int id);
-int GR_Surface_Get_Texture(int id);
-extern int32_t g_CurrentSurface;
 // Drawing helpers.
 void GR_Draw_Init();
+float GR_Draw_Get_Alpha();
 void GR_Draw_Clear(uint32_t colour);
 void GR_D3D_Init_Primitives();
 void GR_Text_Free_Default_Font();
 int GR_Transition_Get_Steps();
 void GR_Transition_Set_Steps(int steps);
-void EmbeddedImage_SetTable(const void* table);
 
 // Drawable resources.
 class CSprite;
@@ -47,12 +38,6 @@ void GR_Draw_Primitive_End();
 // line, at least 1.
 void GR_Text_Draw(float x, float y, const char* text, int separation, int width);
 int GR_Text_Width(const char* text, int separation, int width);
-
-// Screen read-back and PNG writing.
-namespace Graphics {
-uint32_t* ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height);
-}
-bool write_png_file(const char* name, const uint32_t* pixels, int width, int height);
 
 // The debug form (none on this platform).
 void* DebugForm_Create();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class GameFileWriter;
+struct json_object;
+
 struct PackScript {
   std::string name;
   std::string file;  // as written in the description
@@ -83,6 +86,14 @@ struct PackRoom {
   std::vector<PackInstance> instances;
 };
 
+// A decoded image: 32-bit pixels, bytes red, green, blue, alpha, rows top
+// first.
+struct PackImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
 struct PackGame {
   std::string name;
   std::string displayName;
@@ -93,6 +104,7 @@ struct PackGame {
   int32_t windowHeight = 480;
   uint32_t optionFlags = 0;  // header option flags
   bool debug = false;
+  int32_t texturePageSize = 2048;  // the largest texture page the builder makes
 
   // Options chunk.
   bool fullScreen = false;
@@ -122,7 +134,6 @@ bool Pack_Fail(std::string* error, const std::string& text);
 bool Pack_ReadDescription(const std::string& path, PackGame* game, std::string* error);
 
 // Reads the "objects" array of the description (Brickpack_Objects.cpp).
-struct json_object;
 bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame* game, std::string* error);
 // Lets the compiler resolve the game's object names while it builds.
 void Pack_InstallObjectNames(const PackGame& game);
@@ -130,7 +141,6 @@ void Pack_InstallObjectNames(const PackGame& game);
 std::string Pack_EventCodeName(const PackGame& game, const PackObject& object, const PackEvent& event);
 // Writes the OBJT chunk; with compiled code the events' code indices run
 // from firstCode in object and event order.
-class GameFileWriter;
 void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
 
 // Reads a room's settings, creation code and instances
@@ -161,6 +171,48 @@ bool Pack_ForEachTimeLineCode(const PackGame& game,
                               bool (*piece)(void* context, const std::string& name, const std::string& text),
                               void* context);
 void Pack_WriteTimeLines(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
+
+// Images named in the description (Brickpack_Images.cpp): a text
+// "path.png" (the whole file), an object {"file": "path.png", "x", "y",
+// "width", "height"} (a rectangle of it, by default the whole image), with
+// "frames": N (and "columns": C, by default N) cutting that rectangle into N
+// equal frames read row by row, or an array of such names, their frames in
+// order.  Paths are relative to the description's folder.
+bool Pack_ReadImages(json_object* value, const std::string& folder, std::vector<PackImage>* frames,
+                     std::string* error);
+// Exactly one image.
+bool Pack_ReadImage(json_object* value, const std::string& folder, PackImage* image, std::string* error);
+// A PNG file of any colour type and depth.
+bool Pack_LoadPNG(const std::string& path, PackImage* image, std::string* error);
+
+// The texture pages (Brickpack_TexturePages.cpp).  Writers add the images
+// they draw from and write the file offsets of their page entries into
+// their records; the pages are packed and written (TPAG, then TXTR with one
+// PNG per page) when the file is finished.
+class TexturePages {
+ public:
+  explicit TexturePages(int32_t pageSize = 2048) : m_PageSize(pageSize) {}
+  // Adds an image, cut to its visible pixels unless trim is false, and
+  // answers the index of its page entry.
+  int32_t Add(const PackImage& image, bool trim = true);
+  int32_t Count() const { return static_cast<int32_t>(m_Entries.size()); }
+  // Writes a field holding the file offset of entry `index`'s TPAG record.
+  void Offset(GameFileWriter& w, int32_t index);
+  // Packs the images onto pages and writes TPAG and TXTR (nothing when no
+  // image was added); false with a message for an image larger than the
+  // runtime reads.
+  bool Write(GameFileWriter& w, std::string* error);
+
+ private:
+  struct Entry {
+    PackImage image;  // the stored (trimmed) image
+    int32_t xOffset = 0, yOffset = 0, originalWidth = 0, originalHeight = 0;
+    int32_t page = -1, x = 0, y = 0;
+    int label = -1;
+  };
+  int32_t m_PageSize;
+  std::vector<Entry> m_Entries;
+};
 
 // Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
 // constants, and the PATH chunk.

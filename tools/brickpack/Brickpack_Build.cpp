@@ -381,6 +381,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
+  TexturePages pages(game.texturePageSize);
 
   std::vector<PackedCode> pieces;
   if (compile) {
@@ -485,6 +486,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
     WriteChains("VARI", variables, w);
     WriteChains("FUNC", functions, w);
   }
+  // The images that the resource writers added, on their texture pages.
+  if (!pages.Write(w, error)) return false;
   *gameFile = w.Finish();
 
   // The debug side file: per code index its debug-line record (where each

@@ -101,7 +101,8 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   if (!r.String(root, "name", &game->name, true) || !r.String(root, "display_name", &game->displayName) ||
       !r.String(root, "config", &game->configName) || !r.Number(root, "data_version", &game->dataVersion, 1, 13) ||
-      !r.Number(root, "game_id", &game->gameId, INT32_MIN, INT32_MAX) || !r.Bool(root, "debug", &game->debug))
+      !r.Number(root, "game_id", &game->gameId, INT32_MIN, INT32_MAX) || !r.Bool(root, "debug", &game->debug) ||
+      !r.Number(root, "texture_page_size", &game->texturePageSize, 64, 16384))
     return false;
   if (game->name.empty()) {
     *error = "\"name\" is empty";
@@ -175,9 +176,9 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   // Sections that a later version of the builder writes are named, so that
   // nobody expects them in the file yet.
-  static const char* const kKnown[] = {"name",    "display_name", "config", "data_version", "game_id", "debug",
-                                       "window",  "options",      "constants", "scripts",   "rooms",
-                                       "objects", "timelines",    "paths"};
+  static const char* const kKnown[] = {"name",      "display_name", "config",   "data_version", "game_id",
+                                       "debug",     "window",       "options",  "constants",    "scripts",
+                                       "rooms",     "objects",      "timelines", "paths",       "texture_page_size"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;
