@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_System.h"
@@ -56,7 +57,10 @@ GLTexture* Particle_ShapeTexture(int32_t shape) {
   return shape >= 0 && shape < PT_SHAPE_COUNT ? s_ShapeTextures[shape] : nullptr;
 }
 
-void Particle_InitShapeTextures() {}
+void Particle_InitShapeTextures() {
+  Particle_FreeShapeTextures();
+  for (int32_t shape = 0; shape < PT_SHAPE_COUNT; ++shape) s_ShapeTextures[shape] = EmbeddedImage_CreateTexture(shape + 1);
+}
 
 void Particle_FreeShapeTextures() {
   for (GLTexture*& t : s_ShapeTextures) {
