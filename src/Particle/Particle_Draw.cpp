@@ -17,8 +17,6 @@ namespace {
 
 GLTexture* s_ShapeTextures[PT_SHAPE_COUNT] = {};
 
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-
 // The wiggle of a drawn value: -1 .. 1 over a period of 16 steps.
 double Wiggle(int32_t age, int64_t phase) {
   return Particle_Triangle(static_cast<double>((static_cast<int64_t>(age) + phase) % 16) * 0.25) - 1;
@@ -30,7 +28,8 @@ void DrawShape(GLTexture* texture, float cx, float cy, float hw, float hh, doubl
   auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(PR_TRIANGLELIST, texture, sizeof(Vertex2D), 6));
   float xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};  // top-left, top-right, bottom-right, bottom-left
   if (std::fabs(o) >= 0.01) {
-    const double c = std::cos(o * kDegrees), s = std::sin(o * kDegrees);
+    double s, c;
+    Particle_SinCos(o, &s, &c);
     for (int k = 0; k < 4; ++k) {
       const double lx = xs[k], ly = ys[k];
       xs[k] = static_cast<float>(cx + lx * c + ly * s);

@@ -32,43 +32,25 @@ bool OneIn(int32_t number) { return Num::TruncToInt32(Random_Real(1.0) * -static
 void ReportBadType() { g_Console.Output("%s", "part_particles_create :: particle type does not exist!"); }
 void ReportBadSystem() { g_Console.Output("%s", "part_particles_create :: particle system does not exist!"); }
 
-// Removes the particles whose alive flag is clear, keeping the order of the
-// others.
-void RemoveDead(ParticleSystem& s) {
-  s.particles.erase(std::remove_if(s.particles.begin(), s.particles.end(), [](const Particle& p) { return !p.alive; }),
-                    s.particles.end());
-}
+// A type's record and gravity vector, looked up again only when the type
+// changes from one particle to the next (neighbours are mostly of one type).
+struct TypeCache {
+  int32_t index = 0;
+  const ParticleType* type = nullptr;
+  double gravityX = 0, gravityY = 0;
 
-// Ageing: every particle grows one step older; those at the end of their
-// life die and make their death particles, the others make their step
-// particles.  Particles made here are appended and aged in the same walk.
-void AgeParticles(ParticleSystem& s, int32_t index) {
-  const size_t before = s.particles.size();
-  const uint32_t generations = static_cast<uint32_t>(ParticleType_Count());
-  for (size_t i = 0; i < s.particles.size(); ++i) {
-    Particle& p = s.particles[i];
-    p.age = Num::Add32(p.age, 1);
-    const ParticleType& t = ParticleType_Record(p.type);
-    int32_t number, type;
-    if (p.age >= p.life) {
-      p.alive = 0;
-      number = t.deathNumber;
-      type = t.deathType;
-    } else {
-      number = t.stepNumber;
-      type = t.stepType;
+  const ParticleType& For(int32_t t) {
+    if (type == nullptr || t != index) {
+      index = t;
+      type = &ParticleType_Record(t);
+      double sine, cosine;
+      Particle_SinCos(type->gravityDir, &sine, &cosine);
+      gravityX = type->gravity * cosine;
+      gravityY = type->gravity * sine;
     }
-    if (number == 0) continue;
-    const uint32_t generation = i < before ? 0 : p.generation;
-    if (generation >= generations) continue;  // a chain of a type that spawns its own kind: cut here
-    const float x = p.x, y = p.y;             // p may move when particles are appended
-    if (number > 0)
-      ParticleSystem_MakeParticles(s, index, x, y, type, number, generation + 1);
-    else if (OneIn(number))
-      ParticleSystem_MakeParticles(s, index, x, y, type, 1, generation + 1);
+    return *type;
   }
-  RemoveDead(s);
-}
+};
 
 // The push of one attractor on a particle at (px, py); false when there is
 // none.
@@ -88,65 +70,123 @@ bool AttractorPush(const ParticleAttractor& a, float px, float py, float* pushX,
   return true;
 }
 
+// Ageing of particle i: one step older; at the end of its life it dies and
+// makes its death particles, otherwise its step particles.  Particles made
+// here are appended, and the walk reaches them in the same pass.  Particles
+// from before the pass are of generation 0.
+void AgeOne(ParticleSystem& s, int32_t index, size_t i, size_t before, uint32_t generations, const ParticleType& t) {
+  Particle& p = s.particles[i];
+  p.age = Num::Add32(p.age, 1);
+  int32_t number, type;
+  if (p.age >= p.life) {
+    p.alive = 0;
+    number = t.deathNumber;
+    type = t.deathType;
+  } else {
+    number = t.stepNumber;
+    type = t.stepType;
+  }
+  if (number == 0) return;
+  const uint32_t generation = i < before ? 0 : p.generation;
+  if (generation >= generations) return;  // a chain of a type that spawns its own kind: cut here
+  const float x = p.x, y = p.y;           // p moves when particles are appended
+  if (number > 0)
+    ParticleSystem_MakeParticles(s, index, x, y, type, number, generation + 1);
+  else if (OneIn(number))
+    ParticleSystem_MakeParticles(s, index, x, y, type, 1, generation + 1);
+}
+
 // Motion: increments, then gravity and attractors through the velocity
 // vector (only when there are any: a direction is otherwise never reduced),
 // then the move with this step's wiggles.
-void MoveParticles(ParticleSystem& s) {
-  const bool anyAttractor = !s.attractors.empty();
-  for (Particle& p : s.particles) {
-    const ParticleType& t = ParticleType_Record(p.type);
-    p.xPrevious = p.x;
-    p.yPrevious = p.y;
-    p.speed += t.speedIncr;
-    if (p.speed < 0) p.speed = 0;
-    p.direction += t.dirIncr;
-    p.orientation += t.orientIncr;
-    float dx = 0, dy = 0;
-    if (t.gravity != 0 || anyAttractor) {
-      float vx = static_cast<float>(p.speed * std::cos(p.direction * kDegrees));
-      float vy = static_cast<float>(-p.speed * std::sin(p.direction * kDegrees));
-      if (t.gravity != 0) {
-        vx = static_cast<float>(vx + t.gravity * std::cos(t.gravityDir * kDegrees));
-        vy = static_cast<float>(vy - t.gravity * std::sin(t.gravityDir * kDegrees));
-      }
-      for (const ParticleAttractor& a : s.attractors) {
-        float pushX, pushY;
-        if (!a.inUse || !AttractorPush(a, p.x, p.y, &pushX, &pushY)) continue;
-        if (a.additive) {
-          vx += pushX;
-          vy += pushY;
-        } else {
-          dx += pushX;
-          dy += pushY;
-        }
-      }
-      Particle_VectorToDirection(vx, vy, &p.direction, &p.speed);
+void MoveOne(Particle& p, const TypeCache& cache, const std::vector<ParticleAttractor>& attractors) {
+  const ParticleType& t = *cache.type;
+  p.xPrevious = p.x;
+  p.yPrevious = p.y;
+  p.speed += t.speedIncr;
+  if (p.speed < 0) p.speed = 0;
+  p.direction += t.dirIncr;
+  p.orientation += t.orientIncr;
+  float dx = 0, dy = 0;
+  if (t.gravity != 0 || !attractors.empty()) {
+    double sine, cosine;
+    Particle_SinCos(p.direction, &sine, &cosine);
+    float vx = static_cast<float>(p.speed * cosine);
+    float vy = static_cast<float>(-p.speed * sine);
+    if (t.gravity != 0) {
+      vx = static_cast<float>(vx + cache.gravityX);
+      vy = static_cast<float>(vy - cache.gravityY);
     }
-    double speed = p.speed, direction = p.direction;
-    if (t.speedWiggle != 0 || t.dirWiggle != 0) {
-      const int64_t age = p.age, seed = p.seed;
-      speed += (Particle_Triangle(static_cast<double>((age + 4 * seed) % 20) / 5) - 1) * t.speedWiggle;
-      direction += (Particle_Triangle(static_cast<double>((age + 3 * seed) % 24) / 6) - 1) * t.dirWiggle;
+    for (const ParticleAttractor& a : attractors) {
+      float pushX, pushY;
+      if (!a.inUse || !AttractorPush(a, p.x, p.y, &pushX, &pushY)) continue;
+      if (a.additive) {
+        vx += pushX;
+        vy += pushY;
+      } else {
+        dx += pushX;
+        dy += pushY;
+      }
     }
-    const double radians = direction * kDegrees;
-    p.x = static_cast<float>(p.x + std::cos(radians) * speed + dx);
-    p.y = static_cast<float>(p.y - std::sin(radians) * speed + dy);
+    Particle_VectorToDirection(vx, vy, &p.direction, &p.speed);
+  }
+  double speed = p.speed, direction = p.direction;
+  if (t.speedWiggle != 0 || t.dirWiggle != 0) {
+    const int64_t age = p.age, seed = p.seed;
+    speed += (Particle_Triangle(static_cast<double>((age + 4 * seed) % 20) / 5) - 1) * t.speedWiggle;
+    direction += (Particle_Triangle(static_cast<double>((age + 3 * seed) % 24) / 6) - 1) * t.dirWiggle;
+  }
+  double sine, cosine;
+  Particle_SinCos(direction, &sine, &cosine);
+  p.x = static_cast<float>(p.x + cosine * speed + dx);
+  p.y = static_cast<float>(p.y - sine * speed + dy);
+}
+
+// Appearance: size, colour and alpha over the life.
+void AppearOne(Particle& p, const ParticleType& t) {
+  p.size += t.sizeIncr;
+  if (p.size < 0) p.size = 0;
+  Particle_UpdateColor(p);
+  if (p.life > 0) {
+    const float f = 2.0f * static_cast<float>(p.age) / static_cast<float>(p.life);
+    p.alpha = f < 1 ? f * t.alpha2 + (1 - f) * t.alpha1 : (2 - f) * t.alpha2 + (f - 1) * t.alpha3;
+  } else {
+    p.alpha = t.alpha2;
   }
 }
 
-void UpdateAppearance(ParticleSystem& s) {
-  for (Particle& p : s.particles) {
-    const ParticleType& t = ParticleType_Record(p.type);
-    p.size += t.sizeIncr;
-    if (p.size < 0) p.size = 0;
-    Particle_UpdateColor(p);
-    if (p.life > 0) {
-      const float f = 2.0f * static_cast<float>(p.age) / static_cast<float>(p.life);
-      p.alpha = f < 1 ? f * t.alpha2 + (1 - f) * t.alpha1 : (2 - f) * t.alpha2 + (f - 1) * t.alpha3;
-    } else {
-      p.alpha = t.alpha2;
-    }
+// The passes of one update up to the streams: ageing, motion, deflectors,
+// changers, destroyers, appearance.  Without deflectors, changers and
+// destroyers, each particle is aged, moved and coloured in one walk: a
+// particle's motion and look depend on nothing but itself and its type, and
+// neither draws random numbers, so the result is that of the separate
+// passes, with one walk over the array instead of three.
+void UpdatePasses(ParticleSystem& s, int32_t index) {
+  const size_t before = s.particles.size();
+  const uint32_t generations = static_cast<uint32_t>(ParticleType_Count());
+  const bool oneWalk = s.deflectors.empty() && s.changers.empty() && s.destroyers.empty();
+  TypeCache cache;
+  for (size_t i = 0; i < s.particles.size(); ++i) {
+    const ParticleType& t = cache.For(s.particles[i].type);
+    AgeOne(s, index, i, before, generations, t);
+    Particle& p = s.particles[i];
+    if (!oneWalk || !p.alive) continue;
+    MoveOne(p, cache, s.attractors);
+    AppearOne(p, t);
   }
+  s.particles.RemoveDead();
+  if (oneWalk) return;
+  for (Particle& p : s.particles) {
+    cache.For(p.type);
+    MoveOne(p, cache, s.attractors);
+  }
+  if (!s.deflectors.empty()) ParticleDeflector_Apply(s);
+  if (!s.changers.empty()) ParticleChanger_Apply(s);
+  if (!s.destroyers.empty()) {
+    ParticleDestroyer_Apply(s);
+    s.particles.RemoveDead();
+  }
+  for (Particle& p : s.particles) AppearOne(p, cache.For(p.type));
 }
 
 // Frees every particle and item list of a system and sets its defaults.
@@ -157,6 +197,22 @@ void ResetRecord(ParticleSystem& s) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The particle array
+
+void ParticleArray::RemoveDead() {
+  while (head_ < data_.size() && !data_[head_].alive) ++head_;
+  Particle* kept = std::remove_if(begin(), end(), [](const Particle& p) { return !p.alive; });
+  data_.resize(static_cast<size_t>(kept - data_.data()));
+  if (empty()) clear();
+}
+
+void ParticleArray::MoveDown() {
+  if (head_ == 0) return;
+  data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(head_));
+  head_ = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Table and settings
@@ -300,12 +356,43 @@ void Particle_InitFromType(int32_t type, Particle& p, float x, float y) {
   p.seed = Random_Int(100000);
 }
 
+void Particle_SinCos(double degrees, double* sine, double* cosine) {
+  if (!(std::fabs(degrees) < 1e15)) {  // huge, infinite or not a number
+    *sine = std::sin(degrees * kDegrees);
+    *cosine = std::cos(degrees * kDegrees);
+    return;
+  }
+  // degrees = 90 q + r with |r| about 45 at most (the subtraction is exact),
+  // then the series of sine and cosine to the terms of x^15 and x^16, whose
+  // first left-out terms are below 5e-17 for |x| <= pi / 4.  q is rounded by adding and taking away 1.5 *
+  // 2^52, which leaves a whole number; the quadrant picks and signs the two
+  // without branches, since directions are random.
+  const double magic = 6755399441055744.0;
+  const double q = (degrees * (1.0 / 90) + magic) - magic;
+  const double x = (degrees - q * 90) * kDegrees, x2 = x * x;
+  // The series are summed in pairs of terms (Estrin's scheme): the same
+  // accuracy as nesting them, with a quarter of the dependent steps.
+  const double x4 = x2 * x2, x8 = x4 * x4;
+  const double s01 = 1 - x2 * (1.0 / 6), s23 = 1.0 / 120 - x2 * (1.0 / 5040),
+               s45 = 1.0 / 362880 - x2 * (1.0 / 39916800), s67 = 1.0 / 6227020800 - x2 * (1.0 / 1307674368000);
+  const double s = x * ((s01 + s23 * x4) + (s45 + s67 * x4) * x8);
+  const double c01 = 1 - x2 * 0.5, c23 = 1.0 / 24 - x2 * (1.0 / 720), c45 = 1.0 / 40320 - x2 * (1.0 / 3628800),
+               c67 = 1.0 / 479001600 - x2 * (1.0 / 87178291200);
+  const double c = (c01 + c23 * x4) + ((c45 + c67 * x4) + x8 * (1.0 / 20922789888000)) * x8;
+  static const double kSineSign[4] = {1, 1, -1, -1}, kCosineSign[4] = {1, -1, -1, 1};
+  const int quadrant = static_cast<int>(static_cast<int64_t>(q) & 3);
+  const double both[2] = {s, c};
+  *sine = both[quadrant & 1] * kSineSign[quadrant];
+  *cosine = both[(quadrant & 1) ^ 1] * kCosineSign[quadrant];
+}
+
 void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed) {
   *speed = std::sqrt(vx * vx + vy * vy);
   double d;
   if (vx != 0) {
-    const double a = std::atan2(static_cast<double>(vy), static_cast<double>(vx)) / kDegrees;
-    d = a <= 0 ? -a : 360 - a;
+    const double a = std::atan2(static_cast<double>(vy), static_cast<double>(vx)) * (180 / 3.14159265358979323846);
+    d = a <= 0 ? -a : 360 - a;  // 0 .. 360; 360 only when a is a hair above 0
+    if (d >= 360) d -= 360;
   } else if (vy > 0) {
     d = 270;
   } else if (vy < 0) {
@@ -313,7 +400,7 @@ void Particle_VectorToDirection(float vx, float vy, float* direction, float* spe
   } else {
     return;  // no motion: the direction stays
   }
-  *direction = static_cast<float>(d - 360 * std::floor(d / 360));
+  *direction = static_cast<float>(d);
 }
 
 int32_t ParticleSystem_Room(ParticleSystem& s, int32_t index, int64_t wanted) {
@@ -366,7 +453,7 @@ void ParticleSystem_CreateParticlesColor(int32_t index, float x, float y, int32_
 
 void ParticleSystem_ClearParticles(int32_t index) {
   if (ParticleSystem* s = ParticleSystem_Get(index)) {
-    std::vector<Particle>().swap(s->particles);
+    s->particles.clear();
     s->fullReported = false;
   }
 }
@@ -382,15 +469,7 @@ int32_t ParticleSystem_ParticleCount(int32_t index) {
 void ParticleSystem_Update(int32_t index) {
   ParticleSystem* s = ParticleSystem_Get(index);
   if (s == nullptr) return;
-  AgeParticles(*s, index);
-  MoveParticles(*s);
-  if (!s->deflectors.empty()) ParticleDeflector_Apply(*s);
-  if (!s->changers.empty()) ParticleChanger_Apply(*s);
-  if (!s->destroyers.empty()) {
-    ParticleDestroyer_Apply(*s);
-    RemoveDead(*s);
-  }
-  UpdateAppearance(*s);
+  UpdatePasses(*s, index);
   for (size_t e = 0; e < s->emitters.size(); ++e) {
     const ParticleEmitter& emitter = s->emitters[e];
     if (emitter.inUse && emitter.number != 0)

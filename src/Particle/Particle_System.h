@@ -21,6 +21,8 @@
 //   through other types) spawn their own kind.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,49 @@ struct Particle {
   int32_t frame;  // starting sprite frame
   int32_t seed;   // 0..99999, the phase of the wiggles
   uint32_t generation;  // during an ageing pass: spawns between it and a particle older than the pass
+};
+
+// The live particles of a system, oldest first.  Particles die mostly in
+// the order they were made, so the dead at the front are dropped by moving
+// the start forward; the rest is moved down only when the array is full.
+class ParticleArray {
+ public:
+  size_t size() const { return data_.size() - head_; }
+  bool empty() const { return size() == 0; }
+  Particle& operator[](size_t i) { return data_[head_ + i]; }
+  const Particle& operator[](size_t i) const { return data_[head_ + i]; }
+  const Particle& at(size_t i) const { return data_.at(head_ + i); }
+  Particle* begin() { return data_.data() + head_; }
+  Particle* end() { return data_.data() + data_.size(); }
+  const Particle* begin() const { return data_.data() + head_; }
+  const Particle* end() const { return data_.data() + data_.size(); }
+  Particle& back() { return data_.back(); }
+  const Particle& back() const { return data_.back(); }
+  // A new zero-filled particle at the end.
+  Particle& emplace_back() {
+    if (head_ > 0 && data_.size() == data_.capacity()) MoveDown();
+    return data_.emplace_back();
+  }
+  // Room for n particles in all, growing at least twofold so that bursts
+  // step after step do not copy the array each time.
+  void reserve(size_t n) {
+    if (head_ + n <= data_.capacity()) return;
+    MoveDown();
+    if (n > data_.capacity()) data_.reserve(std::max(n, 2 * data_.capacity()));
+  }
+  // Frees every particle and the array.
+  void clear() {
+    std::vector<Particle>().swap(data_);
+    head_ = 0;
+  }
+  // Removes the particles whose alive flag is clear, keeping the order of
+  // the others.
+  void RemoveDead();
+
+ private:
+  void MoveDown();
+  std::vector<Particle> data_;
+  size_t head_ = 0;  // the first live slot
 };
 
 struct ParticleEmitter {
@@ -93,7 +138,7 @@ struct ParticleChanger {
 
 struct ParticleSystem {
   uint8_t inUse = 0;
-  std::vector<Particle> particles;  // live particles, oldest first
+  ParticleArray particles;
   std::vector<ParticleEmitter> emitters;
   std::vector<ParticleAttractor> attractors;
   std::vector<ParticleDestroyer> destroyers;
@@ -140,6 +185,11 @@ float Particle_RandomRange(float min, float max, int32_t distribution);
 void Particle_InitFromType(int32_t type, Particle& p, float x, float y);
 void Particle_UpdateColor(Particle& p);
 void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed);
+// The sine and cosine of an angle in degrees.  The angle is reduced to
+// within 45 degrees of a right angle exactly, so right angles give exact
+// results; elsewhere the results lie within an ulp of the library's.  The
+// motion and drawing of every particle take these.
+void Particle_SinCos(double degrees, double* sine, double* cosine);
 // The triangle wave of the wiggles: 0 up to 2 and back to 0 over 0..4.
 inline double Particle_Triangle(double v) { return v <= 2 ? v : 4 - v; }
 

@@ -125,6 +125,28 @@ TEST_F(ParticleUpdateTest, DirectionIsReducedOnlyWhenGravityOrAnAttractorSlotTur
   EXPECT_NEAR(P(attracted, 0).direction, 10, 1e-4);
 }
 
+TEST_F(ParticleUpdateTest, SineAndCosineInDegreesAreExactAtRightAnglesAndCloseElsewhere) {
+  const long double radian = 3.141592653589793238462643383279502884L / 180;
+  for (double d = -100000; d <= 100000; d += 0.37) {
+    double s, c;
+    Particle_SinCos(d, &s, &c);
+    // Against the angle reduced in degrees and then taken in extended precision.
+    const long double r = std::fmod(static_cast<long double>(d), 360.0L) * radian;
+    ASSERT_NEAR(s, static_cast<double>(sinl(r)), 4e-16) << d;
+    ASSERT_NEAR(c, static_cast<double>(cosl(r)), 4e-16) << d;
+  }
+  const double right[][3] = {{0, 0, 1}, {90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {-90, -1, 0}, {450, 1, 0}};
+  for (const auto& r : right) {
+    double s, c;
+    Particle_SinCos(r[0], &s, &c);
+    EXPECT_EQ(s, r[1]) << r[0];
+    EXPECT_EQ(c, r[2]) << r[0];
+  }
+  double s, c;
+  Particle_SinCos(NAN, &s, &c);
+  EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
 // The wiggles move the particle by a triangle wave of its age and seed but
 // leave its speed and direction as they were.
 TEST_F(ParticleUpdateTest, WigglesChangeOnlyTheMove) {
@@ -197,7 +219,8 @@ TEST_F(ParticleUpdateTest, AFixedSeedGivesTheSameParticles) {
       ParticleEmitter_SetStream(ps, e, spark, d == 2 ? -2 : 3);
     }
     for (int i = 0; i < 40; ++i) ParticleSystem_Update(ps);
-    return ParticleSystem_Get(ps)->particles;
+    const ParticleArray& all = ParticleSystem_Get(ps)->particles;
+    return std::vector<Particle>(all.begin(), all.end());
   };
   const std::vector<Particle> a = run(5), b = run(5), c = run(6);
   ASSERT_GT(a.size(), 20u);
