@@ -11,6 +11,7 @@
 #include "Debug/Debug_Services.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
@@ -165,6 +166,9 @@ void ShutdownRunner() {
   GR_Text_Free_Default_Font();
   Event_FreeLibraryCode();
   File_CloseAllBinary();
+  // An INI file the game left open keeps its changes.
+  Ini_CloseAtEnd();
+  Registry_Free();
   Sound_Shutdown();
   GR_D3D_End();
   Platform_Shutdown();

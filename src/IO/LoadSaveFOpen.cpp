@@ -52,6 +52,19 @@ LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
     return file;
 }
 
+LoadSaveFile* LoadSave_FromBytes(const void* bytes, int32_t size)
+{
+    if (size < 0 || size == INT32_MAX)
+        size = 0;
+    // Zero-filled with one byte to spare, like a block read from a file.
+    auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(size + 1, __FILE__, __LINE__, true));
+    if (data == nullptr)
+        return nullptr;
+    if (size > 0)
+        std::memcpy(data, bytes, size_t(size));
+    return new LoadSaveFile{data, size, 0};
+}
+
 void LoadSave_fclose(LoadSaveFile* file)
 {
     if (file == nullptr)

@@ -18,6 +18,9 @@ struct LoadSaveFile
 // neither has it. With 't' in the mode a leading UTF-8 byte order mark is
 // skipped.
 LoadSaveFile* LoadSave_fopen(const char* name, const char* mode);
+// The same reader over a copy of bytes held in memory (a text opened as a
+// file); null only when no memory is left.
+LoadSaveFile* LoadSave_FromBytes(const void* bytes, int32_t size);
 void LoadSave_fclose(LoadSaveFile* file);
 int32_t LoadSave_ftell(const LoadSaveFile* file);
 // whence 0: offset, 1: position + offset, 2: size - offset; answers the

@@ -166,7 +166,7 @@ void Main_RunLoop(void (*frameTick)()) {
   while (g_Running) Main_LoopPass(frameTick);
 }
 
-void RunModalDialogLoop() {
+static void ModalDialogPasses() {
   for (;;) {
     if (!g_Running || g_FatalErrorPending || !g_DialogWindow) return;
     while (s_Events->Pending() > 0) {
@@ -188,4 +188,9 @@ void RunModalDialogLoop() {
     SwapGameWindow();
     if (last) return;
   }
+}
+
+void RunModalDialogLoop() {
+  ModalDialogPasses();
+  Platform_ForgetKeysAndButtons();
 }

@@ -571,8 +571,7 @@ bool ProcessGameChunks(GameImage& image) {
     } else if (t == GameChunkTag("SOND")) {
       ok = listed(g_UseNewAudio ? Audio_Load : Sound_Init);
     } else if (t == GameChunkTag("AUDO")) {
-      ok = listed(g_UseNewAudio ? +[](uint32_t b, uint32_t, const GameImage& i) { return Audio_WAVs(b, i); }
-                                : +[](uint32_t b, uint32_t, const GameImage& i) { return Wave_Init(b, i); });
+      ok = listed(g_UseNewAudio ? Audio_WAVs : Wave_Init);
     } else if (t == GameChunkTag("SPRT")) {
       ok = listed(Sprite_Load);
     } else if (t == GameChunkTag("BGND")) {

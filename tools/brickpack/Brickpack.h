@@ -94,6 +94,20 @@ struct PackImage {
   std::vector<uint32_t> pixels;
 };
 
+// A sound: a WAVE file embedded in the game file, or an Ogg Vorbis file
+// placed beside it as music.
+struct PackSound {
+  std::string name;
+  std::string file;  // as written in the description
+  bool music = false;
+  int32_t kind = 0;
+  double volume = 1.0;
+  double pan = 0.0;
+  bool preload = true;
+  int32_t effects = 0;
+  std::vector<uint8_t> bytes;  // the file's contents
+};
+
 struct PackGame {
   std::string name;
   std::string displayName;
@@ -122,6 +136,7 @@ struct PackGame {
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
   std::vector<PackPath> paths;
+  std::vector<PackSound> sounds;
 };
 
 // The whole file as text; false when it cannot be read.
@@ -219,6 +234,14 @@ class TexturePages {
 bool Pack_ReadPaths(json_object* paths, PackGame* game, std::string* error);
 void Pack_InstallPathNames(const PackGame& game);
 void Pack_WritePaths(const PackGame& game, GameFileWriter& w);
+
+// Sounds (Brickpack_Sounds.cpp): reading the "sounds" array, their names as
+// constants, the SOND and AUDO chunks, and the music files copied into the
+// game file's folder.
+bool Pack_ReadSounds(json_object* sounds, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallSoundNames(const PackGame& game);
+void Pack_WriteSounds(const PackGame& game, GameFileWriter& w);
+bool Pack_PlaceMusic(const PackGame& game, const std::string& gameFile, std::string* error);
 
 // Writes the game data file and its debug side file.  With compile set the
 // code is compiled to bytecode (CODE, VARI, FUNC and the string table),

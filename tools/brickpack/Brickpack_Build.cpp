@@ -71,6 +71,7 @@ void PrepareCompiler(const PackGame& game) {
   Pack_InstallTimeLineNames(game);
   Pack_InstallPathNames(game);
   Pack_InstallRoomNames(game);
+  Pack_InstallSoundNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -381,6 +382,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
+  Pack_WriteSounds(game, w);
   TexturePages pages(game.texturePageSize);
 
   std::vector<PackedCode> pieces;

@@ -158,6 +158,8 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   if (json_object_object_get_ex(root, "timelines", &member) && !Pack_ReadTimeLines(member, folder, game, error))
     return false;
   if (json_object_object_get_ex(root, "paths", &member) && !Pack_ReadPaths(member, game, error)) return false;
+  if (json_object_object_get_ex(root, "sounds", &member) && !Pack_ReadSounds(member, folder, game, error))
+    return false;
   if (json_object_object_get_ex(root, "rooms", &member)) {
     if (!json_object_is_type(member, json_type_array)) {
       *error = "\"rooms\" must be an array";
@@ -176,9 +178,10 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   // Sections that a later version of the builder writes are named, so that
   // nobody expects them in the file yet.
-  static const char* const kKnown[] = {"name",      "display_name", "config",   "data_version", "game_id",
-                                       "debug",     "window",       "options",  "constants",    "scripts",
-                                       "rooms",     "objects",      "timelines", "paths",       "texture_page_size"};
+  static const char* const kKnown[] = {"name",    "display_name", "config",    "data_version", "game_id",
+                                       "debug",   "window",       "options",   "constants",    "scripts",
+                                       "rooms",   "objects",      "timelines", "paths",        "sounds",
+                                       "texture_page_size"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

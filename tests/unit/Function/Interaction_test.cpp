@@ -13,6 +13,7 @@
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
 #include "IO/LoadSaveFOpen_Async.h"
+#include "Linux/InputM.h"
 #include "Linux/InputQueryM.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_Structures.h"
@@ -238,6 +239,24 @@ TEST_F(InteractionTest, ModalQuestionsAndInputBoxes) {
   EXPECT_EQ(Real("get_integer_async", {S("s?"), S("")}), 0.0);
   EXPECT_TRUE(dialog.boxes.empty());
   EXPECT_EQ(g_HttpRequests, nullptr);
+}
+
+// The box takes the keyboard: a key held when it opens is released into the
+// box, so the game must not keep it held, and its next press counts.
+TEST_F(InteractionTest, AKeyHeldWhenAModalBoxOpensIsNotLeftHeld) {
+  Platform_ResetInput();
+  IO_Update();  // the platform takes the game's state at its first poll
+  Platform_KeyDown('a', 0, 'a');
+  IO_Update();
+  ASSERT_TRUE(IO_KeyDown('A'));
+  dialog.answer = 1;
+  CallWith("show_question", {S("q")});
+  IO_Update();
+  EXPECT_FALSE(IO_KeyDown('A'));
+  Platform_KeyDown('a', 0, 'a');
+  IO_Update();
+  EXPECT_TRUE(IO_KeyPressed('A'));
+  Platform_ResetInput();
 }
 
 TEST_F(InteractionTest, WithoutADisplayModalBoxesAnswerTheirDefaults) {

@@ -12,6 +12,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "LoaderFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(TexturePagesTest, RecordsNameTheirEntriesByFileOffset) {
 
 class ImageNames : public ::testing::Test {
  protected:
-  std::string folder = ::testing::TempDir() + "brickpack_images/";
+  std::string folder = TestTempDir() + "brickpack_images/";
   void SetUp() override {
     std::filesystem::create_directories(folder);
     Save("sheet.png", Framed(12, 8, 0, 0, 0, 0, 7));
