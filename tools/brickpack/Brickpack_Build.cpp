@@ -70,6 +70,7 @@ void PrepareCompiler(const PackGame& game) {
   Pack_InstallObjectNames(game);
   Pack_InstallTimeLineNames(game);
   Pack_InstallPathNames(game);
+  Pack_InstallImageNames(game);
   Pack_InstallRoomNames(game);
   Pack_InstallSoundNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
@@ -343,7 +344,7 @@ void WriteHeader(const PackGame& game, GameFileWriter& w) {
     w.Name(game.name + ".unx");
     w.Name(game.configName);
     w.I32(100000 + Pack_InstanceRecordCount(game));  // last instance id
-    w.I32(10000000);  // last tile id
+    w.I32(10000000 + Pack_TileCount(game));  // last tile id
     w.I32(game.gameId);
     padTo(40);
     w.Name(game.name);
@@ -384,6 +385,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   WriteOptions(game, w);
   Pack_WriteSounds(game, w);
   TexturePages pages(game.texturePageSize);
+  if (!game.sprites.empty()) Pack_WriteSprites(game, pages, w);
+  if (!game.backgrounds.empty()) Pack_WriteBackgrounds(game, pages, w);
 
   std::vector<PackedCode> pieces;
   if (compile) {

@@ -5,16 +5,14 @@
 #include "Brickloom/Brickloom.h"
 #include "CompilerFixture.h"
 #include "DialogTestSupport.h"
+#include "Sprite/Sprite_Main.h"
 
-// The sprite and font lookups of this test program know a few names; the
-// constant table must ask them without anyone installing them.
-int Sprite_Find(const char* name) {
-  const std::string n(name);
-  return n == "spr_hero" ? 2 : n == "shared" ? 6 : -1;
-}
+// The font lookup of this test program knows a few names, and the sprite
+// table holds sprites made at run time; the constant table must ask both
+// without anyone installing them.
 int Font_Find(const char* name) {
   const std::string n(name);
-  return n == "fnt_main" ? 1 : n == "shared" ? 8 : -1;
+  return n == "fnt_main" ? 1 : n == "__newsprite6" ? 8 : -1;
 }
 
 namespace compiler_test {
@@ -74,12 +72,15 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 }
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
-  EXPECT_EQ(Find("spr_hero"), 2);
+  Sprite_DeleteAll();
+  for (int i = 0; i < 7; i++) Sprite_AddEmpty();
+  EXPECT_EQ(Find("__newsprite2"), 2);
   EXPECT_EQ(Find("fnt_main"), 1);
-  EXPECT_EQ(Find("shared"), 6);  // a sprite comes before a font
-  g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "shared" ? 4 : -1; };
-  EXPECT_EQ(Find("shared"), 4);  // and an object before both
+  EXPECT_EQ(Find("__newsprite6"), 6);  // a sprite comes before a font
+  g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "__newsprite6" ? 4 : -1; };
+  EXPECT_EQ(Find("__newsprite6"), 4);  // and an object before both
   g_ConstantResourceFinders[eCRK_Object] = nullptr;
+  Sprite_DeleteAll();
 }
 
 TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
