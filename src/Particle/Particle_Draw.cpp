@@ -1,5 +1,6 @@
-// Drawing particle systems into the vertex batch, the depth queries of the
-// room drawing, and the shape textures.
+// Drawing particle systems into the vertex batch (shapes here, sprite frames
+// through the sprite drawing), the depth queries of the room drawing, and
+// the shape textures.
 #include "Particle/Particle_Draw.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/Numbers.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -78,7 +81,17 @@ void ParticleSystem_DrawParticles(int32_t index, int32_t first, int32_t end, int
     const Particle& p = s->particles[static_cast<size_t>(i)];
     const ParticleType& t = ParticleType_Record(p.type);
     if (p.life <= 0) break;
-    if (t.shape < 0 || t.shape >= PT_SHAPE_COUNT) break;
+    const CSprite* sprite = Sprite_Exists(t.sprite) ? Sprite_Get(t.sprite) : nullptr;
+    int32_t frame = p.frame;
+    if (sprite != nullptr) {
+      if (sprite->frameCount <= 0) break;
+      if (t.animate) {
+        frame = t.stretch ? Num::Add32(frame, static_cast<int32_t>(int64_t(sprite->frameCount) * p.age / p.life))
+                          : Num::Add32(frame, p.age);
+      }
+    } else if (t.shape < 0 || t.shape >= PT_SHAPE_COUNT) {
+      break;
+    }
     double o = p.orientation + (t.orientRelative ? p.direction : 0.0f);
     if (t.orientWiggle != 0) o += Wiggle(p.age, 2 * static_cast<int64_t>(p.seed)) * t.orientWiggle;
     float size = p.size;
@@ -89,6 +102,11 @@ void ParticleSystem_DrawParticles(int32_t index, int32_t first, int32_t end, int
     } else if (!t.additive && additiveOn) {
       GR_D3D_Set_Blend_Mode(0);
       additiveOn = false;
+    }
+    if (sprite != nullptr) {
+      sprite->DrawExt(frame, ox + p.x, oy + p.y, t.xScale * size, t.yScale * size, static_cast<float>(o), p.colour,
+                      p.alpha);
+      continue;
     }
     const int32_t a = std::clamp(Num::TruncToInt32(p.alpha * 255.0f), 0, 255);
     DrawShape(s_ShapeTextures[t.shape], std::trunc(ox + p.x), std::trunc(oy + p.y), 32 * t.xScale * size,

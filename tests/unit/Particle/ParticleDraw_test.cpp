@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Graphics/GraphicsTestFixture.h"
+#include "../Sprite/SpriteFixture.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Services.h"
@@ -16,10 +16,10 @@
 
 namespace {
 
-class ParticleDrawTest : public GraphicsFixture {
+class ParticleDrawTest : public SpriteTest {
  protected:
   void SetUp() override {
-    GraphicsFixture::SetUp();
+    SpriteTest::SetUp();
     Particle_Init();
     EmbeddedImage_SetTable(EmbeddedImage_BuiltInTable());
     Particle_InitShapeTextures();
@@ -30,7 +30,7 @@ class ParticleDrawTest : public GraphicsFixture {
   }
   void TearDown() override {
     Particle_Shutdown();
-    GraphicsFixture::TearDown();
+    SpriteTest::TearDown();
   }
   // One particle of the type at (x, y), then its fields set by hand.
   Particle& Put(float x, float y, int32_t t = -1) {
@@ -180,6 +180,55 @@ TEST_F(ParticleDrawTest, ABadParticleStopsTheRestOfItsSystem) {
     ParticleSystem_Draw(ps);
     EXPECT_EQ(Drawn().size(), c.vertices) << c.secondType << " " << c.secondLife;
   }
+}
+
+// Sprite particles draw the sprite's frame: the particle's own, plus its age
+// when animated, or spread over its life when stretched as well.
+TEST_F(ParticleDrawTest, SpriteParticlesDrawTheirFrame) {
+  const int32_t spr = Sprite_AddEmpty();
+  CSprite* sprite = Sprite_Get(spr);
+  for (uint32_t f = 0; f < 8; ++f) {
+    std::unique_ptr<TBitmap> frame(Bitmap(4, 4, [f](int, int) { return 0xFF000000u | (f * 30); }));
+    if (f == 0)
+      sprite->CreateFromBitmap(frame.get(), false, false, false, true, 2, 2, true);
+    else
+      sprite->AddFrameFromBitmap(frame.get(), false, false, true);
+  }
+  ASSERT_EQ(sprite->frameCount, 8);
+  struct Case {
+    bool animate, stretch;
+    int32_t startFrame, frame;  // at age 13 of a life of 40
+  };
+  const Case cases[] = {{false, false, 0, 0}, {true, false, 0, 5}, {true, true, 0, 2}, {false, true, 3, 3},
+                        {true, true, 7, 1}};
+  for (const Case& c : cases) {
+    gl.drawn.clear();
+    ParticleSystem_ClearParticles(ps);
+    ParticleType_SetSprite(type, spr, c.animate, c.stretch, false);
+    Particle& p = Put(50, 60);
+    p.life = 40;
+    p.age = 13;
+    p.frame = c.startFrame;
+    ParticleSystem_Draw(ps);
+    EXPECT_EQ(Graphics::BatchTexture(), GR_Texture_Get_Object(sprite->textures[size_t(c.frame)]))
+        << c.animate << c.stretch << c.startFrame;
+    const std::vector<Vertex2D> v = Drawn();
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v[0].x, 48);  // the sprite's origin (2, 2) at the particle
+    EXPECT_EQ(v[0].y, 58);
+  }
+  // A sprite without frames ends the system's drawing; a type whose sprite
+  // is not a sprite draws its shape.
+  const int32_t empty = Sprite_AddEmpty();
+  ParticleSystem_ClearParticles(ps);
+  gl.drawn.clear();
+  Put(0, 0);
+  ParticleType_SetSprite(type, empty, true, false, false);
+  ParticleSystem_Draw(ps);
+  EXPECT_TRUE(Drawn().empty());
+  ParticleType_SetSprite(type, 99, true, false, false);
+  ParticleSystem_Draw(ps);
+  EXPECT_EQ(Drawn().size(), 6u);
 }
 
 TEST_F(ParticleDrawTest, DepthQueriesMergeSystemsIntoTheRoomDrawing) {
