@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "Base/Color.h"
@@ -110,7 +111,7 @@ void MoveOne(Particle& p, const TypeCache& cache, const std::vector<ParticleAttr
   float dx = 0, dy = 0;
   if (t.gravity != 0 || !attractors.empty()) {
     double sine, cosine;
-    Particle_SinCos(p.direction, &sine, &cosine);
+    Particle_DirectionSinCos(p, &sine, &cosine);
     float vx = static_cast<float>(p.speed * cosine);
     float vy = static_cast<float>(-p.speed * sine);
     if (t.gravity != 0) {
@@ -130,14 +131,16 @@ void MoveOne(Particle& p, const TypeCache& cache, const std::vector<ParticleAttr
     }
     Particle_VectorToDirection(vx, vy, &p.direction, &p.speed);
   }
-  double speed = p.speed, direction = p.direction;
-  if (t.speedWiggle != 0 || t.dirWiggle != 0) {
-    const int64_t age = p.age, seed = p.seed;
+  double speed = p.speed, sine, cosine;
+  const int64_t age = p.age, seed = p.seed;
+  if (t.speedWiggle != 0)
     speed += (Particle_Triangle(static_cast<double>((age + 4 * seed) % 20) / 5) - 1) * t.speedWiggle;
-    direction += (Particle_Triangle(static_cast<double>((age + 3 * seed) % 24) / 6) - 1) * t.dirWiggle;
+  if (t.dirWiggle != 0) {
+    const double wiggle = (Particle_Triangle(static_cast<double>((age + 3 * seed) % 24) / 6) - 1) * t.dirWiggle;
+    Particle_SinCos(p.direction + wiggle, &sine, &cosine);
+  } else {
+    Particle_DirectionSinCos(p, &sine, &cosine);
   }
-  double sine, cosine;
-  Particle_SinCos(direction, &sine, &cosine);
   p.x = static_cast<float>(p.x + cosine * speed + dx);
   p.y = static_cast<float>(p.y - sine * speed + dy);
 }
@@ -354,6 +357,7 @@ void Particle_InitFromType(int32_t type, Particle& p, float x, float y) {
   p.size = Particle_RandomRange(t.sizeMin, t.sizeMax, 0);
   p.frame = t.randomFrame ? Random_Int(10000) : 0;
   p.seed = Random_Int(100000);
+  p.trigDirection = std::numeric_limits<float>::quiet_NaN();
 }
 
 void Particle_SinCos(double degrees, double* sine, double* cosine) {
@@ -386,11 +390,43 @@ void Particle_SinCos(double degrees, double* sine, double* cosine) {
   *cosine = both[(quadrant & 1) ^ 1] * kCosineSign[quadrant];
 }
 
+namespace {
+
+// atan(k / 16) for k = 0 .. 16.
+struct AtanTable {
+  double at[17];
+  AtanTable() {
+    for (int k = 0; k <= 16; ++k) at[k] = std::atan(k / 16.0);
+  }
+};
+const AtanTable s_Atan;
+
+}  // namespace
+
+double Particle_Atan2Degrees(double y, double x) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  if (!(ax < HUGE_VAL && ay < HUGE_VAL) || (ax == 0 && ay == 0)) return std::atan2(y, x) / kDegrees;
+  // t = the smaller over the larger, 0..1; near the nearest sixteenth c,
+  // atan t = atan c + atan u with u = (t - c) / (1 + t c), |u| < 1/32,
+  // whose series to u^11 leaves out less than 3e-21.
+  const bool steep = ay > ax;
+  const double t = steep ? ax / ay : ay / ax;
+  const int k = static_cast<int>(t * 16 + 0.5);
+  const double c = k / 16.0;
+  const double u = (t - c) / (1 + t * c), u2 = u * u;
+  double a = s_Atan.at[k] + u * (1 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7 - u2 * (1.0 / 9 - u2 / 11)))));
+  const double pi = 3.14159265358979323846;
+  if (steep) a = pi / 2 - a;
+  if (x < 0) a = pi - a;
+  if (y < 0) a = -a;
+  return a / kDegrees;
+}
+
 void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed) {
   *speed = std::sqrt(vx * vx + vy * vy);
   double d;
   if (vx != 0) {
-    const double a = std::atan2(static_cast<double>(vy), static_cast<double>(vx)) * (180 / 3.14159265358979323846);
+    const double a = Particle_Atan2Degrees(vy, vx);
     d = a <= 0 ? -a : 360 - a;  // 0 .. 360; 360 only when a is a hair above 0
     if (d >= 360) d -= 360;
   } else if (vy > 0) {

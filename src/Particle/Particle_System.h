@@ -51,6 +51,11 @@ struct Particle {
   int32_t frame;  // starting sprite frame
   int32_t seed;   // 0..99999, the phase of the wiggles
   uint32_t generation;  // during an ageing pass: spawns between it and a particle older than the pass
+  // The sine and cosine of the direction they were taken of: a direction
+  // that has not changed since is not taken again.  A new particle has a
+  // direction of NaN here, which equals no direction.
+  float trigDirection;
+  double trigSine, trigCosine;
 };
 
 // The live particles of a system, oldest first.  Particles die mostly in
@@ -190,6 +195,19 @@ void Particle_VectorToDirection(float vx, float vy, float* direction, float* spe
 // results; elsewhere the results lie within an ulp of the library's.  The
 // motion and drawing of every particle take these.
 void Particle_SinCos(double degrees, double* sine, double* cosine);
+// atan2 (y, x) in degrees, -180 .. 180, within a few units of the last
+// place: the direction of every vector the motion turns into one.
+double Particle_Atan2Degrees(double y, double x);
+// The sine and cosine of the particle's direction, from its cache when the
+// direction is still the one they were taken of.
+inline void Particle_DirectionSinCos(Particle& p, double* sine, double* cosine) {
+  if (!(p.direction == p.trigDirection)) {
+    Particle_SinCos(p.direction, &p.trigSine, &p.trigCosine);
+    p.trigDirection = p.direction;
+  }
+  *sine = p.trigSine;
+  *cosine = p.trigCosine;
+}
 // The triangle wave of the wiggles: 0 up to 2 and back to 0 over 0..4.
 inline double Particle_Triangle(double v) { return v <= 2 ? v : 4 - v; }
 

@@ -147,6 +147,22 @@ TEST_F(ParticleUpdateTest, SineAndCosineInDegreesAreExactAtRightAnglesAndCloseEl
   EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
 
+TEST_F(ParticleUpdateTest, Atan2InDegreesMatchesExtendedPrecision) {
+  const long double degree = 180 / 3.141592653589793238462643383279502884L;
+  for (double y = -7; y <= 7; y += 0.0137) {
+    for (double x : {-1e-3, -0.4, -3.0, -100.0, 0.0, 2e-9, 0.25, 5.0, 1e6}) {
+      const double want = static_cast<double>(atan2l(y, x) * degree);
+      ASSERT_NEAR(Particle_Atan2Degrees(y, x), want, 2e-13) << y << "," << x;
+    }
+  }
+  EXPECT_EQ(Particle_Atan2Degrees(0, -1), 180);
+  EXPECT_EQ(Particle_Atan2Degrees(1, 0), 90);
+  EXPECT_EQ(Particle_Atan2Degrees(-1, 0), -90);
+  EXPECT_NEAR(Particle_Atan2Degrees(1, 1), 45, 1e-14);
+  EXPECT_TRUE(std::isnan(Particle_Atan2Degrees(NAN, 1)));
+  EXPECT_EQ(Particle_Atan2Degrees(HUGE_VAL, 1), 90);
+}
+
 // The wiggles move the particle by a triangle wave of its age and seed but
 // leave its speed and direction as they were.
 TEST_F(ParticleUpdateTest, WigglesChangeOnlyTheMove) {
