@@ -1,8 +1,9 @@
 // A whole file held in memory and read like a C stream. The text and binary
 // file built-ins and the loading of saved games read through it.
 //
-// The position never goes below 0 (seeks there stop at 0); it may pass the
-// end, where every read answers the end.
+// LoadSave_fseek never takes the position below 0 (it stops there) but lets
+// it pass the end, where every read answers the end.  A position set before
+// the start by hand (file_bin_seek keeps any value) reads nothing.
 #pragma once
 
 #include <cstdint>

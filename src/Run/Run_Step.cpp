@@ -200,19 +200,18 @@ void Run_CollisionEvents() {
     for (InstanceListNode* pn = first->instances.head; pn != nullptr;) {
       InstanceListNode* pnext = pn->next;
       CInstance* p = pn->instance;
-      // Destroyed or made during this pass, or without a collision sprite:
-      // p meets nothing, and no event of its own can change that.
-      if (p->i_marked || p->i_createstamp > before || !Run_InstanceCanCollide(p)) {
+      // Destroyed, deactivated or made during this pass, or without a
+      // collision sprite: p meets nothing, and no event of its own can
+      // change that.  p is judged once: deactivated by one of its events,
+      // it still meets the rest of the pass (it leaves the active list
+      // after the phase), while destroyed it meets nothing more.
+      if (!Run_InstanceQualifies(p, before) || !Run_InstanceCanCollide(p)) {
         pn = pnext;
         continue;
       }
       // One instance q of the second object, met in its own list's order.
       auto collide = [&](CInstance* q) {
-        // An instance destroyed by an earlier event of this pass collides
-        // with nothing more.
-        if (p == q || !Run_InstanceQualifies(p, before) || !Run_InstanceQualifies(q, before) ||
-            !p->CollidesWith(q, true))
-          return false;
+        if (p == q || !Run_InstanceQualifies(q, before) || !p->CollidesWith(q, true)) return false;
         const bool solid = p->i_solid || q->i_solid;
         if (solid) {
           Back(p);

@@ -5,7 +5,6 @@
 
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
 
@@ -26,23 +25,12 @@ STAND_IN void Overlay_EndFrame() {}                    // stand-in until the deb
 STAND_IN void Overlay_BeginDraw() {}                   // stand-in until the debug overlay is built
 STAND_IN void Overlay_EndDraw() {}                     // stand-in until the debug overlay is built
 
-STAND_IN void GR_Draw_Init() {}                 // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Clear(uint32_t colour) { Graphics::Clear(colour, 1.0f, 0, 7); }  // stand-in until 2D drawing is built; clears as it will, so the room colour shows
-STAND_IN float GR_Draw_Get_Alpha() { return 1.0f; }  // stand-in until 2D drawing is built: the start value
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
-STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are built
 static int s_TransitionSteps = 1;  // stand-in until transitions are built
 STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 
-STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
-
-STAND_IN void GR_Draw_Rectangle_Color(float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, bool) {}  // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Primitive_Begin(int, int) {}  // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Vertex(float, float) {}       // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Primitive_End() {}            // stand-in until 2D drawing is built
-STAND_IN void GR_Text_Draw(float, float, const char*, int, int) {}  // stand-in until text drawing is built
-STAND_IN int GR_Text_Width(const char*, int, int) { return 1; }     // stand-in until text drawing is built
+STAND_IN struct GLTexture* g_OverlayFont = nullptr;  // stand-in until the debug overlay is built
 
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform

@@ -147,6 +147,40 @@ struct PackBackground {
   bool transparent = false, smooth = false, preload = true;
 };
 
+// A glyph of a font: its character, its box on the font's image, the pen's
+// advance after it and the offset of its left edge from the pen.
+struct PackGlyph {
+  uint16_t code = 0;
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  int16_t shift = 0, offset = 0;
+};
+
+// A font of the description: from a font file (rasterised at its size) or
+// from a glyph sheet (a PNG image and its glyph table).
+struct PackFont {
+  std::string name;
+  std::string family;  // the font's own name; a font file's family by default
+  std::string file;    // font file path, or empty
+  bool sheet = false;  // made from a glyph sheet: the image and glyph table below
+  PackImage image;
+  std::vector<PackGlyph> glyphs;
+  int32_t size = 12;
+  bool bold = false;
+  bool italic = false;
+  int32_t first = 32;
+  int32_t last = 127;
+  int32_t antialias = 3;
+  int32_t charset = 0;
+};
+
+// A font's glyph image as it goes onto a texture page, and the glyphs'
+// boxes on it.
+struct PackFontSheet {
+  std::string family;
+  PackImage image;
+  std::vector<PackGlyph> glyphs;
+};
+
 // A sound: a WAVE file embedded in the game file, or an Ogg Vorbis file
 // placed beside it as music.
 struct PackSound {
@@ -190,6 +224,7 @@ struct PackGame {
   std::vector<PackObject> objects;
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
+  std::vector<PackFont> fonts;
   std::vector<PackPath> paths;
   std::vector<PackSound> sounds;
 };
@@ -305,6 +340,15 @@ bool Pack_WriteRoomLayers(const PackGame& game, const PackRoom& room, int backgr
 bool Pack_WriteRoomTiles(const PackGame& game, const PackRoom& room, int tiles, int32_t* nextTileId,
                          GameFileWriter& w, std::string* error);
 int32_t Pack_TileCount(const PackGame& game);
+// Fonts (Brickpack_Fonts.cpp): reading the "fonts" array, their names as
+// constants, rasterising a font file into a glyph sheet, and the FONT chunk.
+bool Pack_ReadFonts(json_object* fonts, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallFontNames(const PackGame& game);
+bool Pack_RasterizeFont(const PackFont& font, PackFontSheet* sheet, std::string* error);
+// The font's glyph sheet: rasterised from its file, or its image as given.
+bool Pack_MakeFontSheet(const PackFont& font, PackFontSheet* sheet, std::string* error);
+// Adds every font's glyph image to the pages and writes the FONT chunk.
+bool Pack_WriteFonts(const PackGame& game, TexturePages& pages, GameFileWriter& w, std::string* error);
 
 // Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
 // constants, and the PATH chunk.

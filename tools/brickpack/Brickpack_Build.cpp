@@ -69,6 +69,7 @@ void PrepareCompiler(const PackGame& game) {
   g_ConstantResourceFinders[eCRK_Script] = FindPackScript;
   Pack_InstallObjectNames(game);
   Pack_InstallTimeLineNames(game);
+  Pack_InstallFontNames(game);
   Pack_InstallPathNames(game);
   Pack_InstallImageNames(game);
   Pack_InstallRoomNames(game);
@@ -429,6 +430,7 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   const int32_t firstMomentCode = static_cast<int32_t>(pieces.size());
   if (compile && !Pack_ForEachTimeLineCode(game, compilePiece, &context)) return false;
   if (!game.timelines.empty()) Pack_WriteTimeLines(game, compile, firstMomentCode, w);
+  if (!game.fonts.empty() && !Pack_WriteFonts(game, pages, w, error)) return false;
   if (!game.paths.empty()) Pack_WritePaths(game, w);
 
   // Scripts: a code index per script when compiled, else the text.

@@ -162,6 +162,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
     return false;
   if (json_object_object_get_ex(root, "timelines", &member) && !Pack_ReadTimeLines(member, folder, game, error))
     return false;
+  if (json_object_object_get_ex(root, "fonts", &member) && !Pack_ReadFonts(member, folder, game, error)) return false;
   if (json_object_object_get_ex(root, "paths", &member) && !Pack_ReadPaths(member, game, error)) return false;
   if (json_object_object_get_ex(root, "sounds", &member) && !Pack_ReadSounds(member, folder, game, error))
     return false;
@@ -186,7 +187,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   static const char* const kKnown[] = {"name",      "display_name", "config",    "data_version", "game_id",
                                        "debug",     "window",       "options",   "constants",    "scripts",
                                        "rooms",     "objects",      "timelines", "paths",        "sounds",
-                                       "sprites",   "backgrounds",  "texture_page_size"};
+                                       "sprites",   "backgrounds",  "texture_page_size", "fonts"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

@@ -5,15 +5,8 @@
 #include "Brickloom/Brickloom.h"
 #include "CompilerFixture.h"
 #include "DialogTestSupport.h"
+#include "Graphics/Graphics_Services.h"
 #include "Sprite/Sprite_Main.h"
-
-// The font lookup of this test program knows a few names, and the sprite
-// table holds sprites made at run time; the constant table must ask both
-// without anyone installing them.
-int Font_Find(const char* name) {
-  const std::string n(name);
-  return n == "fnt_main" ? 1 : n == "__newsprite6" ? 8 : -1;
-}
 
 namespace compiler_test {
 namespace {
@@ -72,14 +65,22 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 }
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
+  // The sprite table holds sprites made at run time; the font table answers
+  // from the start, and a test lookup stands in for it here.
   Sprite_DeleteAll();
   for (int i = 0; i < 7; i++) Sprite_AddEmpty();
+  EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);
+  g_ConstantResourceFinders[eCRK_Font] = [](const char* name) {
+    const std::string n(name);
+    return n == "fnt_main" ? 1 : n == "__newsprite6" ? 8 : -1;
+  };
   EXPECT_EQ(Find("__newsprite2"), 2);
   EXPECT_EQ(Find("fnt_main"), 1);
   EXPECT_EQ(Find("__newsprite6"), 6);  // a sprite comes before a font
   g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "__newsprite6" ? 4 : -1; };
   EXPECT_EQ(Find("__newsprite6"), 4);  // and an object before both
   g_ConstantResourceFinders[eCRK_Object] = nullptr;
+  g_ConstantResourceFinders[eCRK_Font] = Font_Find;
   Sprite_DeleteAll();
 }
 

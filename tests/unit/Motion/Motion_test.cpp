@@ -236,5 +236,24 @@ TEST_F(MotionCommandTest, SolidCollisionsPutBothBackAroundTheEventsAndMoveThemAg
   EXPECT_FLOAT_EQ(w->i_x, 20);
 }
 
+TEST_F(MotionCommandTest, AnInstanceTakenOnInACollisionPassMeetsEveryInstanceOfThatPass) {
+  // The mover deactivates itself in its first collision event: it still
+  // meets the second wall of the pass (it leaves the room's lists only
+  // after the phase), while a wall that an event deactivated is met by no
+  // later instance.
+  SetEvent(mover, ev_collision, wall, "log('mover', other.x); instance_deactivate_object(self)");
+  SetEvent(ghost, ev_collision, wall, "log('ghost', other.x); instance_deactivate_object(other)");
+  Object_BuildEventLists();
+  CInstance* m = Add(mover, 0, 0);
+  Add(wall, 5, 0);
+  Add(wall, 8, 0);
+  Add(ghost, 100, 0);
+  Add(ghost, 102, 0);
+  Add(wall, 105, 0);
+  Run_CollisionEvents();
+  EXPECT_EQ(log, "mover,5;mover,8;ghost,105;");
+  EXPECT_EQ(m->i_deactivated, 1);
+}
+
 }  // namespace
 }  // namespace motion_test
