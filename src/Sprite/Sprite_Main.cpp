@@ -8,6 +8,8 @@
 
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Networking/Http_Client.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_SpriteCollision.h"
@@ -21,15 +23,6 @@ CResourceTable<CSprite> s_Sprites("__newsprite");
 
 bool IsAddress(const char* name) {
   return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
-// Without an HTTP client the request completes at once, having received
-// nothing: its completion raises the event with status -1.
-int32_t NoHttpClient(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData) {
-  auto* request = new HTTP_REQ_CONTEXT(url, 0, process, cleanup, userData);
-  request->state = HTTP_REQ_STATE_COMPLETE;
-  request->status = -1;
-  return request->id;
 }
 
 // Appends a slot and loads the resolved file into it; the slot is given
@@ -54,7 +47,7 @@ bool Replace(int32_t index, const char* name, int32_t frames, bool precise, bool
 
 }  // namespace
 
-SpriteHttpGet g_SpriteHttpGet = NoHttpClient;
+SpriteHttpGet g_SpriteHttpGet = HttpGet;
 
 // ---------------------------------------------------------------------------
 // Loading, textures and shutdown
@@ -212,9 +205,16 @@ int Sprite_GetHeight(int sprite) {
   return s != nullptr ? s->height : 0;
 }
 
+// A frame drawn from a page entry spans the image size it stands for
+// (targetWidth, targetHeight), which a scaled entry's page size is not.
 void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]) {
   const CSprite* s = Sprite_Get(sprite);
-  const SpriteRect r = s != nullptr ? s->GetFrameBoundingBox(frame) : SpriteRect{};
+  SpriteRect r = s != nullptr ? s->GetFrameBoundingBox(frame) : SpriteRect{};
+  if (s != nullptr && s->HasPageEntries() && frame >= 0 && size_t(frame) < s->pageEntries.size() &&
+      frame < s->frameCount && s->pageEntries[size_t(frame)] != nullptr) {
+    const TPageEntry* e = s->pageEntries[size_t(frame)];
+    r = {e->xOffset, e->yOffset, e->xOffset + e->targetWidth, e->yOffset + e->targetHeight};
+  }
   box[0] = r.left;
   box[1] = r.top;
   box[2] = r.right;

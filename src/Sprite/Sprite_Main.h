@@ -48,20 +48,9 @@ bool Sprite_Delete(int32_t index);
 int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 
-// What sprite fonts use of a sprite: its frames and size (0 for a sprite
-// that does not exist), the box of a frame ({left, top, right, bottom} as
-// CSprite::GetFrameBoundingBox gives it; all zero for a frame out of range
-// or a sprite that does not exist), and a frame drawn extended or in part
-// with a colour per corner (TL, TR, BR, BL); angles in degrees.
-int Sprite_GetFrameCount(int sprite);
-int Sprite_GetWidth(int sprite);
-int Sprite_GetHeight(int sprite);
-void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]);
-void Sprite_DrawFrameExt(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
-                         uint32_t colour, float alpha);
-void Sprite_DrawFrameGeneral(int sprite, int frame, float left, float top, float width, float height, float x,
-                             float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
-                             uint32_t c3, uint32_t c4, float alpha);
+// What sprite fonts use of a sprite (frame count, size, a frame's glyph box
+// and its extended and general draws) is declared in
+// Graphics/Graphics_Services.h, where the font code finds it.
 
 // A download of a sprite (kept by the request, freed by its cleanup).
 struct SpriteRequest {
@@ -74,8 +63,8 @@ int32_t Sprite_AsyncLoaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* m
 void Sprite_AsyncCleanup(HTTP_REQ_CONTEXT* request);
 
 // How a download starts: an asynchronous GET of the address whose
-// completion runs the two callbacks.  The HTTP client's GET; until one is
-// linked, the request completes at once having received nothing.
+// completion runs the two callbacks; the HTTP client's GET (tests put their
+// own here).
 using SpriteHttpGet = int32_t (*)(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup,
                                   void* userData);
 extern SpriteHttpGet g_SpriteHttpGet;

@@ -5,6 +5,7 @@
 
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
 
@@ -31,7 +32,6 @@ STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }            
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 
 STAND_IN struct GLTexture* g_OverlayFont = nullptr;  // stand-in until the debug overlay is built
-
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform

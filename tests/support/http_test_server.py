@@ -9,11 +9,22 @@
 #   GET  /silent         never answers
 #   GET  /echo, POST /echo   "<method>:<body length>:<first 16 bytes of the body>"
 #   GET  /log            the paths served so far, one per line
+#   GET  /red.png        a PNG image of 6 x 2 opaque red pixels
 import http.server
+import struct
 import sys
 import time
+import zlib
 
 served = []
+
+
+def red_png(width, height):
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+    rows = b"".join(b"\0" + b"\xff\0\0\xff" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,6 +59,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"GET:0:")
         elif path == "/log":
             self.reply(200, "\n".join(served).encode())
+        elif path == "/red.png":
+            self.reply(200, red_png(6, 2))
         else:
             self.reply(404, b"")
 

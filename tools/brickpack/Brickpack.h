@@ -340,6 +340,7 @@ bool Pack_WriteRoomLayers(const PackGame& game, const PackRoom& room, int backgr
 bool Pack_WriteRoomTiles(const PackGame& game, const PackRoom& room, int tiles, int32_t* nextTileId,
                          GameFileWriter& w, std::string* error);
 int32_t Pack_TileCount(const PackGame& game);
+
 // Fonts (Brickpack_Fonts.cpp): reading the "fonts" array, their names as
 // constants, rasterising a font file into a glyph sheet, and the FONT chunk.
 bool Pack_ReadFonts(json_object* fonts, const std::string& folder, PackGame* game, std::string* error);

@@ -187,7 +187,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   static const char* const kKnown[] = {"name",      "display_name", "config",    "data_version", "game_id",
                                        "debug",     "window",       "options",   "constants",    "scripts",
                                        "rooms",     "objects",      "timelines", "paths",        "sounds",
-                                       "sprites",   "backgrounds",  "texture_page_size", "fonts"};
+                                       "sprites",   "backgrounds",  "fonts",     "texture_page_size"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

@@ -65,11 +65,9 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 }
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
-  // The sprite table holds sprites made at run time; the font table answers
-  // from the start, and a test lookup stands in for it here.
   Sprite_DeleteAll();
-  for (int i = 0; i < 7; i++) Sprite_AddEmpty();
-  EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);
+  for (int i = 0; i < 7; i++) Sprite_AddEmpty();  // the sprite table answers with the sprites made at run time
+  EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);  // the font table answers from the start
   g_ConstantResourceFinders[eCRK_Font] = [](const char* name) {
     const std::string n(name);
     return n == "fnt_main" ? 1 : n == "__newsprite6" ? 8 : -1;

@@ -308,7 +308,7 @@ TEST_F(FileSlots, NamesThatLeaveTheirFolderAreRefused) {
   WriteFile(m_Root + "/outside.txt", "secret");
   WriteFile(m_Prog + "/outside.txt", "secret");
   const std::string outside = m_Root + "/outside.txt";
-  const std::string names[] = {"../../../outside.txt", outside, "a/../../../../outside.txt",
+  const std::string names[] = {"../../../outside.txt", "a/../../../../outside.txt",
                                "..\\..\\..\\outside.txt", "x\x01.txt", "assets/../outside.txt"};
   for (const std::string& name : names) {
     const CValue n = S(name.c_str());
@@ -323,6 +323,13 @@ TEST_F(FileSlots, NamesThatLeaveTheirFolderAreRefused) {
     Call("file_open_read", {n});
     EXPECT_EQ(g_TextFiles[0].mode, 0) << name;
   }
+  // An absolute name is appended to the save area like any other: writing it
+  // makes a file inside and leaves the file it names elsewhere alone.
+  const double slot = Real("file_text_open_write", {S(outside.c_str())});
+  ASSERT_GE(slot, 1);
+  Call("file_text_write_string", {R(slot), S("inside")});
+  Call("file_text_close", {R(slot)});
+  EXPECT_EQ(ReadFile(std::string(GetSavePrePend()) + outside), "inside");
   EXPECT_EQ(ReadFile(m_Root + "/outside.txt"), "secret");
   EXPECT_EQ(ReadFile(m_Prog + "/outside.txt"), "secret");
   EXPECT_FALSE(std::filesystem::exists(m_Home + "/x\x01.txt"));

@@ -12,6 +12,7 @@
 #include "Background/Background_Main.h"
 #include "Brickpack.h"
 #include "Graphics/Graphics_PNG.h"
+#include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
@@ -161,7 +162,7 @@ TEST_F(SpriteRecords, BrokenRecordsAreBadGameData) {
   struct Case {
     const char* what;
     Body sprt;
-    Body bgnd;
+    Body bgnd = nullptr;  // none: the file has no BGND chunk
   } cases[] = {
       {"a negative frame count", [](GameFileWriter& w, auto& p) { Record(w, SpriteRecord(), {p[0]}, -1, 0, {}); }},
       {"more frames than the file holds",
@@ -329,6 +330,14 @@ TEST_F(PackedSprites, SpritesBackgroundsLayersViewsAndTilesRoundTrip) {
   EXPECT_EQ((std::vector<int32_t>(glyph, glyph + 4)), (std::vector<int32_t>{3, 2, 4, 3}));
   Sprite_GetFrameGlyphBox(Sprite_Find("spr_a"), 2, glyph);
   EXPECT_EQ((std::vector<int32_t>(glyph, glyph + 4)), (std::vector<int32_t>{0, 0, 0, 0}));
+  // An entry stored at half size on its page: the glyph box spans the
+  // image size the entry stands for, the frame box its size on the page.
+  TPageEntry* entry = a->pageEntries[1];
+  entry->targetWidth = int16_t(2 * entry->width);
+  entry->targetHeight = int16_t(2 * entry->height);
+  Sprite_GetFrameGlyphBox(Sprite_Find("spr_a"), 1, glyph);
+  EXPECT_EQ((std::vector<int32_t>(glyph, glyph + 4)), (std::vector<int32_t>{3, 2, 5, 4}));
+  EXPECT_EQ(a->GetFrameBoundingBox(1).right, 4);
   EXPECT_EQ(Sprite_GetFrameCount(Sprite_Find("spr_a")), 2);
   EXPECT_EQ(Sprite_GetFrameCount(-1), 0);
   EXPECT_EQ(Sprite_GetHeight(Sprite_Find("spr_a")), 3);

@@ -171,13 +171,6 @@ TEST_F(ResourceTables, DownloadsFillTheirSpriteWhenTheyComplete) {
                                                 "60 http://example.invalid/none.png 1 -1"}));
   EXPECT_EQ(Sprite_Get(empty)->frameCount, 0);
   EXPECT_FALSE(Sprite_Exists(gone));
-
-  // Without an HTTP client the request completes having received nothing.
-  g_SpriteHttpGet = kDefaultHttpGet;
-  s_Events.clear();
-  EXPECT_EQ(Sprite_Add("https://example.invalid/x.png", 1, true, true, false, true, 0, 0), 3);
-  Complete();
-  EXPECT_EQ(s_Events, (std::vector<std::string>{"60 https://example.invalid/x.png 3 -1"}));
 }
 
 TEST_F(ResourceTables, BackgroundsAreAddedCopiedAndMade) {
