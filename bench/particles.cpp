@@ -33,6 +33,7 @@
 #include "Particle/Particle_Items.h"
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_System.h"
+#include "LoveReference.h"
 #include "Particle/Particle_Type.h"
 
 namespace {
@@ -131,9 +132,6 @@ Times TimeOurs(int repeat, int steps, bool draw) {
 Times TimeLove(int repeat, int steps) {
   Times t;
   t.update = t.draw = -1;
-  char folder[] = "/tmp/bench_particles_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return t;
-  const std::string dir = folder;
   char conf[512];
   std::snprintf(conf, sizeof(conf),
                 "function love.conf(t) t.window.width = %d; t.window.height = %d; t.window.vsync = 0;"
@@ -182,22 +180,7 @@ function love.load()
 end
 )",
                 kWidth, kHeight, kPerStep, kLife, kWarmUp, steps, repeat);
-  FILE* f = std::fopen((dir + "/conf.lua").c_str(), "w");
-  if (f == nullptr) return t;
-  std::fputs(conf, f);
-  std::fclose(f);
-  f = std::fopen((dir + "/main.lua").c_str(), "w");
-  if (f == nullptr) return t;
-  std::fputs(main, f);
-  std::fclose(f);
-  FILE* pipe = popen(("love " + dir + " 2>/dev/null").c_str(), "r");
-  if (pipe != nullptr) {
-    if (std::fscanf(pipe, "%lf %lf", &t.update, &t.draw) != 2) t.update = t.draw = -1;
-    pclose(pipe);
-  }
-  std::remove((dir + "/conf.lua").c_str());
-  std::remove((dir + "/main.lua").c_str());
-  rmdir(dir.c_str());
+  if (std::sscanf(RunLove(conf, main).c_str(), "%lf %lf", &t.update, &t.draw) != 2) t.update = t.draw = -1;
   return t;
 }
 
