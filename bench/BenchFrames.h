@@ -1,13 +1,11 @@
 // What the frame benchmarks share: timing a number of frames as the best of
-// three runs, opening the window with graphics started, and running a LÖVE
-// program that prints its own best time.
+// three runs, opening the window with graphics started, one whole frame,
+// and a LÖVE program that times its own frames.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Base/Console.h"
@@ -15,6 +13,7 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "LoveReference.h"
 
 namespace bench {
 
@@ -56,18 +55,12 @@ void WholeFrame(int width, int height, Draw draw) {
 // Runs a LÖVE program in a width x height window without vsync or sound,
 // made of the Lua code given, which times frames itself and writes its best
 // time in seconds; that time, or -1 when LÖVE did not run.
-inline double LoveSeconds(const std::string& name, int width, int height, const std::string& lua) {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/" + name;
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/conf.lua") << "function love.conf(t) t.window.width = " << width
-                                   << " t.window.height = " << height
-                                   << " t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
-  std::ofstream(dir + "/main.lua") << lua;
-  FILE* out = popen(("love " + dir + " 2>/dev/null").c_str(), "r");
-  if (out == nullptr) return -1;
+inline double LoveSeconds(int width, int height, const std::string& lua) {
+  const std::string conf = "function love.conf(t) t.window.width = " + std::to_string(width) +
+                           " t.window.height = " + std::to_string(height) +
+                           " t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
   double seconds = -1;
-  if (fscanf(out, "%lf", &seconds) != 1) seconds = -1;
-  pclose(out);
+  if (std::sscanf(RunLove(conf, lua).c_str(), "%lf", &seconds) != 1) seconds = -1;
   return seconds;
 }
 

@@ -67,7 +67,7 @@ double RealFrames() {
 
 // The same frames in LÖVE: the best time of three runs.
 double LoveFrames() {
-  return bench::LoveSeconds("bench_shapes_love", 640, 480,
+  return bench::LoveSeconds(640, 480,
                             "local shapes = " + std::to_string(g_Shapes) +
                                 "\n"
                                 "local g = love.graphics\n"

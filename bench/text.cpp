@@ -59,7 +59,7 @@ double RealFrames() {
 
 // The same frames in LÖVE: the best time of three runs.
 double LoveFrames() {
-  return bench::LoveSeconds("bench_text_love", 640, 480,
+  return bench::LoveSeconds(640, 480,
                             "local lines, line = " + std::to_string(g_Lines) + ", '" + kLine +
                                 "'\n"
                                 "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"

@@ -10,13 +10,16 @@
 #   GET  /echo, POST /echo   "<method>:<body length>:<first 16 bytes of the body>"
 #   GET  /log            the paths served so far, one per line
 #   GET  /red.png        a PNG image of 6 x 2 opaque red pixels
+#   GET  /files/NAME     the file NAME of the folder given on the command line
 import http.server
+import os
 import struct
 import sys
 import time
 import zlib
 
 served = []
+folder = sys.argv[1] if len(sys.argv) > 1 else None
 
 
 def red_png(width, height):
@@ -61,6 +64,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, "\n".join(served).encode())
         elif path == "/red.png":
             self.reply(200, red_png(6, 2))
+        elif path.startswith("/files/") and folder and "/" not in path[7:] and path[7:] not in ("", ".", ".."):
+            try:
+                with open(os.path.join(folder, path[7:]), "rb") as f:
+                    self.reply(200, f.read())
+            except OSError:
+                self.reply(404, b"")
         else:
             self.reply(404, b"")
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -381,6 +383,14 @@ void WriteChains(const char* tag, const std::map<std::string, std::vector<uint32
 
 bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFile, std::vector<uint8_t>* debugFile,
                 std::string* error) {
+  // The compiler answers the game's resource names through lookups into
+  // this game; the process gets its own lookups back when the build ends,
+  // so none of them outlives the game it reads.
+  struct KeepFinders {
+    ConstantResourceFinder saved[eCRK_Count];
+    KeepFinders() { std::copy(std::begin(g_ConstantResourceFinders), std::end(g_ConstantResourceFinders), saved); }
+    ~KeepFinders() { std::copy(std::begin(saved), std::end(saved), g_ConstantResourceFinders); }
+  } keepFinders;
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);

@@ -28,7 +28,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
-#include "X11TestWindow.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class GraphicDrawing : public FileRootsTestOn<BuiltinTest> {
  protected:
   static inline bool ready = false;
 
-  static void SetUpTestSuite() { ready = OpenTestWindow(kWidth, kHeight); }
+  static void SetUpTestSuite() { ready = OpenTestWindow(kWidth, kHeight, 16); }
 
   void SetUp() override {
     FileRootsTestOn<BuiltinTest>::SetUp();

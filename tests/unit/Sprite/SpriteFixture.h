@@ -25,14 +25,15 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Linux/Support_FileM.h"
+#include "TestSupport.h"
 
 class SpriteTest : public GraphicsFixture {
  protected:
   void SetUp() override {
     GraphicsFixture::SetUp();
     g_ShowErrors = 0;
-    char pattern[] = "/tmp/brickloom_sprites_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = TestTempDir() + "sprites_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root = pattern;
     std::filesystem::create_directories(root + "/home");
     std::filesystem::create_directories(root + "/prog/assets");
