@@ -80,12 +80,12 @@ HANDLER(F_DrawSetBlendModeExt) {
 }
 HANDLER(F_DrawSetColorWriteEnable) {
   (void)result;
-  GR_D3D_Set_Color_Write_Enable(ArgFlagAbove(argc, args, 0), ArgFlagAbove(argc, args, 1),
-                                ArgFlagAbove(argc, args, 2), ArgFlagAbove(argc, args, 3));
+  GR_D3D_Set_Color_Write_Enable(ArgStrictFlag(argc, args, 0), ArgStrictFlag(argc, args, 1),
+                                ArgStrictFlag(argc, args, 2), ArgStrictFlag(argc, args, 3));
 }
 HANDLER(F_DrawSetAlphaTest) {
   (void)result;
-  GR_D3D_Set_Alpha_Test(ArgFlagAbove(argc, args, 0));
+  GR_D3D_Set_Alpha_Test(ArgStrictFlag(argc, args, 0));
 }
 HANDLER(F_DrawSetAlphaTestRefValue) {
   (void)result;

@@ -37,11 +37,8 @@ void GraphicText_AddFunctions();
 void GraphicSurface_AddFunctions();
 void GraphicTile_AddFunctions();
 
-// Argument readers (a missing argument reads as 0).
-inline float ArgFloat(int argc, const CValue* args, int i) { return static_cast<float>(ArgReal(argc, args, i)); }
-inline bool ArgFlag(int argc, const CValue* args, int i) { return ArgReal(argc, args, i) >= 0.5; }
-inline bool ArgFlagAbove(int argc, const CValue* args, int i) { return ArgReal(argc, args, i) > 0.5; }
-inline int32_t ArgTrunc(int argc, const CValue* args, int i) { return Num::TruncToInt32(ArgReal(argc, args, i)); }
+// Argument readers beside those of every group (a missing argument reads
+// as 0).
 inline int32_t ArgFloor(int argc, const CValue* args, int i) {
   return Num::TruncToInt32(std::floor(ArgReal(argc, args, i)));
 }
