@@ -711,6 +711,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   int32_t localSlots = f->codeBuffer->translation->localSlots;
   LocalCache locals;
   locals.list = nullptr;
+  locals.self = nullptr;
   if (localSlots > 0) locals.Reset(f->locals);
 
 
@@ -754,9 +755,11 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     localSlots = f->codeBuffer->translation->localSlots;        \
     locals.list = nullptr;                                      \
   } while (0)
-  // The locals cache follows the frame's locals list.
+  // The locals cache follows the frame's locals list (and forgets self's
+  // list: other code may have run).
 #define X_FOLLOW_LOCALS()                 \
   do {                                    \
+    locals.ForgetSelf();                  \
     if (f->locals != locals.list) {       \
       if (localSlots > 0)                 \
         locals.Reset(f->locals);          \
@@ -910,6 +913,7 @@ x_ret: {
 }
 x_push_builtin:
   f->pc = xop->next;
+  locals.ForgetSelf();  // the getter is other code
   if (!PushBuiltin(f, xop, sp)) goto x_after_step;
   X_NEXT();
 x_push_ref:

@@ -283,32 +283,45 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 }
 
 // --- The internal form's short ways -----------------------------------------
+// The nodes of the running code's locals that have a slot in its internal
+// form, found once per stay in the loop.  A node stays where it is while
+// its list lives and is not cleared, and the locals list of running code is
+// neither until the code returns; the cache is emptied whenever the frame's
+// code or locals list changes (script calls and returns).
+//
+// It also keeps the own variable list of the last self it was asked for.
+// An instance keeps one list for its whole life, and the short ways run no
+// other code (nothing can end an instance between them), so the list holds
+// until the loop runs something the usual way, which forgets it
+// (ForgetSelf).
+struct LocalCache {
+  CValue* values[kVMXLocalSlots];  // the nodes' values
+  CVariableList* list;
+  const CInstance* self;
+  CVariableList* selfList;
+
+  void Reset(CVariableList* locals) {
+    memset(values, 0, sizeof values);
+    list = locals;
+  }
+  void ForgetSelf() { self = nullptr; }
+};
+
 // A plain variable's list, as ResolveDirect finds it; null when the general
 // path must handle it.
-__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
+__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   // Tests in order of how common the selectors are (no jump table: each
   // site mostly sees one selector).
   if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
   if (v.selector == eVMInst_Global) return g_GlobalVariables;
   if (v.selector == eVMInst_GlobalOrSelf && Variable_IsGlobalDefined(v.id)) return g_GlobalVariables;
   if (v.id < kBuiltinVariableLimit || f->self == nullptr) return nullptr;
-  return Variable_GetInstanceSeam()->ownVariables(f->self);
-}
-
-// The nodes of the running code's locals that have a slot in its internal
-// form, found once per stay in the loop.  A node stays where it is while
-// its list lives and is not cleared, and the locals list of running code is
-// neither until the code returns; the cache is emptied whenever the frame's
-// code or locals list changes (script calls and returns).
-struct LocalCache {
-  CValue* values[kVMXLocalSlots];  // the nodes' values
-  CVariableList* list;
-
-  void Reset(CVariableList* locals) {
-    memset(values, 0, sizeof values);
-    list = locals;
+  if (__builtin_expect(c.self != f->self, 0)) {
+    c.selfList = Variable_GetInstanceSeam()->ownVariables(f->self);
+    c.self = f->self;
   }
-};
+  return c.selfList;
+}
 
 // The existing value of a plain variable (a local's, a list's or an
 // argument slot), or null.
@@ -324,7 +337,7 @@ __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f,
     return value;
   }
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
-  CVariableList* list = PlainList(f, v);
+  CVariableList* list = PlainList(f, c, v);
   if (list == nullptr) return nullptr;
   const VariableNode* node = list->Find(v.id);
   return node != nullptr ? &node->value : nullptr;
@@ -338,7 +351,7 @@ __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, Local
     if (value == nullptr && c.list != nullptr) value = c.values[v.slot] = &c.list->Define(v.id)->value;
     return value;
   }
-  CVariableList* list = PlainList(f, v);
+  CVariableList* list = PlainList(f, c, v);
   return list != nullptr ? &list->Define(v.id)->value : nullptr;
 }
 

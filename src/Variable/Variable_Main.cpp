@@ -255,12 +255,6 @@ void Variable_DefineGlobal(int32_t id) {
   g_GlobalVariables->Define(id);
 }
 
-bool Variable_IsGlobalDefined(int32_t id) {
-  int64_t index = static_cast<int64_t>(id) - kUserVariableBase;
-  if (index < 0 || index >= g_GlobalDefined.count) return false;
-  return g_GlobalDefined.elements[index] != 0;
-}
-
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, CValue* out) {
   if (g_GlobalVariables == nullptr) g_GlobalVariables = new CVariableList();
   return g_GlobalVariables->GetValue(id, arrayIndex, out);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
 
 class CInstance;
 class CVariableList;
@@ -81,7 +82,12 @@ bool Variable_SetForTarget(int32_t target, int32_t id, int32_t arrayIndex, const
 
 void Variable_Init();
 void Variable_DefineGlobal(int32_t id);
-bool Variable_IsGlobalDefined(int32_t id);
+// Inline: the VM asks it for every global-or-self variable it reads.
+inline bool Variable_IsGlobalDefined(int32_t id) {
+  const int64_t index = static_cast<int64_t>(id) - kUserVariableBase;
+  if (index < 0 || index >= g_GlobalDefined.count) return false;
+  return g_GlobalDefined.elements[index] != 0;
+}
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, CValue* out);
 void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const CValue* value);
 void Variable_SaveGlobals(IBuffer* buffer);
