@@ -9,7 +9,11 @@
 
 CCode* g_CodeList = nullptr;
 int32_t g_CodeListCount = 0;
-CValue g_Arguments[kArgumentSlots];
+namespace {
+// The slots of code that no script call of the VM runs.
+CValue g_BaseArguments[kArgumentSlots];
+}  // namespace
+ArgumentSlots g_Arguments = {g_BaseArguments};
 uint32_t g_ArgumentsLive = 0xFFFFu;
 uint8_t g_ArgumentRelative = 0;
 uint8_t g_UseVM = 1;

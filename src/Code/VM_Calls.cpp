@@ -101,7 +101,10 @@ uint8_t* VM_CallWithoutScript(VMFrame* f, uint8_t* sp, int32_t n, bool exists) {
 
 void VM_TraceScriptCall(const char* name) { g_DebugConsole->Output("script call = %s\n", name != nullptr ? name : ""); }
 
-uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) { return VM_EnterScript(f, sp, n, index); }
+uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
+  VM_EnterScript(f, sp, n, index);
+  return sp;
+}
 
 uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operand) {
   if (VM_Type1(word) != eVMT_Int) {
@@ -130,8 +133,20 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   return CallNative(sp, n, [&](CValue& result, CValue* args) { row.handler(result, self, other, n, args); });
 }
 
-void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty) {
-  VM_RestoreSlots(record, saved, dirty);
+std::vector<CValue*> g_VMArgumentWindows;
+int32_t g_VMArgumentLevel = 0;
+
+void VM_AddArgumentWindow() {
+  // Level 0 is the slots that were there first (no call runs there).
+  if (g_VMArgumentWindows.empty()) g_VMArgumentWindows.push_back(g_Arguments.slots);
+  // Kept for the whole run, like the locals lists: all real 0 when unused.
+  while (static_cast<size_t>(g_VMArgumentLevel) + 1 >= g_VMArgumentWindows.size())
+    g_VMArgumentWindows.push_back(new CValue[kArgumentSlots]);
+}
+
+void VM_UnwindArguments(uint32_t callerLive) {
+  g_ArgumentsLive = 0xFFFFu;  // whatever ran last may have written any slot
+  VM_LeaveArgumentWindow(callerLive);
 }
 
 uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int32_t valueSize) {

@@ -689,7 +689,8 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
-      X_OPS(x_value_arith), &&x_string_append,
+      X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
+      &&x_call_script,
   };
 #undef X_OPS
 #undef X_CMPS
@@ -870,32 +871,29 @@ x_popz:
     default: goto x_decode;
   }
   X_NEXT();
-x_call: {
-  // Calls and returns go straight to their handlers (a script call or
-  // return switches the frame's code; the step after deals with that).
-  const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(xop->raw));
-  const int32_t n = VM_Immediate(xop->word);
-  if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE && n >= 0 && VM_Type1(xop->word) == eVMT_Int &&
-      VM_StackUsed(f, sp) >= static_cast<int64_t>(n) * 16) {
-    f->pc = xop->next;
-    const int32_t depth = f->callDepth;
-    sp = VM_EnterScript(f, sp, n, id - SCRIPT_ID_BASE);
-    if (f->callDepth == depth) goto x_after_step;  // no script to run
-    // Into the script: nothing that runs in a call changes the stepping
-    // state or the stack block, so only the code (unless the script calls
-    // itself), its table and the locals are new.
-    if (f->code != code) X_ENTER_CODE();
-    X_FOLLOW_LOCALS();
-    g_VMCurrentFrame = f;
-    X_NEXT_TO(xops);
-  }
+x_call:
+  // A call of a built-in or extension function (or a malformed call): the
+  // usual way, and the step after deals with what it changed.
   sp = CallEntry(f, xop, sp);
   goto x_after_step;
+x_call_script: {
+  // A script call goes straight into the script; its own table (unless the
+  // script calls itself) and the locals are all that is new: nothing that
+  // runs in a call changes the stepping state or the stack block.  A call
+  // without a script to run goes on with the step after.
+  const int32_t n = xop->count;
+  if (__builtin_expect(VM_StackUsed(f, sp) < static_cast<int64_t>(n) * 16, 0)) goto x_decode;  // the usual error
+  f->pc = xop->next;
+  if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw))) goto x_after_step;
+  if (f->code != code) X_ENTER_CODE();
+  X_FOLLOW_LOCALS();
+  g_VMCurrentFrame = f;
+  X_NEXT_TO(xops);
 }
 x_ret: {
   f->pc = xop->next;
   const int32_t depth = f->callDepth;
-  const int size = VM_SlotSize(static_cast<int>(VM_Type1(xop->word)));
+  const int size = xop->count;
   if (depth == 0 || VM_StackUsed(f, sp) < size) {
     sp = VM_DoRet(f, xop->word, sp);  // the end of the code, or the usual error
     goto x_after_step;
@@ -949,7 +947,7 @@ x_branch_if: {
   label : {                                                                              \
     double r;                                                                            \
     if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    if (xop->b.isVar) g_VariableIndexError.failed = 0;                                   \
+    if (xop->b.form != kVMXConstant) g_VariableIndexError.failed = 0;                                   \
     VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
     VM_Store<uint32_t>(sp + 4, 0u);                                                      \
     X_GO(xop->nextOp);                                                                            \
@@ -1017,7 +1015,7 @@ x_chain: {
 #define X_CHAIN_STEP()                                                                          \
   do {                                                                                          \
     double x = operand->constant;                                                               \
-    if (__builtin_expect(operand->isVar, 0) && !PlainReal(f, locals, operand->var, &x)) goto x_decode; \
+    if (__builtin_expect(operand->form != kVMXConstant, 0) && !PlainReal(f, locals, operand->var, &x)) goto x_decode; \
     if (*step == eOp_Add)                                                                       \
       r += x;                                                                                   \
     else if (*step == eOp_Sub)                                                                  \
@@ -1095,6 +1093,30 @@ x_string_append: {
   if (dest == nullptr) goto x_decode;
   // Joined before the store frees what dest held (which may be the source).
   StoreOwned(dest, VALUE_STRING, 0.0, VM_JoinText(value->str, text));
+  X_GO(xop->nextOp);
+}
+
+// An array element: pushed when it exists and holds no string; a value
+// without a string stored into it (StoreElement).  Strings go the usual way.
+x_push_element: {
+  const CValue* element = OperandElement(f, locals, xop->b);
+  if (element == nullptr || element->str != nullptr) goto x_decode;
+  g_VariableIndexError.failed = 0;
+  sp -= 16;
+  VM_Store<int32_t>(sp, element->kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, element->val);
+  X_NEXT();
+}
+x_pop_element:
+  if (VM_Load<uint32_t>(sp + 4) != 0 || !StoreElement(f, locals, xop->b, VM_Load<int32_t>(sp), VM_Load<double>(sp + 8)))
+    goto x_decode;
+  sp += 16;
+  X_NEXT();
+x_store_element: {
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
+    goto x_decode;
   X_GO(xop->nextOp);
 }
 
@@ -1358,10 +1380,9 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   uint8_t* sp = Run(&frame, frame.stackEnd - 16);
 
   // Script calls still open (the code was stopped by an error): the
-  // callers' argument slots come back from their records, innermost first.
+  // callers' argument slots come back, innermost first.
   while (static_cast<int32_t>(g_VMCallStates.size()) > frame.callStateMark) {
-    const VMCallState& s = g_VMCallStates.back();
-    VM_RestoreArguments(frame.stackEnd - s.recordPos, s.savedArguments, 0xFFFFu);
+    VM_UnwindArguments(g_VMCallStates.back().callerArgumentsLive);
     g_VMCallStates.pop_back();
   }
   // The caller's own calls must look at every slot again: its code may

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Code/Code_Code.h"
 #include "Code/VM.h"
@@ -87,6 +89,11 @@ __attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t k
 // The existing element of a variable's array view, or null.
 inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
   if (arrayIndex == 0) return &node->value;
+  if (static_cast<uint32_t>(arrayIndex) < 32000u) {
+    // Row 0, the common case: no division.
+    if (node->rowCount <= 0 || arrayIndex >= node->rows[0].count) return nullptr;
+    return &node->rows[0].cells[arrayIndex];
+  }
   const int32_t row = arrayIndex / 32000;
   const int32_t column = arrayIndex - row * 32000;
   if (row < 0 || row >= node->rowCount || column < 0 || column >= node->rows[row].count) return nullptr;
@@ -323,24 +330,40 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
   return c.selfList;
 }
 
+// The existing value of a local with a cache place, or null.
+__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) {
+  CValue* value = c.values[v.slot];
+  if (value == nullptr) {
+    if (c.list == nullptr) return nullptr;
+    VariableNode* node = c.list->Find(v.id);
+    if (node == nullptr) return nullptr;
+    value = c.values[v.slot] = &node->value;
+  }
+  return value;
+}
+
 // The existing value of a plain variable (a local's, a list's or an
 // argument slot), or null.
 __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
-  if (v.slot >= 0) {
-    CValue* value = c.values[v.slot];
-    if (value == nullptr) {
-      if (c.list == nullptr) return nullptr;
-      VariableNode* node = c.list->Find(v.id);
-      if (node == nullptr) return nullptr;
-      value = c.values[v.slot] = &node->value;
-    }
-    return value;
-  }
+  if (v.slot >= 0) return CachedLocal(c, v);
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
   CVariableList* list = PlainList(f, c, v);
   if (list == nullptr) return nullptr;
   const VariableNode* node = list->Find(v.id);
   return node != nullptr ? &node->value : nullptr;
+}
+
+// The existing node of a plain variable other than an argument slot, or
+// null.  (The cache holds the nodes' values.)
+static_assert(std::is_standard_layout_v<VariableNode>);
+__attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    CValue* value = CachedLocal(c, v);
+    if (value == nullptr) return nullptr;
+    return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
+  }
+  CVariableList* list = PlainList(f, c, v);
+  return list != nullptr ? list->Find(v.id) : nullptr;
 }
 
 // The value a store into a plain variable writes (its node made when
@@ -355,24 +378,82 @@ __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, Local
   return list != nullptr ? &list->Define(v.id)->value : nullptr;
 }
 
+// A value that is a real: kind real (0) and no string, in one test.
+__attribute__((always_inline)) inline bool IsPlainReal(const CValue* value) {
+  static_assert(VALUE_REAL == 0);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) == 0;
+}
+
 // The real held by an existing plain variable.
 __attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
   const CValue* value = PlainValue(f, c, v);
-  // Kind real (0) and no string: one test.
-  static_assert(VALUE_REAL == 0);
-  if (value == nullptr ||
-      (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) != 0)
-    return false;
+  if (value == nullptr || !IsPlainReal(value)) return false;
   *out = value->val;
   return true;
 }
 
+// The array index of an element operand: its int constant, or the real in
+// its index variable truncated as conv.v.i does.
+__attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                        int32_t* out) {
+  if (!o.indexIsVar) {
+    *out = static_cast<int32_t>(o.constant);
+    return true;
+  }
+  double real;
+  if (!PlainReal(f, c, o.index, &real)) return false;
+  *out = Num::TruncToInt32(real);
+  return true;
+}
+
+// The existing element of an element operand at an index, or null.
+__attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                        int32_t index) {
+  VariableNode* node = PlainNode(f, c, o.var);
+  return node != nullptr ? ExistingElement(node, index) : nullptr;
+}
+
+// The existing element an element operand names, or null.
+__attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+  int32_t index;
+  if (!ElementIndex(f, c, o, &index)) return nullptr;
+  return ElementOf(f, c, o, index);
+}
+
+// The real an operand gives: a constant, or a real held by a plain
+// variable or an existing element.
 __attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
-  if (__builtin_expect(!o.isVar, 1)) {
+  if (__builtin_expect(o.form == kVMXConstant, 1)) {
     *out = o.constant;
     return true;
   }
-  return PlainReal(f, c, o.var, out);
+  if (o.form == kVMXVariable) return PlainReal(f, c, o.var, out);
+  const CValue* element = OperandElement(f, c, o);
+  if (element == nullptr || !IsPlainReal(element)) return false;
+  *out = element->val;
+  return true;
+}
+
+// Stores a value without a string into an element of an element operand
+// as pop.v.v does: an existing one takes it; a missing one at an index
+// from 0 up is made by the list's own store, as the usual path makes it
+// (it cannot fail there).  False when the usual path must store.
+__attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                        int32_t kind, double val) {
+  int32_t index;
+  if (!ElementIndex(f, c, o, &index)) return false;
+  CValue* element = ElementOf(f, c, o, index);
+  if (__builtin_expect(element != nullptr, 1)) {
+    StoreOwned(element, kind, val, nullptr);
+    return true;
+  }
+  CVariableList* list = index >= 0 ? PlainList(f, c, o.var) : nullptr;
+  if (list == nullptr) return false;
+  CValue value;
+  value.kind = kind;
+  value.val = val;
+  list->SetValue(o.var.id, index, &value);
+  return true;
 }
 
 // Stores a real into a variable's value, as pop.v does.

@@ -14,8 +14,10 @@
 
 // Layout of the 300-byte script call record, from its lowest address: ten
 // words naming the caller's state (the native pointers through the index of
-// its entry in g_VMCallStates), then the 16 saved argument slots as 16-byte
-// values, the last of which is where the return value lands.
+// its entry in g_VMCallStates), then the area of the 16 argument slots,
+// which the script's own window of slots replaces (the caller's slots stay
+// where they are), the last 16 bytes of which are where the return value
+// lands.
 constexpr int32_t kVMRecordReturnPc = 0;
 constexpr int32_t kVMRecordState = 4;  // self, other, code buffer, code size, debug lines, source, name
 constexpr int32_t kVMRecordArgCount = 32;
@@ -24,6 +26,27 @@ constexpr int32_t kVMRecordLocals = 40;
 constexpr int32_t kVMRecordArguments = 44;
 constexpr int32_t kVMRecordValue = kVMCallRecordSize - 16;
 static_assert(kVMRecordArguments + 16 * kArgumentSlots == kVMCallRecordSize);
+
+// The windows of argument slots by call level: level 0 is the slots of
+// code that no script call runs; each script call of the VM runs one level
+// up.  Windows above the running one hold real 0 in every slot.
+extern std::vector<CValue*> g_VMArgumentWindows;
+extern int32_t g_VMArgumentLevel;
+// Adds the window of the next level up.
+void VM_AddArgumentWindow();
+
+// Puts real 0 into the slots of live (one bit each) of a window.
+__attribute__((always_inline)) inline void VM_ClearSlots(CValue* window, uint32_t live) {
+  for (uint32_t m = live & 0xFFFFu; m != 0; m &= m - 1) {
+    CValue& slot = window[__builtin_ctz(m)];
+    if (slot.str != nullptr) {
+      MemoryManager::Free(slot.str);
+      slot.str = nullptr;
+    }
+    slot.kind = VALUE_REAL;
+    slot.val = 0.0;
+  }
+}
 
 // Scripts found through the lookup, by index.  The script table does not
 // change while code runs, so an entry holds for the outermost run it was
@@ -57,83 +80,40 @@ uint8_t* VM_CallWithoutScript(VMFrame* frame, uint8_t* sp, int32_t n, bool exist
 uint8_t* VM_DropArguments(uint8_t* sp, int32_t n);
 void VM_TraceScriptCall(const char* name);
 
-// Real 0: kind real, no string, all-zero bits (so -0 is not).
-inline bool VM_IsRealZero(const CValue& slot) {
-  uint64_t bits;
-  memcpy(&bits, &slot.val, 8);
-  return (static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) == 0;
-}
-
-// Puts back the argument slots of a call record: the slots of `saved` from
-// the record, the other slots of `dirty` as real 0.
-__attribute__((always_inline)) inline void VM_RestoreSlots(const uint8_t* record, uint32_t saved, uint32_t dirty) {
-  for (uint32_t m = saved | dirty; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    CValue& argument = g_Arguments[i];
-    if (argument.str != nullptr) {
-      MemoryManager::Free(argument.str);
-      argument.str = nullptr;
-    }
-    if ((saved >> i) & 1) {
-      const uint8_t* slot = record + kVMRecordArguments + i * 16;
-      argument.kind = VM_Load<int32_t>(slot);
-      argument.val = VM_Load<double>(slot + 8);
-      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
-      if (handle != 0) argument.str = VMStrings::Take(handle);
-    } else {
-      argument.kind = VALUE_REAL;
-      argument.val = 0.0;
-    }
-  }
+// Back to the window of the level below, whose live slots are callerLive:
+// the running window's slots that may be in use become real 0.
+__attribute__((always_inline)) inline void VM_LeaveArgumentWindow(uint32_t callerLive) {
+  VM_ClearSlots(g_Arguments.slots, g_ArgumentsLive);
+  g_Arguments.slots = g_VMArgumentWindows[static_cast<size_t>(--g_VMArgumentLevel)];
+  g_ArgumentsLive = callerLive;
 }
 
 // A call of script `index` with n values on the stack as its arguments
 // (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script, or, when there is no such script, the usual
-// error and a real 0 in place of the result.
-__attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
+// switches to the script (true), or, when there is no such script, the
+// usual error and a real 0 in place of the result.
+__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
   CCode* code = nullptr;
   const char* name = nullptr;
-  if (!VM_FindScript(index, &code, &name)) return VM_CallWithoutScript(f, sp, n, false);
-  if (code == nullptr || code->code == nullptr) return VM_CallWithoutScript(f, sp, n, true);
+  if (!VM_FindScript(index, &code, &name)) {
+    sp = VM_CallWithoutScript(f, sp, n, false);
+    return false;
+  }
+  if (code == nullptr || code->code == nullptr) {
+    sp = VM_CallWithoutScript(f, sp, n, true);
+    return false;
+  }
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
-  // The caller's argument slots are set aside (their strings as handles)
-  // and the call's arguments move into them; the slots beyond the
-  // arguments become real 0.  There are 16 slots: the arguments beyond
-  // them are dropped.  Only slots that hold something other than real 0
-  // are saved; the record's other slots are left as they are, and the
-  // return puts real 0 back in them.
+  // The call's arguments move into the window of the next level up (its
+  // slots beyond them hold real 0); there are 16 slots: the arguments
+  // beyond them are dropped.
   const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
-  uint32_t savedMask = 0;
-  // Only the slots of savedMask are filled.  Kept field by field: copies
-  // of whole slots would read them back wider than they were written.
-  int32_t savedKind[kArgumentSlots];
-  uint32_t savedHandle[kArgumentSlots];
-  double savedVal[kArgumentSlots];
-  for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    CValue& slot = g_Arguments[i];
-    if (VM_IsRealZero(slot)) continue;
-    savedMask |= 1u << i;
-    uint32_t handle = 0;
-    if (slot.str != nullptr) {
-      if (slot.kind == VALUE_STRING)
-        handle = VMStrings::Make(slot.str);
-      else
-        MemoryManager::Free(slot.str);
-      slot.str = nullptr;
-    }
-    savedKind[i] = slot.kind;
-    savedHandle[i] = handle;
-    savedVal[i] = slot.val;
-    slot.kind = VALUE_REAL;
-    slot.val = 0.0;
-  }
-  // Now only the call's arguments may be other than real 0.
-  g_ArgumentsLive = (1u << kept) - 1;
+  const int32_t level = g_VMArgumentLevel + 1;
+  if (__builtin_expect(static_cast<size_t>(level) >= g_VMArgumentWindows.size(), 0)) VM_AddArgumentWindow();
+  CValue* const window = g_VMArgumentWindows[static_cast<size_t>(level)];
   for (int32_t i = 0; i < kept; ++i) {
-    CValue& slot = g_Arguments[i];
+    CValue& slot = window[i];
     const uint8_t* a = sp + i * 16;
     slot.kind = VM_Load<int32_t>(a);
     slot.val = VM_Load<double>(a + 8);
@@ -142,7 +122,7 @@ __attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_
   sp += kept * 16;
   if (n > kept) sp = VM_DropArguments(sp, n - kept);
 
-  // The call record.
+  // The call record.  Its words are written in pairs.
   sp -= kVMCallRecordSize;
   const uint32_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1;
   VMCallState& state = g_VMCallStates.Push();
@@ -150,21 +130,22 @@ __attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_
   state.argCount = g_VMArgCount;
   state.recordPos = static_cast<int32_t>(f->stackEnd - sp);
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
-  state.savedArguments = savedMask;
-  VM_Store<int32_t>(sp + kVMRecordReturnPc, f->pc);
-  for (int32_t w = kVMRecordState; w < kVMRecordArgCount; w += 4) VM_Store<uint32_t>(sp + w, stateWord);
-  VM_Store<int32_t>(sp + kVMRecordArgCount, g_VMArgCount);
-  VM_Store<int32_t>(sp + kVMRecordCallBase, f->callBase);
+  state.callerArgumentsLive = g_ArgumentsLive;
+  const uint64_t stateWords = static_cast<uint64_t>(stateWord) * 0x100000001ull;
+  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(f->pc) | (static_cast<uint64_t>(stateWord) << 32));
+  VM_Store<uint64_t>(sp + kVMRecordState + 4, stateWords);
+  VM_Store<uint64_t>(sp + kVMRecordState + 12, stateWords);
+  VM_Store<uint64_t>(sp + kVMRecordState + 20, stateWords);
+  VM_Store<uint64_t>(sp + kVMRecordArgCount,
+                     static_cast<uint32_t>(g_VMArgCount) | (static_cast<uint64_t>(static_cast<uint32_t>(f->callBase)) << 32));
   VM_Store<uint32_t>(sp + kVMRecordLocals, stateWord);
-  // Only the saved slots are written: the others are real 0, which is how
-  // the return and the unwinding of a stopped run put them back.
-  for (uint32_t m = savedMask; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    uint8_t* d = sp + kVMRecordArguments + i * 16;
-    VM_Store<int32_t>(d, savedKind[i]);
-    VM_Store<uint32_t>(d + 4, savedHandle[i]);
-    VM_Store<double>(d + 8, savedVal[i]);
-  }
+  static_assert(kVMRecordState + 28 == kVMRecordArgCount && kVMRecordArgCount + 8 == kVMRecordLocals);
+
+  // The script's window becomes the slots; only its arguments may be
+  // other than real 0.
+  g_VMArgumentLevel = level;
+  g_Arguments.slots = window;
+  g_ArgumentsLive = (1u << kept) - 1;
 
   // Switch the frame to the script; self and other stay.
   VMBuffer* buffer = code->code;
@@ -180,7 +161,7 @@ __attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_
   f->callBase = state.recordPos;
   f->locals = VM_NextLocals();
   ++f->callDepth;
-  return sp;
+  return true;
 }
 
 // The return from the innermost script call with the value of valueSize
@@ -222,15 +203,12 @@ __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_
   if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
     g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
 
-  // Slots the call saved come back from the record; the other slots the
-  // script may have used become real 0 again; the rest are real 0 on both
-  // sides.
+  // The script's window goes back to real 0 and the caller's slots, as it
+  // left them, are the slots again.
   uint8_t* record = f->stackEnd - s.recordPos;
-  const uint32_t savedArguments = s.savedArguments;
+  const uint32_t callerLive = s.callerArgumentsLive;
   g_VMCallStates.pop_back();
-  VM_RestoreSlots(record, savedArguments, g_ArgumentsLive & 0xFFFFu);
-  // Every slot is now as the caller left it: real 0 outside its saved ones.
-  g_ArgumentsLive = savedArguments;
+  VM_LeaveArgumentWindow(callerLive);
   sp = record + kVMRecordValue;
   if (value == nullptr)
     VM_StoreValueReal(sp, 0.0);

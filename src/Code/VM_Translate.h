@@ -39,7 +39,7 @@ enum : uint8_t {
   eVMX_PopRef,            // pop.v.T of any variable reference (word, raw = the reference)
   eVMX_PushBuiltin,       // push.v of a built-in variable of self (a: id and selector)
   eVMX_Call,              // call.i (word, raw = the function id)
-  eVMX_Ret,               // ret (word)
+  eVMX_Ret,               // ret (word; count: the value's slot size)
   eVMX_BinPush,           // +op: push a; push b; op            -> pushes a op b as a value
   eVMX_BinTop = eVMX_BinPush + 3,       // +op: push b; op       -> the value on top becomes top op b
   eVMX_BinStore = eVMX_BinTop + 3,      // +op: push a; push b; op; pop dest  -> dest = a op b
@@ -54,6 +54,13 @@ enum : uint8_t {
   eVMX_StoreCompareJump,
   eVMX_ValueArith = eVMX_StoreCompareJump + 18,  // +op: add/sub/mul.v.v of the two values on top
   eVMX_StringAppend = eVMX_ValueArith + 3,       // push a; push.s raw; add.s.v; pop dest -> dest = a + text
+  // An array element b (an element operand: push.e sel; push index;
+  // [conv.v.i]; then push.v or pop.v.v of the array variable, which takes
+  // its index and instance from the stack):
+  eVMX_PushElement,   // push b                    -> pushes the element
+  eVMX_PopElement,    // pop b                     -> the element = the value on top
+  eVMX_StoreElement,  // push a; pop b             -> the element = a
+  eVMX_CallScript,    // call.i of a script (raw: its index; count: the arguments)
   eVMX_Count
 };
 
@@ -77,11 +84,16 @@ constexpr int32_t kVMXArgument = -1000;  // no instance selector has this value
 // Locals of one piece of code that get a place in the node cache.
 constexpr int kVMXLocalSlots = 16;
 
-// An operand of a combined entry: a plain variable or a constant.
+// An operand of a combined entry: a number constant, a plain variable, or
+// an array element of a plain variable whose index is an int constant or a
+// plain variable (a real, truncated as conv.v.i truncates).
+enum : uint8_t { kVMXConstant, kVMXVariable, kVMXElement };
 struct VMXOperand {
-  double constant;
-  VMXVar var;
-  uint8_t isVar;
+  double constant;     // the constant; an element's constant index
+  VMXVar var;          // the variable; an element's array variable
+  VMXVar index;        // an element's index variable (when indexIsVar)
+  uint8_t form;
+  uint8_t indexIsVar;
 };
 
 struct VMXOp {
@@ -95,6 +107,7 @@ struct VMXOp {
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target
   uint32_t word;   // the instruction word (single-instruction kinds)
+  int32_t count;   // see the kinds
   uint64_t raw;    // pushed bytes for Push4/Push8
   VMXOperand a, b;
   VMXVar dest;
