@@ -451,11 +451,17 @@ TEST_F(VMCalls, EachRunCallsTheScriptsTheTableHoldsThen) {
 
 TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
   VMTestWorld world;
-  TestScript recurse("call.i 100000 0\nret.v");
+  // Every call passes a string: the slots of all the open calls are
+  // released when the stopped run unwinds them, and the caller's come back.
+  TestScript recurse("push.s \"deep\"\nconv.s.v\ncall.i 100000 1\nret.v");
   g_Scripts = {&recurse.code};
+  Code_SetArgument(4, VALUE_STRING, 0, "mine");
   world.Run("call.i 100000 0");
   EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("Stack overflow..."));
   EXPECT_EQ(g_VMLocalsDepth, 0);
+  EXPECT_STREQ(g_Arguments[4].Text(), "mine");
+  EXPECT_EQ(g_Arguments[0].str, nullptr);
+  Code_FreeArguments();
 }
 
 // ---------------------------------------------------------------------------
