@@ -645,17 +645,19 @@ __attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, co
 // Entries that reach further than the combined ones; out of line, so that
 // the loop's own values keep their registers.
 
+// These give the new stack top, or null when they did nothing (the loop's
+// stack top never has its address taken, so that it stays in a register).
+
 // A built-in variable of self: its getter, as the usual push calls it.
-// False after the usual error (the frame is stopped or goes on silently).
-__attribute__((noinline)) bool PushBuiltin(VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+// Null after the usual error (the frame is stopped or goes on silently).
+__attribute__((noinline)) uint8_t* PushBuiltin(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   CValue value;
   g_VariableIndexError.failed = 0;
   if (!Variable_GetInstance(f->self, xop->a.var.id, 0, &value)) {
     ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);
-    return false;
+    return nullptr;
   }
-  sp = PushValue(sp, value);
-  return true;
+  return PushValue(sp, value);
 }
 
 __attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
@@ -664,15 +666,25 @@ __attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8
   return VM_DoCall(f, xop->word, sp, reinterpret_cast<const uint8_t*>(&id));
 }
 
-__attribute__((noinline)) bool PushRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+__attribute__((noinline)) uint8_t* PushRef(const VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   const uint32_t ref = static_cast<uint32_t>(xop->raw);
-  return FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
+  return FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp) ? sp : nullptr;
 }
 
-__attribute__((noinline)) bool PopRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+__attribute__((noinline)) uint8_t* PopRef(const VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   const uint32_t ref = static_cast<uint32_t>(xop->raw);
-  return FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
+  return FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp) ? sp : nullptr;
 }
+
+__attribute__((noinline)) uint8_t* Arithmetic(uint32_t word, uint8_t* sp) {
+  return FastArithmetic(word, sp) ? sp : nullptr;
+}
+
+__attribute__((noinline)) uint8_t* Compare(uint32_t word, uint8_t* sp) {
+  return FastCompare(word, sp) ? sp : nullptr;
+}
+
+__attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return FastConv(word, sp) ? sp : nullptr; }
 
 // Runs the frame's code through its internal form from f->pc for as long as
 // the entries take their short ways; returns, with f->pc at the instruction
@@ -845,17 +857,26 @@ x_pop_var: {
   sp += 16;
   X_NEXT();
 }
-x_arith:
-  if (!FastArithmetic(xop->word, sp)) goto x_decode;
+x_arith: {
+  uint8_t* top = Arithmetic(xop->word, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
-x_compare:
-  if (!FastCompare(xop->word, sp)) goto x_decode;
+}
+x_compare: {
+  uint8_t* top = Compare(xop->word, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
+}
 x_branch:
   X_GO(xop->targetOp);
-x_conv:
-  if (!FastConv(xop->word, sp)) goto x_decode;
+x_conv: {
+  uint8_t* top = Conv(xop->word, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
+}
 x_popz:
   // Everything but strings, whose handles the usual path releases.
   switch (VM_Type1(xop->word)) {
@@ -907,19 +928,31 @@ x_ret: {
   g_VMCurrentFrame = f;
   pc = f->pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
-  X_NEXT_TO(xops + (pc >> 2));
+  // The value lies where the call's arguments began: the stack is no
+  // deeper than before the call.
+  X_GO(xops + (pc >> 2));
 }
 x_push_builtin:
   f->pc = xop->next;
   locals.ForgetSelf();  // the getter is other code
-  if (!PushBuiltin(f, xop, sp)) goto x_after_step;
+  {
+    uint8_t* top = PushBuiltin(f, xop, sp);
+    if (top == nullptr) goto x_after_step;
+    sp = top;
+  }
   X_NEXT();
-x_push_ref:
-  if (!PushRef(f, xop, sp)) goto x_decode;
+x_push_ref: {
+  uint8_t* top = PushRef(f, xop, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
-x_pop_ref:
-  if (!PopRef(f, xop, sp)) goto x_decode;
+}
+x_pop_ref: {
+  uint8_t* top = PopRef(f, xop, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
+}
 x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;

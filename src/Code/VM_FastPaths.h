@@ -87,7 +87,7 @@ __attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t k
 }
 
 // The existing element of a variable's array view, or null.
-inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
+__attribute__((always_inline)) inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
   if (arrayIndex == 0) return &node->value;
   if (static_cast<uint32_t>(arrayIndex) < 32000u) {
     // Row 0, the common case: no division.

@@ -37,14 +37,13 @@ void VM_AddArgumentWindow();
 
 // Puts real 0 into the slots of live (one bit each) of a window.
 __attribute__((always_inline)) inline void VM_ClearSlots(CValue* window, uint32_t live) {
-  for (uint32_t m = live & 0xFFFFu; m != 0; m &= m - 1) {
-    CValue& slot = window[__builtin_ctz(m)];
-    if (slot.str != nullptr) {
-      MemoryManager::Free(slot.str);
-      slot.str = nullptr;
-    }
+  for (live &= 0xFFFFu; live != 0; live &= live - 1) {
+    CValue& slot = window[__builtin_ctz(live)];
+    char* str = slot.str;
     slot.kind = VALUE_REAL;
+    slot.str = nullptr;
     slot.val = 0.0;
+    if (str != nullptr) MemoryManager::Free(str);
   }
 }
 
@@ -112,14 +111,11 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
   const int32_t level = g_VMArgumentLevel + 1;
   if (__builtin_expect(static_cast<size_t>(level) >= g_VMArgumentWindows.size(), 0)) VM_AddArgumentWindow();
   CValue* const window = g_VMArgumentWindows[static_cast<size_t>(level)];
-  for (int32_t i = 0; i < kept; ++i) {
-    CValue& slot = window[i];
-    const uint8_t* a = sp + i * 16;
-    slot.kind = VM_Load<int32_t>(a);
-    slot.val = VM_Load<double>(a + 8);
-    if (slot.kind == VALUE_STRING) slot.str = VMStrings::Take(VM_Load<uint32_t>(a + 4));
+  for (CValue *slot = window, *end = window + kept; slot != end; ++slot, sp += 16) {
+    slot->kind = VM_Load<int32_t>(sp);
+    slot->val = VM_Load<double>(sp + 8);
+    if (slot->kind == VALUE_STRING) slot->str = VMStrings::Take(VM_Load<uint32_t>(sp + 4));
   }
-  sp += kept * 16;
   if (n > kept) sp = VM_DropArguments(sp, n - kept);
 
   // The call record.  Its words are written in pairs.
@@ -127,6 +123,8 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
   const uint32_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1;
   VMCallState& state = g_VMCallStates.Push();
   static_cast<VMCodeContext&>(state) = *f;
+  state.code = f->code;
+  state.codeSize = f->codeSize;
   state.argCount = g_VMArgCount;
   state.recordPos = static_cast<int32_t>(f->stackEnd - sp);
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
@@ -196,8 +194,8 @@ __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_
   const VMCallState& s = g_VMCallStates.back();
   --f->callDepth;
   static_cast<VMCodeContext&>(*f) = s;
-  f->code = s.codeBuffer != nullptr ? s.codeBuffer->data : nullptr;
-  f->codeSize = (s.codeBuffer != nullptr && s.codeBuffer->data != nullptr) ? (s.codeBuffer->size & ~3) : 0;
+  f->code = s.code;
+  f->codeSize = s.codeSize;
   g_VMArgCount = s.argCount;
   --g_VMLocalsDepth;
   if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))

@@ -61,6 +61,8 @@ int32_t LiveCount();
 // Caller state saved by a script call (its pc is where the caller goes on);
 // the call record on the stack holds its index.
 struct VMCallState : VMCodeContext {
+  const uint32_t* code;  // the caller's code words and their size
+  int32_t codeSize;
   int32_t argCount;
   int32_t recordPos;  // this record's position (distance from the block's end)
   int32_t withMark;   // size of the with-instance side table at the call

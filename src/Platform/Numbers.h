@@ -24,7 +24,8 @@ inline int32_t RoundToInt32(double v) {
 }
 
 // Truncate toward zero into int32; NaN and out of range give INT32_MIN.
-inline int32_t TruncToInt32(double v) {
+// (Always inline: the VM's loop uses it in many places.)
+__attribute__((always_inline)) inline int32_t TruncToInt32(double v) {
   if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
   return kInt32Indefinite;
 }

@@ -82,8 +82,8 @@ bool Variable_SetForTarget(int32_t target, int32_t id, int32_t arrayIndex, const
 
 void Variable_Init();
 void Variable_DefineGlobal(int32_t id);
-// Inline: the VM asks it for every global-or-self variable it reads.
-inline bool Variable_IsGlobalDefined(int32_t id) {
+// Always inline: the VM asks it for every global-or-self variable it reads.
+__attribute__((always_inline)) inline bool Variable_IsGlobalDefined(int32_t id) {
   const int64_t index = static_cast<int64_t>(id) - kUserVariableBase;
   if (index < 0 || index >= g_GlobalDefined.count) return false;
   return g_GlobalDefined.elements[index] != 0;
