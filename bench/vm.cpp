@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,8 +123,12 @@ void InitWorld() {
   g_Self = std::make_unique<CInstance>(0.0f, 0.0f, 100000, -1, false);
 }
 
+// The process's processor time, as Lua's os.clock() measures its side:
+// time the process waits while other work runs is on neither side.
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Compiles the workload for the current engine and times one run; the

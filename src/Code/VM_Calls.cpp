@@ -144,6 +144,18 @@ void VM_AddArgumentWindow() {
     g_VMArgumentWindows.push_back(new CValue[kArgumentSlots]);
 }
 
+void VM_ClearSlotsWithStrings(CValue* window, uint32_t live) {
+  for (live &= 0xFFFFu; live != 0; live &= live - 1) {
+    CValue& slot = window[__builtin_ctz(live)];
+    if (slot.str != nullptr) {
+      MemoryManager::Free(slot.str);
+      slot.str = nullptr;
+    }
+    slot.kind = VALUE_REAL;
+    slot.val = 0.0;
+  }
+}
+
 void VM_UnwindArguments(uint32_t callerLive) {
   g_ArgumentsLive = 0xFFFFu;  // whatever ran last may have written any slot
   VM_LeaveArgumentWindow(callerLive);

@@ -690,9 +690,11 @@ __attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return Fas
 // the entries take their short ways; returns, with f->pc at the instruction
 // to run, when an instruction needs the usual decoding, at the end of the
 // code, or when the stack needs the head's attention.  A function of its
-// own, so that its few live values stay in registers.
+// own, so that its few live values stay in registers.  Without merged
+// vector moves: the frame's fields are written one by one and read back
+// soon after, and a wide load of narrower stores waits for them to finish.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping", "no-gcse")))
+__attribute__((optimize("no-crossjumping", "no-gcse", "no-tree-slp-vectorize")))
 #endif
 __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const VMXOp* xops) {
 #define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
@@ -702,7 +704,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
-      &&x_call_script,
+      &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -906,11 +908,46 @@ x_call_script: {
   if (__builtin_expect(VM_StackUsed(f, sp) < static_cast<int64_t>(n) * 16, 0)) goto x_decode;  // the usual error
   f->pc = xop->next;
   if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw))) goto x_after_step;
+  goto x_entered;
+}
+// A script called with one argument, a plain variable's value or a real
+// worked out from two operands, which goes straight into the script's
+// slot.  Anything else (or a call that runs no script) goes the usual way.
+#define X_CALL_WITH(label, VALUE)                                                                 \
+  label : {                                                                                       \
+    int32_t kind = VALUE_REAL;                                                                    \
+    double real;                                                                                  \
+    VALUE;                                                                                        \
+    CCode* callee;                                                                                \
+    const char* name;                                                                             \
+    bool exists;                                                                                  \
+    if (!VM_FindCallee(static_cast<int32_t>(xop->raw), &callee, &name, &exists)) goto x_decode;   \
+    g_VariableIndexError.failed = 0;                                                              \
+    f->pc = xop->next;                                                                            \
+    CValue* window = VM_NextArgumentWindow();                                                     \
+    window[0].kind = kind;                                                                        \
+    window[0].val = real;                                                                         \
+    VM_SwitchToScript(f, sp, callee, name, window, 1);                                            \
+    goto x_entered;                                                                               \
+  }
+#define X_CALL_WITH_ARITH(label, OPER)                                                                  \
+  X_CALL_WITH(label, double l; double r;                                                                \
+              if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
+              real = l OPER r)
+  X_CALL_WITH(x_call_with_var, const CValue* value = PlainValue(f, locals, xop->a.var);
+              if (value == nullptr || value->str != nullptr) goto x_decode; kind = value->kind; real = value->val)
+  X_CALL_WITH_ARITH(x_call_with_add, +)
+  X_CALL_WITH_ARITH(x_call_with_sub, -)
+  X_CALL_WITH_ARITH(x_call_with_mul, *)
+#undef X_CALL_WITH_ARITH
+#undef X_CALL_WITH
+x_entered:
+  // Into the script: only its code (unless the script calls itself), its
+  // table and the locals are new.
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
   g_VMCurrentFrame = f;
   X_NEXT_TO(xops);
-}
 x_ret: {
   f->pc = xop->next;
   const int32_t depth = f->callDepth;
@@ -921,17 +958,47 @@ x_ret: {
   }
   sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16) : VM_ReturnFromScript(f, sp, sp, size);
   if (f->callDepth != depth - 1) goto x_after_step;
+  goto x_returned;
+}
+// A plain variable's value, or the sum, difference or product of the two
+// reals on top, returned from a script call; anything else (or a return
+// that ends the code) goes the usual way.
+x_return_var: {
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  if (value == nullptr || value->str != nullptr || !VM_InScriptCall(f)) goto x_decode;
+  const int32_t kind = value->kind;
+  const double real = value->val;
+  g_VariableIndexError.failed = 0;
+  sp = VM_BackToCaller(f);
+  VM_Store<int32_t>(sp, kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, real);
+  goto x_returned;
+}
+#define X_RETURN_ARITH(label, OPER)                                                                          \
+  label : {                                                                                                  \
+    if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL || VM_StackUsed(f, sp) < 32 ||      \
+        !VM_InScriptCall(f))                                                                                 \
+      goto x_decode;                                                                                         \
+    const double real = VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8);                               \
+    sp = VM_BackToCaller(f);                                                                                 \
+    VM_StoreValueReal(sp, real);                                                                             \
+    goto x_returned;                                                                                         \
+  }
+  X_RETURN_ARITH(x_return_arith_add, +)
+  X_RETURN_ARITH(x_return_arith_sub, -)
+  X_RETURN_ARITH(x_return_arith_mul, *)
+#undef X_RETURN_ARITH
+x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
-  // table and the locals may differ.
+  // table and the locals may differ.  The value lies where the call's
+  // arguments began: the stack is no deeper than before the call.
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
   g_VMCurrentFrame = f;
   pc = f->pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
-  // The value lies where the call's arguments began: the stack is no
-  // deeper than before the call.
   X_GO(xops + (pc >> 2));
-}
 x_push_builtin:
   f->pc = xop->next;
   locals.ForgetSelf();  // the getter is other code
@@ -957,7 +1024,7 @@ x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;
   // A real branch, as in X_BRANCH.
-  if (truth == (xop->sense != 0)) X_NEXT_TO(xop->targetOp);
+  if (truth) X_NEXT_TO(xop->targetOp);
   X_NEXT_TO(xop->nextOp);
 }
 
@@ -1025,7 +1092,7 @@ x_branch_if: {
     g_VariableIndexError.failed = 0;                                                     \
     const double diff = l - r;                                                           \
     const double e = g_MathEpsilon;                                                      \
-    X_BRANCH((CONDITION) == (xop->sense != 0), xop);                                   \
+    X_BRANCH(CONDITION, xop);                                                          \
   }
   X_COMPARE_JUMP(x_compare_jump_lt, diff < -e)
   X_COMPARE_JUMP(x_compare_jump_le, diff <= e)
@@ -1097,7 +1164,7 @@ x_chain: {
     if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \
     const double diff = v - bound;                                                                  \
     const double e = g_MathEpsilon;                                                                 \
-    X_BRANCH((CONDITION) == (test->sense != 0), test);                                              \
+    X_BRANCH(CONDITION, test);                                                                      \
   }
 #define X_STORE_COMPARE_JUMPS(name, OPER)                                         \
   X_STORE_COMPARE_JUMP(name##_lt, OPER, diff < -e)                                \

@@ -35,15 +35,18 @@ extern int32_t g_VMArgumentLevel;
 // Adds the window of the next level up.
 void VM_AddArgumentWindow();
 
-// Puts real 0 into the slots of live (one bit each) of a window.
+// Puts real 0 into the slots of live (one bit each) of a window: inline
+// while the slots hold no strings, whose release is out of line.
+void VM_ClearSlotsWithStrings(CValue* window, uint32_t live);
 __attribute__((always_inline)) inline void VM_ClearSlots(CValue* window, uint32_t live) {
   for (live &= 0xFFFFu; live != 0; live &= live - 1) {
     CValue& slot = window[__builtin_ctz(live)];
-    char* str = slot.str;
+    if (__builtin_expect(slot.str != nullptr, 0)) {
+      VM_ClearSlotsWithStrings(window, live);
+      return;
+    }
     slot.kind = VALUE_REAL;
-    slot.str = nullptr;
     slot.val = 0.0;
-    if (str != nullptr) MemoryManager::Free(str);
   }
 }
 
@@ -87,36 +90,31 @@ __attribute__((always_inline)) inline void VM_LeaveArgumentWindow(uint32_t calle
   g_ArgumentsLive = callerLive;
 }
 
-// A call of script `index` with n values on the stack as its arguments
-// (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script (true), or, when there is no such script, the
-// usual error and a real 0 in place of the result.
-__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
-  CCode* code = nullptr;
-  const char* name = nullptr;
-  if (!VM_FindScript(index, &code, &name)) {
-    sp = VM_CallWithoutScript(f, sp, n, false);
-    return false;
-  }
-  if (code == nullptr || code->code == nullptr) {
-    sp = VM_CallWithoutScript(f, sp, n, true);
-    return false;
-  }
-  if (g_TraceEnabled) VM_TraceScriptCall(name);
+// The script a call of script `index` runs: true with its code and name
+// when it has code to run; otherwise false, *exists telling whether there
+// is such a script at all.
+__attribute__((always_inline)) inline bool VM_FindCallee(int32_t index, CCode** code, const char** name,
+                                                         bool* exists) {
+  *code = nullptr;
+  *name = nullptr;
+  *exists = VM_FindScript(index, code, name);
+  return *exists && *code != nullptr && (*code)->code != nullptr;
+}
 
-  // The call's arguments move into the window of the next level up (its
-  // slots beyond them hold real 0); there are 16 slots: the arguments
-  // beyond them are dropped.
-  const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
-  const int32_t level = g_VMArgumentLevel + 1;
-  if (__builtin_expect(static_cast<size_t>(level) >= g_VMArgumentWindows.size(), 0)) VM_AddArgumentWindow();
-  CValue* const window = g_VMArgumentWindows[static_cast<size_t>(level)];
-  for (CValue *slot = window, *end = window + kept; slot != end; ++slot, sp += 16) {
-    slot->kind = VM_Load<int32_t>(sp);
-    slot->val = VM_Load<double>(sp + 8);
-    if (slot->kind == VALUE_STRING) slot->str = VMStrings::Take(VM_Load<uint32_t>(sp + 4));
-  }
-  if (n > kept) sp = VM_DropArguments(sp, n - kept);
+// The window of the next call level up (all real 0).
+__attribute__((always_inline)) inline CValue* VM_NextArgumentWindow() {
+  const size_t level = static_cast<size_t>(g_VMArgumentLevel) + 1;
+  if (__builtin_expect(level >= g_VMArgumentWindows.size(), 0)) VM_AddArgumentWindow();
+  return g_VMArgumentWindows[level];
+}
+
+// The call of a script with code (VM_FindCallee) whose kept arguments are
+// in the window of the next level up already, the stack top being where
+// its arguments were: pushes the call record, and the script's window
+// becomes the slots and its code the frame's (self and other stay).
+__attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t*& sp, CCode* code, const char* name,
+                                                             CValue* window, int32_t kept) {
+  if (g_TraceEnabled) VM_TraceScriptCall(name);
 
   // The call record.  Its words are written in pairs.
   sp -= kVMCallRecordSize;
@@ -141,11 +139,10 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
 
   // The script's window becomes the slots; only its arguments may be
   // other than real 0.
-  g_VMArgumentLevel = level;
+  ++g_VMArgumentLevel;
   g_Arguments.slots = window;
   g_ArgumentsLive = (1u << kept) - 1;
 
-  // Switch the frame to the script; self and other stay.
   VMBuffer* buffer = code->code;
   if (buffer->address == 0) buffer->AssignAddress(0);
   f->pc = 0;
@@ -159,7 +156,62 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
   f->callBase = state.recordPos;
   f->locals = VM_NextLocals();
   ++f->callDepth;
+}
+
+// A call of script `index` with n values on the stack as its arguments
+// (call.i of a script id, the stack holding at least n values): the frame
+// switches to the script (true), or, when there is no such script, the
+// usual error and a real 0 in place of the result.
+__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
+  CCode* code;
+  const char* name;
+  bool exists;
+  if (!VM_FindCallee(index, &code, &name, &exists)) {
+    sp = VM_CallWithoutScript(f, sp, n, exists);
+    return false;
+  }
+  // The call's arguments move into the window of the next level up (its
+  // slots beyond them hold real 0); there are 16 slots: the arguments
+  // beyond them are dropped.
+  const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
+  CValue* const window = VM_NextArgumentWindow();
+  for (CValue *slot = window, *end = window + kept; slot != end; ++slot, sp += 16) {
+    slot->kind = VM_Load<int32_t>(sp);
+    slot->val = VM_Load<double>(sp + 8);
+    if (slot->kind == VALUE_STRING) slot->str = VMStrings::Take(VM_Load<uint32_t>(sp + 4));
+  }
+  if (n > kept) sp = VM_DropArguments(sp, n - kept);
+  VM_SwitchToScript(f, sp, code, name, window, kept);
   return true;
+}
+
+// Whether a return goes back to a caller of this run (otherwise the code
+// ends).
+__attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
+  return f->callDepth > 0 && static_cast<int32_t>(g_VMCallStates.size()) > f->callStateMark;
+}
+
+// The return from the innermost script call (VM_InScriptCall): the
+// caller's state and argument slots come back; the stack top is where the
+// returned value goes, in place of the call's record.
+__attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
+  const VMCallState& s = g_VMCallStates.back();
+  --f->callDepth;
+  static_cast<VMCodeContext&>(*f) = s;
+  f->code = s.code;
+  f->codeSize = s.codeSize;
+  g_VMArgCount = s.argCount;
+  --g_VMLocalsDepth;
+  if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
+    g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
+
+  // The script's window goes back to real 0 and the caller's slots, as it
+  // left them, are the slots again.
+  uint8_t* record = f->stackEnd - s.recordPos;
+  const uint32_t callerLive = s.callerArgumentsLive;
+  g_VMCallStates.pop_back();
+  VM_LeaveArgumentWindow(callerLive);
+  return record + kVMRecordValue;
 }
 
 // The return from the innermost script call with the value of valueSize
@@ -168,7 +220,7 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
 // any call of this run the code ends.
 __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_t* sp, const uint8_t* value,
                                                               int32_t valueSize) {
-  if (f->callDepth <= 0 || static_cast<int32_t>(g_VMCallStates.size()) <= f->callStateMark) {
+  if (!VM_InScriptCall(f)) {
     f->callDepth = 0;
     f->pc = f->codeSize;
     return sp;
@@ -190,24 +242,7 @@ __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_
       memcpy(returned, value, static_cast<size_t>(valueSize));
     }
   }
-
-  const VMCallState& s = g_VMCallStates.back();
-  --f->callDepth;
-  static_cast<VMCodeContext&>(*f) = s;
-  f->code = s.code;
-  f->codeSize = s.codeSize;
-  g_VMArgCount = s.argCount;
-  --g_VMLocalsDepth;
-  if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
-    g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
-
-  // The script's window goes back to real 0 and the caller's slots, as it
-  // left them, are the slots again.
-  uint8_t* record = f->stackEnd - s.recordPos;
-  const uint32_t callerLive = s.callerArgumentsLive;
-  g_VMCallStates.pop_back();
-  VM_LeaveArgumentWindow(callerLive);
-  sp = record + kVMRecordValue;
+  sp = VM_BackToCaller(f);
   if (value == nullptr)
     VM_StoreValueReal(sp, 0.0);
   else if (valueSize == 16) {

@@ -197,6 +197,18 @@ bool OperandAt(const uint32_t* code, int32_t size, int32_t pc, VMXOperand* out, 
   return true;
 }
 
+// call.i of a script with one argument: its index.
+bool CallsScriptWithOne(const Inst& in, uint64_t* index) {
+  const int32_t id = static_cast<int32_t>(in.operand);
+  if (in.opcode != eOp_Call || in.t1 != eVMT_Int || id < SCRIPT_ID_BASE || id >= EXTENSION_ID_BASE ||
+      VM_Immediate(in.word) != 1)
+    return false;
+  *index = static_cast<uint32_t>(id - SCRIPT_ID_BASE);
+  return true;
+}
+
+bool ReturnsValue(const Inst& in) { return in.opcode == eOp_Ret && in.t1 == eVMT_Variable; }
+
 }  // namespace
 
 int VM_XOperatorOffset(uint32_t opcode) {
@@ -295,6 +307,22 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
     op.next = i3.next;
     return op;
   }
+  // A plain variable pushed and then returned or passed as the one
+  // argument of a script call.
+  if (has1 && PushVar(i0, &op.a.var)) {
+    op.a.form = kVMXVariable;
+    if (ReturnsValue(i1)) {
+      op.kind = eVMX_ReturnVar;
+      op.next = i1.next;
+      return op;
+    }
+    if (CallsScriptWithOne(i1, &op.raw)) {
+      op.kind = eVMX_CallWith;
+      op.next = i1.next;
+      return op;
+    }
+    op.a = VMXOperand{};
+  }
   // Sequences that start with a plain variable push and then an operand:
   // the binary operator sees the operand's type on top and a value below.
   VMXOperand a{}, b{};
@@ -318,6 +346,11 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
     if (IsArith(binary.opcode)) {
       if (hasAfter && PopVar(after, &op.dest)) {
         op.kind = static_cast<uint8_t>(eVMX_BinStore + VM_XOperatorOffset(op.op));
+        op.next = after.next;
+        return op;
+      }
+      if (hasAfter && CallsScriptWithOne(after, &op.raw)) {
+        op.kind = static_cast<uint8_t>(eVMX_CallWith + 1 + VM_XOperatorOffset(op.op));
         op.next = after.next;
         return op;
       }
@@ -347,6 +380,13 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
     op.kind = eVMX_StoreElement;
     op.a.form = kVMXVariable;
     op.next = access.next;
+    return op;
+  }
+  // An operator on two values, returned.
+  if (has1 && IsArith(i0.opcode) && i0.t1 == eVMT_Variable && i0.t2 == eVMT_Variable && ReturnsValue(i1)) {
+    op.op = static_cast<uint8_t>(i0.opcode);
+    op.kind = static_cast<uint8_t>(eVMX_ReturnArith + VM_XOperatorOffset(op.op));
+    op.next = i1.next;
     return op;
   }
   // An operator on two values, stored.
@@ -523,6 +563,16 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
         next.a.var.id == op.dest.id)
       op.kind = static_cast<uint8_t>(eVMX_StoreCompareJump + (op.kind - eVMX_BinStore) * 6 +
                                      (next.kind - eVMX_CompareJump));
+  }
+  // Branches taken when their condition is false (bf) trade their two
+  // ways, so that every conditional entry goes to its target when its
+  // condition holds.
+  for (VMXOp& op : ops) {
+    const bool conditional = op.kind == eVMX_BranchIf || (op.kind >= eVMX_CompareJump && op.kind < eVMX_CompareJump + 6);
+    if (conditional && op.sense == 0) {
+      std::swap(op.nextOp, op.targetOp);
+      op.sense = 1;
+    }
   }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   return table->ops.data();

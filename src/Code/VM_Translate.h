@@ -61,7 +61,12 @@ enum : uint8_t {
   eVMX_PopElement,    // pop b                     -> the element = the value on top
   eVMX_StoreElement,  // push a; pop b             -> the element = a
   eVMX_CallScript,    // call.i of a script (raw: its index; count: the arguments)
-  eVMX_Count
+  // A call of a script with one argument pushed just before it (raw: the
+  // script's index): push a; call  or  +op: push a; push b; op; call
+  eVMX_CallWith,
+  eVMX_ReturnVar = eVMX_CallWith + 4,  // push a; ret.v
+  eVMX_ReturnArith,                    // +op: op.v.v; ret.v   (the sum of the two values on top returned)
+  eVMX_Count = eVMX_ReturnArith + 3
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
@@ -99,10 +104,11 @@ struct VMXOperand {
 struct VMXOp {
   const void* handler;    // the dispatch loop's handler of kind
   const VMXOp* nextOp;    // the entry at next
-  const VMXOp* targetOp;  // the entry at target
+  const VMXOp* targetOp;  // the entry at target (a conditional entry: the entry its condition leads to;
+                          // for bf that is the entry at next, and nextOp the one at target)
   uint8_t kind;
   uint8_t op;      // opcode of the arithmetic or comparison
-  uint8_t sense;   // branch when the condition equals this
+  uint8_t sense;   // branch when the condition equals this (1 in a finished table: see targetOp)
   uint8_t pad;
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target
