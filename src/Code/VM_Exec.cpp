@@ -727,7 +727,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   LocalCache locals;
   locals.list = nullptr;
   locals.self = nullptr;
-  if (localSlots > 0) locals.Reset(f->locals);
+  if (localSlots > 0) locals.Reset(f->locals, localSlots);
 
 
   // The next entry, an entry of the table (which ends with an entry that
@@ -777,7 +777,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     locals.ForgetSelf();                  \
     if (f->locals != locals.list) {       \
       if (localSlots > 0)                 \
-        locals.Reset(f->locals);          \
+        locals.Reset(f->locals, localSlots);          \
       else                                \
         locals.list = nullptr;            \
     }                                     \
@@ -841,7 +841,6 @@ x_push8:
 x_push_var: {
   const CValue* value = PlainValue(f, locals, xop->a.var);
   if (value == nullptr || value->str != nullptr) goto x_decode;
-  g_VariableIndexError.failed = 0;
   sp -= 16;
   VM_Store<int32_t>(sp, value->kind);
   VM_Store<uint32_t>(sp + 4, 0u);
@@ -913,21 +912,25 @@ x_call_script: {
 // A script called with one argument, a plain variable's value or a real
 // worked out from two operands, which goes straight into the script's
 // slot.  Anything else (or a call that runs no script) goes the usual way.
+// The entry keeps the script the lookup found for the outermost run.
 #define X_CALL_WITH(label, VALUE)                                                                 \
   label : {                                                                                       \
     int32_t kind = VALUE_REAL;                                                                    \
     double real;                                                                                  \
     VALUE;                                                                                        \
-    CCode* callee;                                                                                \
-    const char* name;                                                                             \
-    bool exists;                                                                                  \
-    if (!VM_FindCallee(static_cast<int32_t>(xop->raw), &callee, &name, &exists)) goto x_decode;   \
-    g_VariableIndexError.failed = 0;                                                              \
-    f->pc = xop->next;                                                                            \
+    CCode* callee = xop->callee;                                                                  \
+    const char* name = xop->calleeName;                                                           \
+    if (__builtin_expect(xop->calleeGeneration != g_VMScriptGeneration, 0)) {                     \
+      bool exists;                                                                                \
+      if (!VM_FindCallee(static_cast<int32_t>(xop->raw), &callee, &name, &exists)) goto x_decode; \
+      xop->callee = callee;                                                                       \
+      xop->calleeName = name;                                                                     \
+      xop->calleeGeneration = g_VMScriptGeneration;                                               \
+    }                                                                                             \
     CValue* window = VM_NextArgumentWindow();                                                     \
     window[0].kind = kind;                                                                        \
     window[0].val = real;                                                                         \
-    VM_SwitchToScript(f, sp, callee, name, window, 1);                                            \
+    VM_SwitchToScript(f, sp, callee, name, window, 1, xop->next);                                 \
     goto x_entered;                                                                               \
   }
 #define X_CALL_WITH_ARITH(label, OPER)                                                                  \
@@ -943,10 +946,10 @@ x_call_script: {
 #undef X_CALL_WITH
 x_entered:
   // Into the script: only its code (unless the script calls itself), its
-  // table and the locals are new.
+  // table and the locals are new (no other code ran: g_VMCurrentFrame is
+  // still this frame).
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
-  g_VMCurrentFrame = f;
   X_NEXT_TO(xops);
 x_ret: {
   f->pc = xop->next;
@@ -968,7 +971,6 @@ x_return_var: {
   if (value == nullptr || value->str != nullptr || !VM_InScriptCall(f)) goto x_decode;
   const int32_t kind = value->kind;
   const double real = value->val;
-  g_VariableIndexError.failed = 0;
   sp = VM_BackToCaller(f);
   VM_Store<int32_t>(sp, kind);
   VM_Store<uint32_t>(sp + 4, 0u);
@@ -995,7 +997,6 @@ x_returned:
   // arguments began: the stack is no deeper than before the call.
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
-  g_VMCurrentFrame = f;
   pc = f->pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
   X_GO(xops + (pc >> 2));
@@ -1033,7 +1034,6 @@ x_branch_if: {
   label : {                                                                              \
     double l, r;                                                                         \
     if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
-    g_VariableIndexError.failed = 0;                                                     \
     sp -= 16;                                                                            \
     VM_StoreValueReal(sp, l OPER r);                                                     \
     X_NEXT();                                                                            \
@@ -1047,7 +1047,6 @@ x_branch_if: {
   label : {                                                                              \
     double r;                                                                            \
     if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    if (xop->b.form != kVMXConstant) g_VariableIndexError.failed = 0;                                   \
     VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
     VM_Store<uint32_t>(sp + 4, 0u);                                                      \
     X_GO(xop->nextOp);                                                                            \
@@ -1089,7 +1088,6 @@ x_branch_if: {
   label : {                                                                              \
     double l, r;                                                                         \
     if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
-    g_VariableIndexError.failed = 0;                                                     \
     const double diff = l - r;                                                           \
     const double e = g_MathEpsilon;                                                      \
     X_BRANCH(CONDITION, xop);                                                          \
@@ -1201,7 +1199,6 @@ x_string_append: {
 x_push_element: {
   const CValue* element = OperandElement(f, locals, xop->b);
   if (element == nullptr || element->str != nullptr) goto x_decode;
-  g_VariableIndexError.failed = 0;
   sp -= 16;
   VM_Store<int32_t>(sp, element->kind);
   VM_Store<uint32_t>(sp + 4, 0u);

@@ -26,6 +26,10 @@ namespace VMFast {
 // --- Inline paths of the commonest instructions -----------------------------
 // Each handles only the cases whose result is plain and cannot fail, exactly
 // as the general handler would, and leaves everything else to it.
+//
+// None of them touches g_VariableIndexError: it only says why an access of
+// the general handlers failed, and those clear it before their own access
+// and read it right after.
 
 // A variable reference resolved to a user-variable list without side
 // effects: the list, the id, the array index and the bytes of target words
@@ -83,7 +87,6 @@ __attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t k
   element->kind = kind;
   element->val = val;
   if (str != nullptr) element->str = str;  // a real's store then writes no pointer
-  g_VariableIndexError.failed = 0;
 }
 
 // The existing element of a variable's array view, or null.
@@ -108,7 +111,6 @@ inline bool FastPushVariable(const VMFrame* f, uint32_t word, const uint8_t* ope
   if (node == nullptr) return false;
   const CValue* element = ExistingElement(node, t.arrayIndex);
   if (element == nullptr || element->str != nullptr) return false;
-  g_VariableIndexError.failed = 0;
   sp += t.bytes - 16;
   VM_Store<int32_t>(sp, element->kind);
   VM_Store<uint32_t>(sp + 4, 0u);
@@ -307,8 +309,9 @@ struct LocalCache {
   const CInstance* self;
   CVariableList* selfList;
 
-  void Reset(CVariableList* locals) {
-    memset(values, 0, sizeof values);
+  // Empties the places of the running code's locals (it has `slots`).
+  void Reset(CVariableList* locals, int32_t slots) {
+    memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
     list = locals;
   }
   void ForgetSelf() { self = nullptr; }

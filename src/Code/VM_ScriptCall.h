@@ -113,22 +113,33 @@ __attribute__((always_inline)) inline CValue* VM_NextArgumentWindow() {
 // its arguments were: pushes the call record, and the script's window
 // becomes the slots and its code the frame's (self and other stay).
 __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t*& sp, CCode* code, const char* name,
-                                                             CValue* window, int32_t kept) {
+                                                             CValue* window, int32_t kept, int32_t returnPc) {
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
   // The call record.  Its words are written in pairs.
   sp -= kVMCallRecordSize;
   const uint32_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1;
   VMCallState& state = g_VMCallStates.Push();
-  static_cast<VMCodeContext&>(state) = *f;
+  // The caller's context, field by field: the frame's fields were written
+  // one by one (by the last call's switch, say), and wider loads would have
+  // to wait for those writes to finish.
+  state.locals = f->locals;
+  state.self = f->self;
+  state.other = f->other;
+  state.codeBuffer = f->codeBuffer;
+  state.name = f->name;
+  state.debugLines = f->debugLines;
+  state.sourceText = f->sourceText;
+  state.callBase = f->callBase;
+  state.pc = returnPc;
   state.code = f->code;
   state.codeSize = f->codeSize;
   state.argCount = g_VMArgCount;
-  state.recordPos = static_cast<int32_t>(f->stackEnd - sp);
+
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   state.callerArgumentsLive = g_ArgumentsLive;
   const uint64_t stateWords = static_cast<uint64_t>(stateWord) * 0x100000001ull;
-  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(f->pc) | (static_cast<uint64_t>(stateWord) << 32));
+  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(returnPc) | (static_cast<uint64_t>(stateWord) << 32));
   VM_Store<uint64_t>(sp + kVMRecordState + 4, stateWords);
   VM_Store<uint64_t>(sp + kVMRecordState + 12, stateWords);
   VM_Store<uint64_t>(sp + kVMRecordState + 20, stateWords);
@@ -153,7 +164,7 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   f->debugLines = code->debugInfo;
   f->sourceText = code->sourceText;
   f->name = code->name;
-  f->callBase = state.recordPos;
+  f->callBase = static_cast<int32_t>(f->stackEnd - sp);  // the call record (where the return finds it)
   f->locals = VM_NextLocals();
   ++f->callDepth;
 }
@@ -181,7 +192,7 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
     if (slot->kind == VALUE_STRING) slot->str = VMStrings::Take(VM_Load<uint32_t>(sp + 4));
   }
   if (n > kept) sp = VM_DropArguments(sp, n - kept);
-  VM_SwitchToScript(f, sp, code, name, window, kept);
+  VM_SwitchToScript(f, sp, code, name, window, kept, f->pc);
   return true;
 }
 
@@ -196,6 +207,9 @@ __attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
 // returned value goes, in place of the call's record.
 __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
   const VMCallState& s = g_VMCallStates.back();
+  // The script's call record: nothing but calls and returns, which come in
+  // pairs, moves the frame's call base.
+  uint8_t* record = f->stackEnd - f->callBase;
   --f->callDepth;
   static_cast<VMCodeContext&>(*f) = s;
   f->code = s.code;
@@ -207,7 +221,6 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
 
   // The script's window goes back to real 0 and the caller's slots, as it
   // left them, are the slots again.
-  uint8_t* record = f->stackEnd - s.recordPos;
   const uint32_t callerLive = s.callerArgumentsLive;
   g_VMCallStates.pop_back();
   VM_LeaveArgumentWindow(callerLive);

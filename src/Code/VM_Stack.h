@@ -64,7 +64,6 @@ struct VMCallState : VMCodeContext {
   const uint32_t* code;  // the caller's code words and their size
   int32_t codeSize;
   int32_t argCount;
-  int32_t recordPos;  // this record's position (distance from the block's end)
   int32_t withMark;   // size of the with-instance side table at the call
   uint32_t callerArgumentsLive;  // g_ArgumentsLive of the caller's window
 };
@@ -115,7 +114,7 @@ extern std::vector<CVariableList*>* g_VMLocalsPool;
 inline CVariableList* VM_NextLocals() {
   const std::vector<CVariableList*>* pool = g_VMLocalsPool;
   const int32_t depth = g_VMLocalsDepth;
-  if (pool != nullptr && depth >= 0 && static_cast<size_t>(depth) < pool->size()) {
+  if (pool != nullptr && static_cast<uint32_t>(depth) < pool->size()) {  // (a negative depth is not)
     CVariableList* list = (*pool)[static_cast<size_t>(depth)];
     if (list != nullptr && list->count == 0) {
       g_VMLocalsDepth = depth + 1;

@@ -19,6 +19,8 @@
 
 #include "Code/VMBuffer.h"
 
+class CCode;
+
 // Entry kinds.  The dispatch loop keeps a handler for each, in this order.
 // Combined entries come in one kind per operator (add, sub, mul; or the six
 // comparisons), so that the dispatch itself selects the operation.
@@ -117,6 +119,11 @@ struct VMXOp {
   uint64_t raw;    // pushed bytes for Push4/Push8
   VMXOperand a, b;
   VMXVar dest;
+  // A script call's script as the lookup last found it, for the outermost
+  // run of calleeGeneration (see VM_FindScript).
+  mutable CCode* callee;
+  mutable const char* calleeName;
+  mutable uint32_t calleeGeneration;
 };
 
 // An assignment the internal form runs in one step:
