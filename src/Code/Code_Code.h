@@ -82,8 +82,16 @@ extern int32_t g_CodeListCount;
 // of its own and its return goes back to the caller's, which the call
 // leaves as it is; g_Arguments names the running code's window.
 constexpr int32_t kArgumentSlots = 16;
+// A window of slots; the VM links the windows of its call levels, made on
+// first use and kept (all real 0 while unused).
+struct ArgumentWindow {
+  CValue slots[kArgumentSlots];
+  ArgumentWindow* up = nullptr;    // the next level's
+  ArgumentWindow* down = nullptr;  // the previous level's
+};
 struct ArgumentSlots {
-  CValue* slots;
+  CValue* slots;  // the slots of an ArgumentWindow
+  ArgumentWindow* Window() const { return reinterpret_cast<ArgumentWindow*>(slots); }
   CValue& operator[](int32_t i) const { return slots[i]; }
   CValue* begin() const { return slots; }
   CValue* end() const { return slots + kArgumentSlots; }

@@ -133,15 +133,12 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   return CallNative(sp, n, [&](CValue& result, CValue* args) { row.handler(result, self, other, n, args); });
 }
 
-std::vector<CValue*> g_VMArgumentWindows;
-int32_t g_VMArgumentLevel = 0;
-
-void VM_AddArgumentWindow() {
-  // Level 0 is the slots that were there first (no call runs there).
-  if (g_VMArgumentWindows.empty()) g_VMArgumentWindows.push_back(g_Arguments.slots);
+ArgumentWindow* VM_AddArgumentWindow() {
   // Kept for the whole run, like the locals lists: all real 0 when unused.
-  while (static_cast<size_t>(g_VMArgumentLevel) + 1 >= g_VMArgumentWindows.size())
-    g_VMArgumentWindows.push_back(new CValue[kArgumentSlots]);
+  ArgumentWindow* window = g_Arguments.Window();
+  window->up = new ArgumentWindow;
+  window->up->down = window;
+  return window->up;
 }
 
 void VM_ClearSlotsWithStrings(CValue* window, uint32_t live) {

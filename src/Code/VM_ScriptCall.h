@@ -27,13 +27,11 @@ constexpr int32_t kVMRecordArguments = 44;
 constexpr int32_t kVMRecordValue = kVMCallRecordSize - 16;
 static_assert(kVMRecordArguments + 16 * kArgumentSlots == kVMCallRecordSize);
 
-// The windows of argument slots by call level: level 0 is the slots of
-// code that no script call runs; each script call of the VM runs one level
-// up.  Windows above the running one hold real 0 in every slot.
-extern std::vector<CValue*> g_VMArgumentWindows;
-extern int32_t g_VMArgumentLevel;
-// Adds the window of the next level up.
-void VM_AddArgumentWindow();
+// The windows of argument slots by call level, linked up and down: the
+// first is the slots of code that no script call runs; each script call of
+// the VM runs one level up.  Windows above the running one hold real 0 in
+// every slot.  Adds the window of the next level up.
+ArgumentWindow* VM_AddArgumentWindow();
 
 // Puts real 0 into the slots of live (one bit each) of a window: inline
 // while the slots hold no strings, whose release is out of line.
@@ -85,8 +83,9 @@ void VM_TraceScriptCall(const char* name);
 // Back to the window of the level below, whose live slots are callerLive:
 // the running window's slots that may be in use become real 0.
 __attribute__((always_inline)) inline void VM_LeaveArgumentWindow(uint32_t callerLive) {
-  VM_ClearSlots(g_Arguments.slots, g_ArgumentsLive);
-  g_Arguments.slots = g_VMArgumentWindows[static_cast<size_t>(--g_VMArgumentLevel)];
+  ArgumentWindow* window = g_Arguments.Window();
+  VM_ClearSlots(window->slots, g_ArgumentsLive);
+  g_Arguments.slots = window->down->slots;
   g_ArgumentsLive = callerLive;
 }
 
@@ -103,9 +102,9 @@ __attribute__((always_inline)) inline bool VM_FindCallee(int32_t index, CCode** 
 
 // The window of the next call level up (all real 0).
 __attribute__((always_inline)) inline CValue* VM_NextArgumentWindow() {
-  const size_t level = static_cast<size_t>(g_VMArgumentLevel) + 1;
-  if (__builtin_expect(level >= g_VMArgumentWindows.size(), 0)) VM_AddArgumentWindow();
-  return g_VMArgumentWindows[level];
+  ArgumentWindow* up = g_Arguments.Window()->up;
+  if (__builtin_expect(up == nullptr, 0)) up = VM_AddArgumentWindow();
+  return up->slots;
 }
 
 // The call of a script with code (VM_FindCallee) whose kept arguments are
@@ -150,7 +149,6 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
 
   // The script's window becomes the slots; only its arguments may be
   // other than real 0.
-  ++g_VMArgumentLevel;
   g_Arguments.slots = window;
   g_ArgumentsLive = (1u << kept) - 1;
 
@@ -199,7 +197,9 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
 // Whether a return goes back to a caller of this run (otherwise the code
 // ends).
 __attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
-  return f->callDepth > 0 && static_cast<int32_t>(g_VMCallStates.size()) > f->callStateMark;
+  // Each call of this run has its state above the frame's mark (a stopped
+  // run's depth is 0).
+  return f->callDepth > 0;
 }
 
 // The return from the innermost script call (VM_InScriptCall): the
