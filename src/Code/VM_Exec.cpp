@@ -770,17 +770,11 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     localSlots = f->codeBuffer->translation->localSlots;        \
     locals.list = nullptr;                                      \
   } while (0)
-  // The locals cache follows the frame's locals list (and forgets self's
-  // list: other code may have run).
-#define X_FOLLOW_LOCALS()                 \
-  do {                                    \
-    locals.ForgetSelf();                  \
-    if (f->locals != locals.list) {       \
-      if (localSlots > 0)                 \
-        locals.Reset(f->locals, localSlots);          \
-      else                                \
-        locals.list = nullptr;            \
-    }                                     \
+  // The locals cache follows the frame's locals list (code without cache
+  // places leaves it unused).
+#define X_FOLLOW_LOCALS()                                                                \
+  do {                                                                                   \
+    if (localSlots > 0 && f->locals != locals.list) locals.Reset(f->locals, localSlots); \
   } while (0)
 
   if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
@@ -819,6 +813,7 @@ x_after_step: {
   // start line stepping.
   pc = f->pc;
   g_VMCurrentFrame = f;
+  locals.ForgetSelf();  // other code may have run
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
   if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
