@@ -726,7 +726,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   int32_t localSlots = f->codeBuffer->translation->localSlots;
   LocalCache locals;
   locals.list = nullptr;
-  locals.self = nullptr;
+  locals.SeeSelf(f->self);
   if (localSlots > 0) locals.Reset(f->locals, localSlots);
 
 
@@ -759,6 +759,13 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     X_GO((from)->nextOp);              \
   } while (0)
 #define X_PC() (static_cast<int32_t>(xop - xops) * 4)
+  // The reals of the entry's plain variable a and operand b, as l and r;
+  // the usual way when either is not a real.
+#define X_READ_AB(l, r)                                                    \
+  const double* l##At = PlainReal(f, locals, xop->a.var);                 \
+  const double* r##At = l##At != nullptr ? OperandReal(f, locals, xop->b) : nullptr; \
+  if (r##At == nullptr) goto x_decode;                                    \
+  const double l = *l##At, r = *r##At
   // The frame runs other code now (a script call or return): its table,
   // and an empty locals cache (cache places belong to one piece of code).
 #define X_ENTER_CODE()                                          \
@@ -813,7 +820,7 @@ x_after_step: {
   // start line stepping.
   pc = f->pc;
   g_VMCurrentFrame = f;
-  locals.ForgetSelf();  // other code may have run
+  locals.SeeSelf(f->self);  // self may be another now
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
   if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
@@ -929,8 +936,7 @@ x_call_script: {
     goto x_entered;                                                                               \
   }
 #define X_CALL_WITH_ARITH(label, OPER)                                                                  \
-  X_CALL_WITH(label, double l; double r;                                                                \
-              if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
+  X_CALL_WITH(label, X_READ_AB(l, r);                                                                                \
               real = l OPER r)
   X_CALL_WITH(x_call_with_var, const CValue* value = PlainValue(f, locals, xop->a.var);
               if (value == nullptr || value->str != nullptr) goto x_decode; kind = value->kind; real = value->val)
@@ -992,12 +998,12 @@ x_returned:
   // arguments began: the stack is no deeper than before the call.
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
+  if (__builtin_expect(f->self != locals.self, 0)) locals.SeeSelf(f->self);
   pc = f->pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
   X_GO(xops + (pc >> 2));
 x_push_builtin:
   f->pc = xop->next;
-  locals.ForgetSelf();  // the getter is other code
   {
     uint8_t* top = PushBuiltin(f, xop, sp);
     if (top == nullptr) goto x_after_step;
@@ -1027,8 +1033,7 @@ x_branch_if: {
 // push a; push b; op: a value holding a op b.
 #define X_BIN_PUSH(label, OPER)                                                          \
   label : {                                                                              \
-    double l, r;                                                                         \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
+    X_READ_AB(l, r);     \
     sp -= 16;                                                                            \
     VM_StoreValueReal(sp, l OPER r);                                                     \
     X_NEXT();                                                                            \
@@ -1040,8 +1045,9 @@ x_branch_if: {
 // push b; op on the real value on top.
 #define X_BIN_TOP(label, OPER)                                                           \
   label : {                                                                              \
-    double r;                                                                            \
-    if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
+    const double* rAt = VM_Load<int32_t>(sp) == VALUE_REAL ? OperandReal(f, locals, xop->b) : nullptr; \
+    if (rAt == nullptr) goto x_decode;                                                   \
+    const double r = *rAt;                                                               \
     VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
     VM_Store<uint32_t>(sp + 4, 0u);                                                      \
     X_GO(xop->nextOp);                                                                            \
@@ -1053,11 +1059,11 @@ x_branch_if: {
 // push a; push b; op; pop dest.
 #define X_BIN_STORE(label, OPER)                                                                    \
   label : {                                                                                         \
-    double l, r;                                                                                    \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    CValue* dest = StoreValue(f, locals, xop->dest);                                           \
+    X_READ_AB(l, r);                                                                                \
+    const double v = l OPER r;                                                                      \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
     if (dest == nullptr) goto x_decode;                                                             \
-    StoreReal(dest, l OPER r);                                                                      \
+    StoreReal(dest, v);                                                                             \
     X_GO(xop->nextOp);                                                                                       \
   }
   X_BIN_STORE(x_bin_store_add, +)
@@ -1068,9 +1074,10 @@ x_branch_if: {
 #define X_TOP_STORE(label, OPER)                                                                     \
   label : {                                                                                          \
     if (VM_Load<int32_t>(sp) != VALUE_REAL || VM_Load<int32_t>(sp + 16) != VALUE_REAL) goto x_decode; \
-    CValue* dest = StoreValue(f, locals, xop->dest);                                            \
+    const double v = VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8);                         \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                             \
     if (dest == nullptr) goto x_decode;                                                              \
-    StoreReal(dest, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));                         \
+    StoreReal(dest, v);                                                                              \
     sp += 32;                                                                                        \
     X_NEXT();                                                                                        \
   }
@@ -1081,8 +1088,7 @@ x_branch_if: {
 // push a; push b; compare; bt/bf.  Numbers within g_MathEpsilon are equal.
 #define X_COMPARE_JUMP(label, CONDITION)                                                 \
   label : {                                                                              \
-    double l, r;                                                                         \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
+    X_READ_AB(l, r);     \
     const double diff = l - r;                                                           \
     const double e = g_MathEpsilon;                                                      \
     X_BRANCH(CONDITION, xop);                                                          \
@@ -1099,16 +1105,19 @@ x_chain: {
   // real, so the fallback runs the first instruction as if nothing
   // happened.
   const VMXChain* chain = reinterpret_cast<const VMXChain*>(static_cast<uintptr_t>(xop->raw));
-  double r;
-  if (!PlainReal(f, locals, chain->first, &r)) goto x_decode;
+  const double* first = PlainReal(f, locals, chain->first);
+  if (first == nullptr) goto x_decode;
+  double r = *first;
   const uint8_t* step = chain->ops;
   const VMXOperand* operand = chain->operands;
   // The steps in order, entered at the count (at most kVMXChainMax).
   static_assert(kVMXChainMax == 6);
 #define X_CHAIN_STEP()                                                                          \
   do {                                                                                          \
-    double x = operand->constant;                                                               \
-    if (__builtin_expect(operand->form != kVMXConstant, 0) && !PlainReal(f, locals, operand->var, &x)) goto x_decode; \
+    const double* xAt = &operand->constant;                                                     \
+    if (__builtin_expect(operand->form != kVMXConstant, 0) && (xAt = PlainReal(f, locals, operand->var)) == nullptr) \
+      goto x_decode;                                                                            \
+    const double x = *xAt;                                                                      \
     if (*step == eOp_Add)                                                                       \
       r += x;                                                                                   \
     else if (*step == eOp_Sub)                                                                  \
@@ -1128,15 +1137,16 @@ x_chain: {
   }
 #undef X_CHAIN_STEP
   if (chain->outerOp != 0) {
-    double outer;
-    if (!PlainReal(f, locals, chain->outer, &outer)) goto x_decode;
+    const double* outerAt = PlainReal(f, locals, chain->outer);
+    if (outerAt == nullptr) goto x_decode;
+    const double outer = *outerAt;
     switch (chain->outerOp) {
       case eOp_Add: r = outer + r; break;
       case eOp_Sub: r = outer - r; break;
       default: r = outer * r; break;
     }
   }
-  CValue* dest = StoreValue(f, locals, xop->dest);
+  CValue* dest = RealStoreValue(f, locals, xop->dest);
   if (dest == nullptr) goto x_decode;
   StoreReal(dest, r);
   X_GO(xop->nextOp);
@@ -1146,15 +1156,15 @@ x_chain: {
 // follows, which reads dest: the value just stored.
 #define X_STORE_COMPARE_JUMP(label, OPER, CONDITION)                                                \
   label : {                                                                                         \
-    double l, r;                                                                                    \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    CValue* dest = StoreValue(f, locals, xop->dest);                                           \
-    if (dest == nullptr) goto x_decode;                                                             \
+    X_READ_AB(l, r);                                                                                \
     const double v = l OPER r;                                                                      \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
+    if (dest == nullptr) goto x_decode;                                                             \
     StoreReal(dest, v);                                                                             \
     const VMXOp* test = xop->nextOp;                                                                \
-    double bound;                                                                                   \
-    if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \
+    const double* boundAt = OperandReal(f, locals, test->b);                                        \
+    if (boundAt == nullptr) X_GO(test);                                                             \
+    const double bound = *boundAt;                                                                  \
     const double diff = v - bound;                                                                  \
     const double e = g_MathEpsilon;                                                                 \
     X_BRANCH(CONDITION, test);                                                                      \

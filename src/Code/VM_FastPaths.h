@@ -298,23 +298,26 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 // neither until the code returns; the cache is emptied whenever the frame's
 // code or locals list changes (script calls and returns).
 //
-// It also keeps the own variable list of the last self it was asked for.
-// An instance keeps one list for its whole life, and the short ways run no
-// other code (nothing can end an instance between them), so the list holds
-// until the loop runs something the usual way, which forgets it
-// (ForgetSelf).
+// It also keeps self's own variable list, found whenever self may have
+// changed (SeeSelf): when the loop starts, after anything it runs the usual
+// way and after a return.  An instance keeps one list for its whole life,
+// and nothing ends an instance while the short ways run.  Reading it needs
+// no call, so that the loop's values stay in registers around the reads.
 struct LocalCache {
   CValue* values[kVMXLocalSlots];  // the nodes' values
   CVariableList* list;
   const CInstance* self;
-  CVariableList* selfList;
+  CVariableList* selfList;  // self's own list (null without self)
 
   // Empties the places of the running code's locals (it has `slots`).
   void Reset(CVariableList* locals, int32_t slots) {
     memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
     list = locals;
   }
-  void ForgetSelf() { self = nullptr; }
+  void SeeSelf(CInstance* instance) {
+    self = instance;
+    selfList = instance != nullptr ? Variable_GetInstanceSeam()->ownVariables(instance) : nullptr;
+  }
 };
 
 // A plain variable's list, as ResolveDirect finds it; null when the general
@@ -325,11 +328,7 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
   if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
   if (v.selector == eVMInst_Global) return g_GlobalVariables;
   if (v.selector == eVMInst_GlobalOrSelf && Variable_IsGlobalDefined(v.id)) return g_GlobalVariables;
-  if (v.id < kBuiltinVariableLimit || f->self == nullptr) return nullptr;
-  if (__builtin_expect(c.self != f->self, 0)) {
-    c.selfList = Variable_GetInstanceSeam()->ownVariables(f->self);
-    c.self = f->self;
-  }
+  if (v.id < kBuiltinVariableLimit) return nullptr;
   return c.selfList;
 }
 
@@ -387,12 +386,12 @@ __attribute__((always_inline)) inline bool IsPlainReal(const CValue* value) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) == 0;
 }
 
-// The real held by an existing plain variable.
-__attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
+// Where the real held by an existing plain variable is, or null.  (A
+// place rather than a copy: the loop's values then stay in registers.)
+__attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   const CValue* value = PlainValue(f, c, v);
-  if (value == nullptr || !IsPlainReal(value)) return false;
-  *out = value->val;
-  return true;
+  if (value == nullptr || !IsPlainReal(value)) return nullptr;
+  return &value->val;
 }
 
 // The array index of an element operand: its int constant, or the real in
@@ -403,9 +402,9 @@ __attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalC
     *out = static_cast<int32_t>(o.constant);
     return true;
   }
-  double real;
-  if (!PlainReal(f, c, o.index, &real)) return false;
-  *out = Num::TruncToInt32(real);
+  const double* real = PlainReal(f, c, o.index);
+  if (real == nullptr) return false;
+  *out = Num::TruncToInt32(*real);
   return true;
 }
 
@@ -423,18 +422,14 @@ __attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, L
   return ElementOf(f, c, o, index);
 }
 
-// The real an operand gives: a constant, or a real held by a plain
-// variable or an existing element.
-__attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
-  if (__builtin_expect(o.form == kVMXConstant, 1)) {
-    *out = o.constant;
-    return true;
-  }
-  if (o.form == kVMXVariable) return PlainReal(f, c, o.var, out);
+// Where the real an operand gives is: a constant's, or a real held by a
+// plain variable or an existing element; null when there is none.
+__attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+  if (__builtin_expect(o.form == kVMXConstant, 1)) return &o.constant;
+  if (o.form == kVMXVariable) return PlainReal(f, c, o.var);
   const CValue* element = OperandElement(f, c, o);
-  if (element == nullptr || !IsPlainReal(element)) return false;
-  *out = element->val;
-  return true;
+  if (element == nullptr || !IsPlainReal(element)) return nullptr;
+  return &element->val;
 }
 
 // Stores a value without a string into an element of an element operand
@@ -459,9 +454,26 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
   return true;
 }
 
-// Stores a real into a variable's value, as pop.v does.
+// The value a store of a real into a plain variable writes: the
+// variable's own when it exists and holds no string; null otherwise (the
+// usual path makes the variable or frees its string).  There is no call on
+// the way, so that the loop's values stay in registers around it.
+__attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  CValue* value;
+  if (__builtin_expect(v.slot >= 0, 1)) {
+    value = CachedLocal(c, v);
+  } else {
+    CVariableList* list = PlainList(f, c, v);
+    VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;
+    value = node != nullptr ? &node->value : nullptr;
+  }
+  return value != nullptr && value->str == nullptr ? value : nullptr;
+}
+
+// Stores a real into such a value, as pop.v does.
 __attribute__((always_inline)) inline void StoreReal(CValue* element, double val) {
-  StoreOwned(element, VALUE_REAL, val, nullptr);
+  element->kind = VALUE_REAL;
+  element->val = val;
 }
 
 // Comparisons of two numbers.
