@@ -301,6 +301,11 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
       "push.v " + s + "\npush.v " + a + "\npush.e 1\nadd.i.v\nadd.v.v\npop.v.v " + d,
       // a variable never set
       "push.v " + a + "\npush.v " + never + "\nadd.v.v\npush.e 1\nadd.i.v\npop.v.v " + d,
+      // stores into a variable holding a string, and into one never set
+      "push.s \"x\"\npop.v.s " + d + "\npush.v " + a + "\npush.v " + b + "\nsub.v.v\npop.v.v " + d,
+      "push.v " + a + "\npush.e 2\nmul.i.v\npush.e 1\nsub.i.v\npop.v.v " + s + "\npush.v " + s + "\npop.v.v " + d,
+      "push.v " + a + "\npush.e 1\nadd.i.v\npop.v.v " + Ref("local", "cnew") + "\npush.v " + Ref("local", "cnew") +
+          "\npush.v " + a + "\nmul.v.v\npop.v.v " + d,
       // loops whose step is followed by the test of the stepped variable:
       // d counts the passes; steps of 0.1 meet the bound within epsilon
       "push.e 0\npop.v.i " + d + "\npush.e 0\npop.v.i " + a + "\ntop: push.v " + a + "\npush.e 1\nslt.i.v\nbf out"
