@@ -4,6 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Base/Console.h"
 #include "Code/Code_Code.h"
@@ -392,6 +395,14 @@ uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   return PushValue(sp, value);
 }
 
+// The error of a variable store that failed.
+void ReportPopFailure(VMFrame* f, int32_t id) {
+  if (g_VariableIndexError.failed)
+    VM_Error(f, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_FullName(id));
+  else
+    VM_Error(f, "Pop :: Execution Error - Variable set problem %s", Code_Variable_FullName(id));
+}
+
 uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   const int t1 = static_cast<int>(VM_Type1(word));
   const int t2 = static_cast<int>(VM_Type2(word));
@@ -443,12 +454,7 @@ uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   }
   value.str = nullptr;  // borrowed
   VMStrings::Release(handle);
-  if (!ok || g_VariableIndexError.failed) {
-    if (g_VariableIndexError.failed)
-      VM_Error(f, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_FullName(t.id));
-    else
-      VM_Error(f, "Pop :: Execution Error - Variable set problem %s", Code_Variable_FullName(t.id));
-  }
+  if (!ok || g_VariableIndexError.failed) ReportPopFailure(f, t.id);
   return sp;
 }
 
@@ -705,6 +711,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
       &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith),
+      X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -725,6 +732,9 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   // no list, so that nothing in it is trusted later).
   int32_t localSlots = f->codeBuffer->translation->localSlots;
   LocalCache locals;
+  // The value a built-in variable's getter fills (it holds no string
+  // between uses: a string goes onto the stack).
+  CValue builtin;
   locals.list = nullptr;
   locals.SeeSelf(f->self);
   if (localSlots > 0) locals.Reset(f->locals, localSlots);
@@ -1100,6 +1110,63 @@ x_branch_if: {
   X_COMPARE_JUMP(x_compare_jump_ge, diff >= -e)
   X_COMPARE_JUMP(x_compare_jump_gt, diff > e)
 
+// A built-in variable of self (its getter called once) with an operand:
+// compared and branched on, or combined and stored into a built-in through
+// its setter.  When the built-in holds no real, or the operand is not one,
+// the push of the built-in is done (as the usual path does it) and the
+// entry after it carries on.
+#define X_READ_BUILTIN(l)                                                                   \
+  f->pc = X_PC() + 8; /* past the push.v */                                                 \
+  g_VariableIndexError.failed = 0;                                                          \
+  if (!Variable_GetBuiltin(f->self, xop->a.var.id, 0, &builtin)) {                          \
+    ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);                            \
+    goto x_after_step;                                                                      \
+  }                                                                                         \
+  if (builtin.kind != VALUE_REAL || builtin.str != nullptr) {                               \
+    sp = PushValue(sp, builtin);                                                            \
+    X_NEXT_TO(xops + (f->pc >> 2));                                                         \
+  }                                                                                         \
+  const double l = builtin.val;                                                             \
+  const double* l##Operand = OperandReal(f, locals, xop->b);                \
+  if (l##Operand == nullptr) {                                              \
+    sp -= 16;                                                               \
+    VM_StoreValueReal(sp, l);                                               \
+    X_NEXT_TO(xops + (f->pc >> 2));                                         \
+  }                                                                         \
+  const double r = *l##Operand
+#define X_BUILTIN_COMPARE_JUMP(label, CONDITION) \
+  label : {                                      \
+    X_READ_BUILTIN(l);                           \
+    const double diff = l - r;                   \
+    const double e = g_MathEpsilon;              \
+    X_BRANCH(CONDITION, xop);                    \
+  }
+  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_lt, diff < -e)
+  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_le, diff <= e)
+  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_eq, -e < diff && diff < e)
+  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_ne, diff < -e || diff > e)
+  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_ge, diff >= -e)
+  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_gt, diff > e)
+#undef X_BUILTIN_COMPARE_JUMP
+#define X_BUILTIN_STORE(label, OPER)                                         \
+  label : {                                                                  \
+    X_READ_BUILTIN(l);                                                       \
+    f->pc = xop->next;                                                       \
+    builtin.kind = VALUE_REAL;                                               \
+    builtin.val = l OPER r;                                                  \
+    g_VariableIndexError.failed = 0;                                         \
+    if (!Variable_SetBuiltin(f->self, xop->dest.id, 0, &builtin) || g_VariableIndexError.failed) { \
+      ReportPopFailure(f, xop->dest.id);                                     \
+      goto x_after_step;                                                     \
+    }                                                                        \
+    X_GO(xop->nextOp);                                                       \
+  }
+  X_BUILTIN_STORE(x_builtin_store_add, +)
+  X_BUILTIN_STORE(x_builtin_store_sub, -)
+  X_BUILTIN_STORE(x_builtin_store_mul, *)
+#undef X_BUILTIN_STORE
+#undef X_READ_BUILTIN
+
 x_chain: {
   // A whole assignment; nothing is written unless every read is a plain
   // real, so the fallback runs the first instruction as if nothing
@@ -1448,9 +1515,27 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   if (code->address == 0) code->AssignAddress(0);
 
   alignas(16) uint8_t initial[kVMStackInitial + kGuard];
+  // The bytes around the initial top read as 0 (a string-block copy would
+  // cost more than the run of a short event).
+  static_assert(64 + kGuard == 128);
+#if defined(__SSE2__)
+  __m128i* top = reinterpret_cast<__m128i*>(initial + kVMStackInitial - 64);
+  const __m128i zero = _mm_setzero_si128();
+  _mm_store_si128(top + 0, zero);
+  _mm_store_si128(top + 1, zero);
+  _mm_store_si128(top + 2, zero);
+  _mm_store_si128(top + 3, zero);
+  _mm_store_si128(top + 4, zero);
+  _mm_store_si128(top + 5, zero);
+  _mm_store_si128(top + 6, zero);
+  _mm_store_si128(top + 7, zero);
+#else
   memset(initial + kVMStackInitial - 64, 0, 64 + kGuard);
+#endif
 
-  VMFrame frame{};
+  VMFrame frame;  // every field set below
+  frame.locals = nullptr;
+  frame.operandSize = 0;
   frame.stackBase = initial;
   frame.stackEnd = initial + kVMStackInitial;
   frame.stackSize = kVMStackInitial;
@@ -1475,11 +1560,19 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   const int32_t savedArgCount = g_VMArgCount;
   VMFrame* const savedFrame = g_VMCurrentFrame;
   g_VMCurrentFrame = &frame;
-  frame.locals = VM_GetLocals();
+  frame.locals = VM_NextLocals();
   // Anything may have written the argument slots since the last run.
   g_ArgumentsLive = 0xFFFFu;
 
-  uint8_t* sp = Run(&frame, frame.stackEnd - 16);
+  // Code with an internal form starts in it; the loop takes whatever that
+  // leaves (the usual decoding, breakpoints, a stack to grow), unless the
+  // code ran to its end.
+  uint8_t* sp = frame.stackEnd - 16;
+  const VMXOp* xops = frame.codeSize > 0 ? TranslationFor(&frame, false) : nullptr;
+  if (xops != nullptr) sp = RunTranslated(&frame, sp, xops);
+  if (xops == nullptr || static_cast<uint32_t>(frame.pc) < static_cast<uint32_t>(frame.codeSize) ||
+      frame.callDepth != 0)
+    sp = Run(&frame, sp);
 
   // Script calls still open (the code was stopped by an error): the
   // callers' argument slots come back, innermost first.

@@ -93,6 +93,15 @@ bool BuiltinOfSelf(uint32_t word, uint32_t ref, VMXVar* out) {
   return true;
 }
 
+// push.v and pop.v.v of a built-in variable of self.
+bool PushBuiltinOfSelf(const Inst& in, VMXVar* out) {
+  return in.opcode == eOp_Push && in.t1 == eVMT_Variable && BuiltinOfSelf(in.word, in.operand, out);
+}
+bool PopBuiltinOfSelf(const Inst& in, VMXVar* out) {
+  return in.opcode == eOp_Pop && in.t1 == eVMT_Variable && in.t2 == eVMT_Variable &&
+         BuiltinOfSelf(in.word, in.operand, out);
+}
+
 bool PushVar(const Inst& in, VMXVar* out) {
   return in.opcode == eOp_Push && in.t1 == eVMT_Variable && PlainVar(in.word, in.operand, out, true);
 }
@@ -359,6 +368,33 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       return op;
     }
   }
+  // A built-in variable of self (one that is not an argument slot, which
+  // is a plain variable above) compared with an operand, or with an
+  // operand stored back into a built-in.
+  VMXVar builtin;
+  if (PushBuiltinOfSelf(i0, &builtin) && OperandAt(code, size, i0.next, &b, &bType, &bNext) &&
+      DecodeAt(code, size, bNext, &binary) && binary.t1 == bType && binary.t2 == eVMT_Variable &&
+      DecodeAt(code, size, binary.next, &after)) {
+    op.a = VMXOperand{};
+    op.a.var = builtin;
+    op.b = b;
+    op.op = static_cast<uint8_t>(binary.opcode);
+    if (IsCompare(binary.opcode) && IsBranchIf(after.opcode)) {
+      op.kind = static_cast<uint8_t>(eVMX_BuiltinCompareJump + VM_XOperatorOffset(op.op));
+      op.sense = after.opcode == eOp_Bt ? 1 : 0;
+      op.target = BranchTarget(after, size);
+      op.next = after.next;
+      return op;
+    }
+    if (IsArith(binary.opcode) && PopBuiltinOfSelf(after, &op.dest)) {
+      op.kind = static_cast<uint8_t>(eVMX_BuiltinStore + VM_XOperatorOffset(op.op));
+      op.next = after.next;
+      return op;
+    }
+    op.a = VMXOperand{};
+    op.b = VMXOperand{};
+    op.dest = VMXVar{};
+  }
   // An operand pushed onto a value, then an operator.
   if (OperandAt(code, size, pc, &b, &bType, &bNext) && DecodeAt(code, size, bNext, &binary) &&
       IsArith(binary.opcode) && binary.t1 == bType && binary.t2 == eVMT_Variable) {
@@ -568,7 +604,9 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   // ways, so that every conditional entry goes to its target when its
   // condition holds.
   for (VMXOp& op : ops) {
-    const bool conditional = op.kind == eVMX_BranchIf || (op.kind >= eVMX_CompareJump && op.kind < eVMX_CompareJump + 6);
+    const bool conditional = op.kind == eVMX_BranchIf ||
+                             (op.kind >= eVMX_CompareJump && op.kind < eVMX_CompareJump + 6) ||
+                             (op.kind >= eVMX_BuiltinCompareJump && op.kind < eVMX_BuiltinCompareJump + 6);
     if (conditional && op.sense == 0) {
       std::swap(op.nextOp, op.targetOp);
       op.sense = 1;

@@ -68,7 +68,12 @@ enum : uint8_t {
   eVMX_CallWith,
   eVMX_ReturnVar = eVMX_CallWith + 4,  // push a; ret.v
   eVMX_ReturnArith,                    // +op: op.v.v; ret.v   (the sum of the two values on top returned)
-  eVMX_Count = eVMX_ReturnArith + 3
+  // A built-in variable a of self (read through its getter; a and dest are
+  // vars with the built-in's id and the instruction's selector) with an
+  // operand b:
+  eVMX_BuiltinCompareJump = eVMX_ReturnArith + 3,  // +cmp: push.v a; push b; cmp; bt/bf
+  eVMX_BuiltinStore = eVMX_BuiltinCompareJump + 6, // +op: push.v a; push b; op; pop.v.v dest (a built-in of self)
+  eVMX_Count = eVMX_BuiltinStore + 3
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison

@@ -76,6 +76,20 @@ const VariableInstanceSeam* Variable_GetInstanceSeam();
 // list.  A write to a read-only built-in gives false without a call.
 bool Variable_GetInstance(CInstance* instance, int32_t id, int32_t arrayIndex, CValue* out);
 bool Variable_SetInstance(CInstance* instance, int32_t id, int32_t arrayIndex, const CValue* value);
+// Their built-in halves (id below kBuiltinVariableLimit), inline for the
+// VM's reads and writes of built-in variables.
+inline bool Variable_GetBuiltin(CInstance* instance, int32_t id, int32_t arrayIndex, CValue* out) {
+  // Only registered rows have handlers; any other built-in id reads as a
+  // failed access.
+  if (id < 0 || id >= g_BuiltinVariableCount) return false;
+  return g_BuiltinVariables[id].getter(instance, arrayIndex, out);
+}
+inline bool Variable_SetBuiltin(CInstance* instance, int32_t id, int32_t arrayIndex, const CValue* value) {
+  if (id < 0 || id >= g_BuiltinVariableCount) return false;
+  const VariableEntry& row = g_BuiltinVariables[id];
+  if (!row.settable || row.setter == nullptr) return false;
+  return row.setter(instance, arrayIndex, value);
+}
 
 bool Variable_GetForTarget(int32_t target, int32_t id, int32_t arrayIndex, CValue* out);
 bool Variable_SetForTarget(int32_t target, int32_t id, int32_t arrayIndex, const CValue* value);

@@ -448,3 +448,100 @@ TEST(VMInternalForm, ArrayElementsGiveWhatTheInstructionsGive) {
                    eVMX_BinTop + 0, eVMX_CompareJump + 5})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
 }
+
+namespace {
+
+// Built-ins of self for the tests below: "bx" holds any value and can be
+// set (a string or a non-real cannot be stored through it: the setter
+// refuses); "by" is read-only; "bz" fails every read.
+CValue g_Bx;
+bool GetBx(CInstance*, int32_t, CValue* out) {
+  out->Copy(g_Bx);
+  return true;
+}
+bool SetBx(CInstance*, int32_t, const CValue* value) {
+  g_Bx.Copy(*value);
+  return true;
+}
+bool GetBy(CInstance*, int32_t, CValue* out) {
+  out->SetReal(2.5);
+  return true;
+}
+bool GetBz(CInstance*, int32_t, CValue*) { return false; }
+
+}  // namespace
+
+TEST(VMInternalForm, BuiltinsOfSelfGiveWhatTheInstructionsGive) {
+  Variable_BuiltIn_Provide("argument2", GetBx, SetBx);
+  Variable_BuiltIn_Provide("argument3", GetBy, nullptr);
+  Variable_BuiltIn_Provide("argument4", GetBz, nullptr);
+  std::string bx, gx, by, bz;
+  {
+    VMTestWorld world;  // (the table of built-ins is made with the handlers)
+    bx = "self." + std::to_string(Variable_BuiltIn_Find("argument2"));
+    gx = "gvar." + std::to_string(Variable_BuiltIn_Find("argument2"));
+    by = "self." + std::to_string(Variable_BuiltIn_Find("argument3"));
+    bz = "self." + std::to_string(Variable_BuiltIn_Find("argument4"));
+  }
+  const std::string d = Ref("local", "bd"), v = Ref("self", "bv"), s = Ref("self", "bs");
+  // d is the result; v holds 3, s a string.
+  const std::string setup = "push.e 0\npop.v.i " + d + "\npush.e 3\npop.v.i " + v + "\npush.s \"t\"\npop.v.s " + s + "\n";
+  std::vector<std::string> programs;
+  // A built-in compared with a constant or a variable and branched on, for
+  // every comparison, through self and through global-or-self.
+  for (const std::string& x : {bx, gx})
+    for (const char* cmp : {"slt", "sle", "seq", "sne", "sge", "sgt"})
+      for (const std::string& right : {std::string("push.d 3.00000001\n"), "push.v " + v + "\n"})
+        programs.push_back("push.v " + x + "\n" + right + cmp + (right[5] == 'd' ? ".d.v" : ".v.v") +
+                           "\nbt yes\npush.e 1\npop.v.i " + d + "\nb out\nyes: push.e 2\npop.v.i " + d + "\nout:");
+  // A built-in combined with an operand and stored into itself or another
+  // built-in; the read-only one refuses the store (the usual error).
+  for (const char* op : {"add", "sub", "mul"}) {
+    programs.push_back("push.v " + bx + "\npush.e 4\n" + op + ".i.v\npop.v.v " + gx + "\npush.v " + bx + "\npop.v.v " + d);
+    programs.push_back("push.v " + by + "\npush.v " + v + "\n" + op + ".v.v\npop.v.v " + bx + "\npush.v " + bx +
+                       "\npop.v.v " + d);
+    programs.push_back("push.v " + bx + "\npush.e 1\n" + op + ".i.v\npop.v.v " + by);
+  }
+  // A string operand, a read that fails, and a loop counting a built-in
+  // up to a bound.
+  programs.push_back("push.v " + bx + "\npush.v " + s + "\nslt.v.v\nbf out\npush.e 1\npop.v.i " + d + "\nout:");
+  programs.push_back("push.v " + bx + "\npush.v " + s + "\nadd.v.v\npop.v.v " + bx);
+  programs.push_back("push.v " + bz + "\npush.e 1\nslt.i.v\nbf out\npush.e 1\npop.v.i " + d + "\nout:");
+  programs.push_back("top: push.v " + bx + "\npush.e 10\nslt.i.v\nbf out\npush.v " + bx + "\npush.e 1\nadd.i.v\npop.v.v " +
+                     bx + "\nb top\nout: push.v " + bx + "\npop.v.v " + d);
+  // bx holding a real, -0, a string (the usual path's: a string result or
+  // the usual error), and nothing set yet as a real.
+  CValue starts[4];
+  starts[0].SetReal(3);
+  starts[1].SetReal(-0.0);
+  starts[2].SetString("ab");
+  for (const CValue& start : starts) {
+    for (const std::string& chain : programs) {
+      SCOPED_TRACE(chain);
+      const std::string program = setup + chain + "\npush.v " + d;
+      g_Bx.Copy(start);
+      std::string withForm = Outcome(program);
+      withForm += std::string(" bx=") + (g_Bx.kind == VALUE_STRING ? g_Bx.Text() : std::to_string(g_Bx.val));
+      g_Bx.Copy(start);
+      g_VMBreakpointsArmed = 1;
+      std::string without = Outcome(program);
+      g_VMBreakpointsArmed = 0;
+      without += std::string(" bx=") + (g_Bx.kind == VALUE_STRING ? g_Bx.Text() : std::to_string(g_Bx.val));
+      EXPECT_EQ(withForm, without);
+    }
+  }
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+  // The programs above do use the entries of their own.
+  VMTestWorld world;
+  VMAssembly assembly(setup + programs[0] + "\n" + programs.back() + "\n" +
+                      "push.v " + bx + "\npush.e 4\nmul.i.v\npop.v.v " + gx);
+  CValue result;
+  g_Bx.SetReal(1);
+  VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
+  std::vector<int> kinds;
+  for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op) kinds.push_back(op->kind);
+  for (int kind : {eVMX_BuiltinCompareJump + 0, eVMX_BuiltinStore + 0, eVMX_BuiltinStore + 2})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+  for (const char* name : {"argument2", "argument3", "argument4"}) Variable_BuiltIn_Provide(name, nullptr, nullptr);
+  g_Bx.Free();
+}
