@@ -1,289 +1,293 @@
-// Times the game step with many instances: 10,000 instances whose step
-// event moves them and wraps them around the room, nothing drawn, played
-// by the real program (its start-up, its Run_Step, its offscreen screen
-// target presented to the window).  Prints the time per step split into
-// the step event's dispatch, the rest of the step and the present (the
-// screen target copied to the window and the buffers swapped), and the
-// same scene in LÖVE 11.4 for reference when `love` is installed: 10,000
-// tables updated the same way, drawn into a canvas that is copied to the
-// window.
+// Times whole game steps of a room with 10,000 moving instances: 9,700
+// movers with a step event that bounces them off the room's edges, and 300
+// solid blocks that collide with the movers and with each other.  Every step
+// runs the begin, step and end phases, motion, the other events and the
+// collision phase with its solid handling (drawing is off).
 //
-//   bench_step [--frames N] [--repeat N] [--instances N] [--no-reference]
-// Needs an X display (for example under Xvfb: xvfb-run -a -s "-screen 0
-// 1280x1024x24" build/bench/bench_step).  Each figure is the mean over the
-// frames of one run, the best of N runs (3 by default), both sides in one
-// run.
-#include <sys/stat.h>
+//   bench_step [--repeat N] [--steps N] [--walk]
+// Prints the best time per step over N runs (3 by default) of a number of
+// steps (60 by default), the collision phase's share, and how many collision
+// events ran.  --walk also times the same steps with the collision index
+// turned off (every query a plain list walk), for comparison.  When LÖVE is
+// installed (`love`), the same workload written for it is timed as the
+// reference: its update loop moving, bouncing and colliding the same
+// numbers of objects on a spatial hash, without drawing.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <map>
+#include <random>
 #include <string>
-#include <vector>
 
-#include "Brickloom/Brickloom.h"
-#include "Brickloom/Brickloom_Start.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics_API/CommonOpenGL.h"
-#include "Graphics_API/GL_Api.h"
-#include "Graphics_API/Linux/WindowM.h"
+#include "Base/Console.h"
+#include "Code/Code_Code.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/VM.h"
+#include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "Linux/XEventLoopM.h"
-#include "Run/Run_Game.h"
+#include "Linux/InputM.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_Instance.h"
 #include "Run/Run_Step.h"
+#include "Runner/Runner_Services.h"
+#include "Variable/Variable_Main.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int32_t kMovers = 9700;
+constexpr int32_t kBlocks = 300;
+constexpr int32_t kRoomWidth = 4000, kRoomHeight = 3000;
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-bool WriteFile(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+bool BenchSprites(int32_t sprite, InstanceSpriteInfo* out) {
+  if (sprite != 0 && sprite != 1) return false;
+  const int32_t size = sprite == 0 ? 8 : 24;
+  *out = InstanceSpriteInfo{};
+  out->width = out->height = size;
+  out->right = out->bottom = size - 1;
+  out->frames = 1;
+  return true;
 }
 
-// The scene for the game builder: a controller that makes the instances,
-// and the mover whose step event moves and wraps one instance.
-bool WriteGame(const std::string& dir, int instances) {
-  mkdir((dir + "/events").c_str(), 0755);
-  const std::string json = R"({
-  "name": "bench_step",
-  "window": {"width": )" + std::to_string(kWidth) + R"(, "height": )" + std::to_string(kHeight) + R"(},
-  "objects": [
-    {"name": "obj_maker", "events": [{"type": "create", "file": "events/maker_create.txt"}]},
-    {"name": "obj_mover", "events": [
-      {"type": "create", "file": "events/mover_create.txt"},
-      {"type": "step", "number": 0, "file": "events/mover_step.txt"}
-    ]}
-  ],
-  "rooms": [{"name": "room_bench", "width": )" + std::to_string(kWidth) + R"(, "height": )" +
-                           std::to_string(kHeight) + R"(, "speed": 60, "instances": [{"object": "obj_maker"}]}]
-})";
-  const std::string maker = "var i; for (i = 0; i < " + std::to_string(instances) +
-                            "; i += 1) instance_create((i * 37) mod 640, (i * 53) mod 480, obj_mover)";
-  const std::string create = "vx = ((id * 7) mod 13) - 6 + 0.5\nvy = ((id * 11) mod 9) - 4 + 0.25";
-  const std::string step =
-      "x += vx\ny += vy\n"
-      "if (x < 0) x += 640 else if (x >= 640) x -= 640\n"
-      "if (y < 0) y += 480 else if (y >= 480) y -= 480";
-  return WriteFile(dir + "/game.json", json) && WriteFile(dir + "/events/maker_create.txt", maker) &&
-         WriteFile(dir + "/events/mover_create.txt", create) && WriteFile(dir + "/events/mover_step.txt", step);
+int64_t g_Events = 0;
+void F_Count(CValue& result, CInstance*, CInstance*, int, CValue*) {
+  ++g_Events;
+  result.SetReal(0.0);
 }
 
-// The same scene for LÖVE: update and draw timed apart, and the present.
-bool WriteLove(const std::string& dir, int instances, int frames) {
-  const std::string conf =
-      "function love.conf(t)\n  t.window.width = " + std::to_string(kWidth) + "\n  t.window.height = " +
-      std::to_string(kHeight) + "\n  t.window.vsync = 0\n  t.modules.audio = false\n  t.modules.sound = false\nend\n";
-  const std::string main = R"(local N, FRAMES, W, H = )" + std::to_string(instances) + ", " + std::to_string(frames) +
-                           ", " + std::to_string(kWidth) + ", " + std::to_string(kHeight) + R"(
-local movers = {}
-for i = 0, N - 1 do
-  local id = 100002 + i
-  movers[i + 1] = {x = (i * 37) % 640, y = (i * 53) % 480, vx = (id * 7) % 13 - 6 + 0.5, vy = (id * 11) % 9 - 4 + 0.25}
-end
-local function update()
-  for i = 1, N do
-    local m = movers[i]
-    m.x = m.x + m.vx
-    m.y = m.y + m.vy
-    if m.x < 0 then m.x = m.x + W elseif m.x >= W then m.x = m.x - W end
-    if m.y < 0 then m.y = m.y + H elseif m.y >= H then m.y = m.y - H end
-  end
-end
-local function run()
-  local canvas = love.graphics.newCanvas(W, H)
-  local clock = love.timer.getTime
-  local warm = 30
-  local tUpdate, tDraw, tPresent = 0, 0, 0
-  for frame = 1, warm + FRAMES do
-    love.event.pump()
-    for name in love.event.poll() do if name == "quit" then return 0 end end
-    local t0 = clock()
-    update()
-    local t1 = clock()
-    love.graphics.origin()
-    love.graphics.setCanvas(canvas)
-    love.graphics.clear(0.75, 0.75, 0.75, 1)
-    love.graphics.setCanvas()
-    love.graphics.clear(0, 0, 0, 1)
-    love.graphics.draw(canvas)
-    local t2 = clock()
-    love.graphics.present()
-    local t3 = clock()
-    if frame > warm then
-      tUpdate, tDraw, tPresent = tUpdate + (t1 - t0), tDraw + (t2 - t1), tPresent + (t3 - t2)
-    end
-  end
-  io.write(string.format("%.9f %.9f %.9f\n", tUpdate / FRAMES, tDraw / FRAMES, tPresent / FRAMES))
-  io.flush()
-  return 0
-end
--- The frames run in the first pass of the main loop, which then ends.
-function love.run()
-  return run
-end
-)";
-  return WriteFile(dir + "/conf.lua", conf) && WriteFile(dir + "/main.lua", main);
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Split {
-  double dispatch = 0, rest = 0, present = 0;
-  double Total() const { return dispatch + rest + present; }
+void SetEvent(int32_t object, int32_t type, int32_t number, const char* code) {
+  CEvent* event = Object_Get(object)->GetEventSlot(type, number);
+  event->SetText(code);
+  g_EventObject = object;
+  g_EventType = type;
+  g_EventNumber = number;
+  if (!event->Compile()) {
+    std::fprintf(stderr, "%s\n", g_LastError != nullptr ? g_LastError : "compile error");
+    std::exit(1);
+  }
+}
+
+int32_t g_Mover = 0, g_Block = 0;
+
+void InitWorld() {
+  g_UseVM = 1;
+  Variable_BuiltIn_Init();
+  Run_ClearPendingLists();
+  Variable_Init();
+  VM_Init();
+  Code_Constant_Init();
+  Code_Function_Free();
+  InitGameFunctions();
+  Code_Function_Add("count_event", F_Count, 0);
+  Run_InitGlobals();
+  Object_Init();
+  g_InstanceSpriteInfo = BenchSprites;
+  IO_Clear();
+  IO_ClearStepFlags();
+  Platform_ResetInput();
+  IO_PollPlatform();
+  IO_Init();
+  g_DrawEnabled = 0;
+
+  g_Mover = Object_Add();
+  Object_Get(g_Mover)->spriteIndex = 0;
+  g_Block = Object_Add();
+  Object_Get(g_Block)->spriteIndex = 1;
+  Object_Get(g_Block)->flags |= 1;  // solid
+  const std::string width = std::to_string(kRoomWidth), height = std::to_string(kRoomHeight);
+  const std::string bounce = "if (x < 0 || x > " + width + ") hspeed = -hspeed; if (y < 0 || y > " + height +
+                             ") vspeed = -vspeed;";
+  SetEvent(g_Mover, ev_step, 0, bounce.c_str());
+  SetEvent(g_Block, ev_step, 0, bounce.c_str());
+  SetEvent(g_Mover, ev_collision, g_Block, "count_event(); hspeed = -hspeed;");
+  SetEvent(g_Block, ev_collision, g_Block, "count_event(); vspeed = -vspeed;");
+  Object_BuildEventLists();
+}
+
+// A fresh room of movers and blocks at the same places every time.
+CRoom* MakeRoom() {
+  CRoom* room = new CRoom();
+  room->width = kRoomWidth;
+  room->height = kRoomHeight;
+  g_CurrentRoom = room;
+  g_LastInstanceId = 100000;
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> x(0.0f, kRoomWidth), y(0.0f, kRoomHeight), speed(0.5f, 3.0f),
+      direction(0.0f, 360.0f);
+  for (int32_t i = 0; i < kMovers + kBlocks; ++i) {
+    CInstance* instance = room->AddInstance(x(rng), y(rng), i < kMovers ? g_Mover : g_Block);
+    instance->SetDirection(direction(rng));
+    instance->SetSpeed(speed(rng));
+  }
+  return room;
+}
+
+struct Timing {
+  double step = 1e30;       // seconds per step, best run
+  double collision = 1e30;  // of which the collision phase
+  int64_t events = 0;
 };
 
-// Each part the smaller of its best and the run's.
-void KeepBest(Split* best, const Split& run, bool first) {
-  if (first) {
-    *best = run;
-    return;
-  }
-  best->dispatch = std::min(best->dispatch, run.dispatch);
-  best->rest = std::min(best->rest, run.rest);
-  best->present = std::min(best->present, run.present);
-}
-
-// Frames of the program: the whole step and the present timed apart, and
-// after each frame the step event phase alone on the same scene (the
-// dispatch); the rest of the step is the whole step without it.
-__attribute__((noinline)) Split RunOurs(int frames) {
-  const int warm = 30;
-  double step = 0, present = 0, dispatch = 0;
-  for (int frame = 0; frame < warm + frames; ++frame) {
-    Main_DrainXEvents(nullptr);
+Timing TimeSteps(int32_t repeat, int32_t steps) {
+  Timing best;
+  for (int32_t r = 0; r < repeat; ++r) {
+    CRoom* room = MakeRoom();
+    g_Events = 0;
+    double collision = 0.0;
     const double t0 = Now();
-    GR_D3D_Start_Frame();
-    Run_Step();
-    IO_DrawVirtualButtons();
-    const double t1 = Now();
-    GR_D3D_Finish_Frame(g_DrawEnabled != 0);
-    if (g_WindowDoubleBuffered) g_GL->SwapBuffers(g_XDisplay, g_XWindow);
-    const double t2 = Now();
-    Run_StepEvents(0);
-    const double t3 = Now();
-    if (frame >= warm) {
-      step += t1 - t0;
-      present += t2 - t1;
-      dispatch += t3 - t2;
+    for (int32_t s = 0; s < steps; ++s) {
+      Run_Step();
+      // The collision phase once more on the moved world, alone, for its
+      // share (its events then run twice as often as in a plain step).
+      const double c0 = Now();
+      Run_CollisionEvents();
+      Run_FlushPendingChanges();
+      collision += Now() - c0;
     }
+    const double total = Now() - t0 - collision;
+    best.step = std::min(best.step, total / steps);
+    best.collision = std::min(best.collision, collision / steps);
+    best.events = g_Events;
+    delete room;
+    g_CurrentRoom = nullptr;
   }
-  Split s;
-  s.dispatch = dispatch / frames;
-  s.rest = std::max(0.0, step / frames - s.dispatch);
-  s.present = present / frames;
-  return s;
+  return best;
 }
 
-// LÖVE's figures: its update as the dispatch, its canvas work as the rest,
-// and its present; negative when it cannot be run.
-bool RunLove(const std::string& dir, Split* out) {
-  const std::string command = "love '" + dir + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char line[256] = {};
-  bool ok = std::fgets(line, sizeof(line), pipe) != nullptr &&
-            std::sscanf(line, "%lf %lf %lf", &out->dispatch, &out->rest, &out->present) == 3;
-  ok = pclose(pipe) == 0 && ok;
-  return ok;
-}
-
-std::string ProgramFolder() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  std::string folder = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(".");
-  const size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+// The same workload for LÖVE, timed inside its update loop; negative when
+// LÖVE cannot be run.
+double TimeLove(int32_t steps) {
+  char folder[] = "/tmp/bench_step_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return -1;
+  const std::string dir = folder;
+  const std::string conf =
+      "function love.conf(t) t.window = false; t.modules.graphics = false; t.modules.window = false;"
+      " t.modules.audio = false; t.modules.sound = false end\n";
+  char main[4096];
+  std::snprintf(main, sizeof(main), R"(
+local W, H, MOVERS, BLOCKS, STEPS = %d, %d, %d, %d, %d
+local objs = {}
+local rng = love.math.newRandomGenerator(12345)
+for i = 1, MOVERS + BLOCKS do
+  local block = i > MOVERS
+  local d, s = rng:random() * 2 * math.pi, 0.5 + rng:random() * 2.5
+  objs[i] = {x = rng:random() * W, y = rng:random() * H, hs = math.cos(d) * s, vs = -math.sin(d) * s,
+             size = block and 24 or 8, solid = block, block = block}
+end
+local cell, events = 64, 0
+local function key(cx, cy) return cx * 100000 + cy end
+local function step()
+  for _, o in ipairs(objs) do
+    if o.x < 0 or o.x > W then o.hs = -o.hs end
+    if o.y < 0 or o.y > H then o.vs = -o.vs end
+  end
+  for _, o in ipairs(objs) do o.px, o.py = o.x, o.y; o.x, o.y = o.x + o.hs, o.y + o.vs end
+  local grid = {}
+  for i = MOVERS + 1, MOVERS + BLOCKS do
+    local o = objs[i]
+    for cx = math.floor(o.x / cell), math.floor((o.x + o.size) / cell) do
+      for cy = math.floor(o.y / cell), math.floor((o.y + o.size) / cell) do
+        local k = key(cx, cy); local l = grid[k]; if not l then l = {}; grid[k] = l end; l[#l + 1] = o
+      end
+    end
+  end
+  for _, p in ipairs(objs) do
+    local seen = {}
+    for cx = math.floor(p.x / cell), math.floor((p.x + p.size) / cell) do
+      for cy = math.floor(p.y / cell), math.floor((p.y + p.size) / cell) do
+        local l = grid[key(cx, cy)]
+        if l then for _, q in ipairs(l) do
+          if q ~= p and not seen[q] then
+            seen[q] = true
+            if p.x < q.x + q.size and q.x < p.x + p.size and p.y < q.y + q.size and q.y < p.y + p.size then
+              events = events + 1
+              p.x, p.y, q.x, q.y = p.px, p.py, q.px, q.py
+              if p.block then p.vs = -p.vs else p.hs = -p.hs end
+            end
+          end
+        end end
+      end
+    end
+  end
+end
+local t0 = love.timer.getTime()
+for i = 1, STEPS do step() end
+io.write(string.format("%%.9f %%d\n", (love.timer.getTime() - t0) / STEPS, events))
+love.event.quit()
+)",
+                kRoomWidth, kRoomHeight, kMovers, kBlocks, steps);
+  FILE* f = std::fopen((dir + "/conf.lua").c_str(), "w");
+  if (f == nullptr) return -1;
+  std::fputs(conf.c_str(), f);
+  std::fclose(f);
+  f = std::fopen((dir + "/main.lua").c_str(), "w");
+  if (f == nullptr) return -1;
+  std::fputs(main, f);
+  std::fclose(f);
+  FILE* pipe = popen(("love " + dir + " 2>/dev/null").c_str(), "r");
+  double t = -1;
+  if (pipe != nullptr) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof(line), pipe) != nullptr) t = std::atof(line);
+    pclose(pipe);
+  }
+  std::remove((dir + "/conf.lua").c_str());
+  std::remove((dir + "/main.lua").c_str());
+  rmdir(folder);
+  return t > 0 ? t : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 300, repeat = 3, instances = 10000;
-  bool reference = true;
+  int32_t repeat = 3, steps = 60;
+  bool walk = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--no-reference") {
-      reference = false;
-      continue;
-    }
-    if (i + 1 >= argc) break;
-    const int value = std::max(1, std::atoi(argv[++i]));
-    if (arg == "--frames") frames = value;
-    else if (arg == "--repeat") repeat = value;
-    else if (arg == "--instances") instances = value;
-  }
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::fprintf(stderr, "bench_step needs an X display (for example: xvfb-run -a -s \"-screen 0 1280x1024x24\" %s)\n",
-                 argv[0]);
-    return 1;
-  }
-  setenv("ALSOFT_DRIVERS", "null", 0);
-
-  // The game, built by the game builder into the assets folder beside this
-  // program, where the program's start looks for it.
-  char scratch[] = "/tmp/bench_step_XXXXXX";
-  if (mkdtemp(scratch) == nullptr) return 1;
-  const std::string dir = scratch, folder = ProgramFolder();
-  mkdir((folder + "/assets").c_str(), 0755);
-  const std::string pack = std::string(BRICKLOOM_BINARY_DIR) + "/brickpack '" + dir + "/game.json' '" + folder +
-                           "/assets/bench_step.unx' >/dev/null";
-  if (!WriteGame(dir, instances) || std::system(pack.c_str()) != 0) {
-    std::fprintf(stderr, "bench_step: the game could not be built (%s)\n", pack.c_str());
-    return 1;
-  }
-  mkdir((dir + "/love").c_str(), 0755);
-  const bool love = reference && WriteLove(dir + "/love", instances, frames);
-
-  // The program's own start, its output kept out of the figures.
-  std::fflush(stdout);
-  const int savedOut = dup(1);
-  FILE* sink = std::freopen("/dev/null", "w", stdout);
-  (void)sink;
-  char arg0[] = "bench_step", arg1[] = "-game", arg2[] = "bench_step.unx", arg3[] = "-noaudio";
-  char* args[] = {arg0, arg1, arg2, arg3, nullptr};
-  Brickloom_Enter(4, args);
-  const bool started = InitRunner() && StartRunner();
-
-  Split ours, theirs;
-  bool haveLove = false;
-  for (int r = 0; started && r < repeat; ++r) {
-    KeepBest(&ours, RunOurs(frames), r == 0);
-    Split run;
-    if (love && RunLove(dir + "/love", &run)) {
-      KeepBest(&theirs, run, !haveLove);
-      haveLove = true;
+    if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--steps" && i + 1 < argc) {
+      steps = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--walk") {
+      walk = true;
     }
   }
-  std::fflush(stdout);
-  dup2(savedOut, 1);
-  close(savedOut);
-  if (!started) {
-    std::fprintf(stderr, "bench_step: the game did not start\n");
-    return 1;
-  }
+  std::string console;
+  Console_SetCapture(&console);  // start-up words are not wanted here
+  InitWorld();
+  Console_SetCapture(nullptr);
 
-  std::printf("%d instances, mean per step over %d frames, best of %d runs (ms)\n", instances, frames, repeat);
-  std::printf("%-34s %10s %10s %10s\n", "part (love's counterpart)", "brickloom", "love 11.4", "ratio");
-  const char* names[] = {"event dispatch (update)", "rest of the step (canvas)", "present (present)",
-                         "whole step"};
-  const double mine[] = {ours.dispatch, ours.rest, ours.present, ours.Total()};
-  const double ref[] = {theirs.dispatch, theirs.rest, theirs.present, theirs.Total()};
-  for (int i = 0; i < 4; ++i) {
-    if (haveLove)
-      std::printf("%-34s %10.3f %10.3f %10.2f\n", names[i], mine[i] * 1e3, ref[i] * 1e3, ref[i] > 0 ? mine[i] / ref[i] : 0.0);
-    else
-      std::printf("%-34s %10.3f %10s %10s\n", names[i], mine[i] * 1e3, "-", "-");
+  std::printf("%d instances (%d solid), %d steps, best of %d\n", kMovers + kBlocks, kBlocks, steps, repeat);
+  std::printf("%-28s %14s %16s %12s\n", "", "ms per step", "collision (ms)", "events");
+  g_CollisionIndexEnabled = true;
+  const Timing indexed = TimeSteps(repeat, steps);
+  std::printf("%-28s %14.3f %16.3f %12lld\n", "step, collision index", indexed.step * 1e3, indexed.collision * 1e3,
+              static_cast<long long>(indexed.events));
+  if (walk) {
+    g_CollisionIndexEnabled = false;
+    const Timing walked = TimeSteps(1, std::min(steps, 5));
+    std::printf("%-28s %14.3f %16.3f %12s\n", "step, plain list walks", walked.step * 1e3, walked.collision * 1e3,
+                "-");
+    g_CollisionIndexEnabled = true;
   }
-  if (!haveLove && reference) std::printf("(love was not found: the reference is left out)\n");
-  std::fflush(stdout);
-  // The program's own shutdown is not needed for the figures.
-  std::_Exit(0);
+  const double love = TimeLove(steps);
+  if (love > 0) {
+    std::printf("%-28s %14.3f %16s %12s   ratio %.2f\n", "reference: LOVE update loop", love * 1e3, "-", "-",
+                indexed.step / love);
+  } else {
+    std::printf("reference: LOVE is not installed (Debian package love); no reference figure\n");
+  }
+  return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "Base/Console.h"
@@ -12,6 +13,7 @@
 #include "Extension/Extension_Services.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
@@ -184,6 +186,12 @@ void Brickloom_Enter(int argc, char** argv) {
 }
 
 int Brickloom_Main(int argc, char** argv) {
+  // Standard output into a pipe, a file or a launcher's log would otherwise
+  // be written in large blocks, and a game that is killed, hangs or crashes
+  // would lose its last lines, the ones that explain what happened.  One
+  // write per line costs a few microseconds; a step takes milliseconds.
+  // Standard error stays unbuffered, as the C library starts it.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   Brickloom_Enter(argc, argv);
   if (!InitRunner()) return 0;
   bool started = StartRunner();

@@ -11,9 +11,12 @@
 #include "Debug/Debug_Services.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Linux/BrickloomM.h"
 #include "Networking/Networking_Services.h"
@@ -34,7 +37,7 @@ void VM_ClearBreakpoints();
 void VM_Free();
 
 bool InitRunner() {
-  EmbeddedImage_SetTable(nullptr);
+  EmbeddedImage_SetTable(EmbeddedImage_BuiltInTable());
   Platform_Init();
   CRC32_InitTable();
   GR_Draw_Init();
@@ -163,6 +166,9 @@ void ShutdownRunner() {
   GR_Text_Free_Default_Font();
   Event_FreeLibraryCode();
   File_CloseAllBinary();
+  // An INI file the game left open keeps its changes.
+  Ini_CloseAtEnd();
+  Registry_Free();
   Sound_Shutdown();
   GR_D3D_End();
   Platform_Shutdown();

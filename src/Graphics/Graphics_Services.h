@@ -4,23 +4,10 @@
 
 #include <cstdint>
 
-// Texture table.
-int GR_Texture_Create_From_Data(const void* data, int size, int unused, bool keepFullSize);
-void GR_Texture_Free_All();
-void GR_Texture_Empty_Table();
-// Surfaces.
-void GR_Surface_Free_All();
-bool GR_Surface_Exists(int id);
-int GR_Surface_Get_Texture(int id);
-extern int32_t g_CurrentSurface;
 // Drawing helpers.
-void GR_Draw_Init();
-void GR_Draw_Clear(uint32_t colour);
 void GR_D3D_Init_Primitives();
-void GR_Text_Free_Default_Font();
 int GR_Transition_Get_Steps();
 void GR_Transition_Set_Steps(int steps);
-void EmbeddedImage_SetTable(const void* table);
 
 // Drawable resources.
 class CSprite;
@@ -29,23 +16,29 @@ bool Sprite_Exists(int index);
 CSprite* Sprite_Get(int index);
 const char* Sprite_GetName(int index);
 int Sprite_Find(const char* name);
+// What sprite fonts use of a sprite.  The glyph box of a frame is {left,
+// top, right, bottom}: for a sprite with page entries (xOffset, yOffset,
+// xOffset + targetWidth, yOffset + targetHeight) of the frame's entry, else
+// the frame's opaque-pixel box; all zero for a frame out of range.
+int Sprite_GetFrameCount(int sprite);
+int Sprite_GetWidth(int sprite);
+int Sprite_GetHeight(int sprite);
+void Sprite_GetFrameGlyphBox(int sprite, int frame, int32_t box[4]);
+// A frame drawn as the sprite's extended and general draws do (angle in
+// degrees; corner colours TL, TR, BR, BL).
+void Sprite_DrawFrameExt(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
+                         uint32_t colour, float alpha);
+void Sprite_DrawFrameGeneral(int sprite, int frame, float left, float top, float width, float height, float x,
+                             float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                             uint32_t c3, uint32_t c4, float alpha);
 bool Background_Exists(int index);
 CBackground* Background_Get(int index);
 int Background_Find(const char* name);
 int Font_Find(const char* name);
 
-// 2D drawing used by the engine itself.
-void GR_Draw_Rectangle_Color(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
-                             uint32_t c4, bool outline);
-void GR_Draw_Primitive_Begin(int kind, int texture);
-void GR_Draw_Vertex(float x, float y);
-void GR_Draw_Primitive_End();
-
-// Screen read-back and PNG writing.
-namespace Graphics {
-uint32_t* ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int width, int height);
-}
-bool write_png_file(const char* name, const uint32_t* pixels, int width, int height);
+// 2D drawing and text.
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_Text.h"
 
 // The debug form (none on this platform).
 void* DebugForm_Create();

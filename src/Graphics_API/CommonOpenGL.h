@@ -215,6 +215,20 @@ PresentRectangle ComputePresentRect(int W, int H, int cw, int ch, bool keepAspec
 void SetKeepAspect(bool keep);
 bool GetKeepAspect();
 
+// Pixel read-back and texture copy: 32-bit RGBA pixels, rows top to bottom,
+// in a new memory-manager block the caller frees; null when nothing could
+// be read.
+// The rectangle (x, y, w, h) of the current framebuffer, in room pixels,
+// cut at the limit size.
+uint32_t* ReadScreenPixels(int limitWidth, int limitHeight, int x, int y, int w, int h);
+// A rectangle of a render target, read through its framebuffer.
+uint32_t* ReadTexturePixels(GLTexture* texture, int x, int y, int w, int h);
+// A rectangle of any texture: from its pixels in memory while it has not
+// been uploaded, otherwise from GL.
+uint32_t* GetTextureImage(GLTexture* texture, int x, int y, int w, int h);
+// Draws the source rectangle (sx, sy, w, h) at (dx, dy) of a render target.
+void CopyTexture(GLTexture* destination, int dx, int dy, GLTexture* source, int sx, int sy, int w, int h);
+
 // Start-up, reset and shutdown.
 bool Init(void* window, int width, int height, int flags);
 void DetectVersion();

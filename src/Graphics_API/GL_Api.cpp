@@ -123,6 +123,8 @@ class CRealGL : public IGLApi {
   void ReadPixels(int x, int y, int w, int h, GLenum f, GLenum t, void* d) override {
     glReadPixels(x, y, w, h, f, t, d);
   }
+  void PixelStorei(GLenum p, GLint v) override { glPixelStorei(p, v); }
+  void Flush() override { glFlush(); }
   void Finish() override { glFinish(); }
 
   void* ChooseVisual(Display* d, int s, int* a) override { return glXChooseVisual(d, s, a); }
@@ -298,6 +300,12 @@ void CGLRecorder::TexCoordPointer(int s, GLenum t, int st, const void* p) {
 void CGLRecorder::NormalPointer(GLenum t, int st, const void* p) { Rec("NormalPointer", {double(t), double(st)}); }
 void CGLRecorder::DrawArrays(GLenum m, int f, int c) {
   lastDraw = arrays;
+  if (keepVertices && arrays.vertexPtr != nullptr && c > 0) {
+    // Vertex2D keeps its position at offset 12; the other formats start with it.
+    const auto* base = static_cast<const uint8_t*>(arrays.vertexPtr) - (arrays.stride == 24 ? 12 : 0);
+    base += size_t(f) * size_t(arrays.stride);
+    drawn.push_back({m, arrays.stride, std::vector<uint8_t>(base, base + size_t(c) * size_t(arrays.stride))});
+  }
   Rec("DrawArrays", {double(m), double(f), double(c)});
 }
 GLuint CGLRecorder::GenBuffer() {
@@ -320,9 +328,15 @@ void CGLRecorder::ClearColor(float r, float g, float b, float a) { Rec("ClearCol
 void CGLRecorder::ClearDepth(double d) { Rec("ClearDepth", {d}); }
 void CGLRecorder::Clear(GLbitfield m) { Rec("Clear", {double(m)}); }
 void CGLRecorder::ReadPixels(int x, int y, int w, int h, GLenum f, GLenum t, void* d) {
-  if (d && w > 0 && h > 0) memset(d, 0, size_t(w) * size_t(h) * 4);
+  if (d && w > 0 && h > 0) {
+    auto* out = static_cast<uint32_t*>(d);
+    for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++) out[size_t(j) * size_t(w) + size_t(i)] = pixelSource ? pixelSource(x + i, y + j) : 0;
+  }
   Rec("ReadPixels", {double(x), double(y), double(w), double(h)});
 }
+void CGLRecorder::PixelStorei(GLenum p, GLint v) { Rec("PixelStorei", {double(p), double(v)}); }
+void CGLRecorder::Flush() { Rec("Flush"); }
 void CGLRecorder::Finish() { Rec("Finish"); }
 void* CGLRecorder::ChooseVisual(Display*, int, int*) {
   Rec("ChooseVisual");

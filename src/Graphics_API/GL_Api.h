@@ -98,6 +98,8 @@ class IGLApi {
   virtual void ClearDepth(double depth) = 0;
   virtual void Clear(GLbitfield mask) = 0;
   virtual void ReadPixels(int x, int y, int w, int h, GLenum format, GLenum type, void* data) = 0;
+  virtual void PixelStorei(GLenum pname, GLint param) = 0;
+  virtual void Flush() = 0;
   virtual void Finish() = 0;
 
   // GLX.
@@ -139,6 +141,9 @@ class CGLRecorder : public IGLApi {
   bool haveProcs = true;
   bool framebufferComplete = true;
   GLuint nextName = 1;
+  // What ReadPixels reads: the RGBA word of framebuffer pixel (x, y), GL
+  // rows counted from y = 0; 0 everywhere when not set.
+  uint32_t (*pixelSource)(int x, int y) = nullptr;
   // What the most recent DrawArrays saw of the client arrays.
   struct Arrays {
     bool vertex = false, colour = false, texcoord = false, normal = false;
@@ -147,6 +152,15 @@ class CGLRecorder : public IGLApi {
     const void* colourPtr = nullptr;
     const void* texPtr = nullptr;
   } arrays, lastDraw;
+  // The vertices of every DrawArrays over client arrays, as raw bytes of
+  // the stride the arrays had (kept only while keepVertices is set).
+  struct Drawn {
+    GLenum mode = 0;
+    int stride = 0;
+    std::vector<uint8_t> bytes;
+  };
+  bool keepVertices = false;
+  std::vector<Drawn> drawn;
 
   void Reset() { calls.clear(); }
   // Number of recorded calls whose text starts with the given prefix.
@@ -208,6 +222,8 @@ class CGLRecorder : public IGLApi {
   void ClearDepth(double depth) override;
   void Clear(GLbitfield mask) override;
   void ReadPixels(int x, int y, int w, int h, GLenum format, GLenum type, void* data) override;
+  void PixelStorei(GLenum pname, GLint param) override;
+  void Flush() override;
   void Finish() override;
   void* ChooseVisual(Display* dpy, int screen, int* attribs) override;
   GLXContext CreateContext(Display* dpy, void* visualInfo, bool direct) override;

@@ -7,6 +7,8 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 
@@ -87,7 +89,7 @@ bool GR_D3D_Init(void* window, int width, int height, int flags) {
   height = std::min(height, int(Display_GetHeight()));
   GR_D3D_Set_Size(width, height);
   bool ok = Graphics::Init(window, width, height, flags);
-  GR_Texture_Empty_Table();
+  GR_Texture_Clear_Table();
   if (g_GraphicsReady) GR_D3D_Settings_Init();
   Graphics::Clear(0, 1.0f, 0, 7);
   if (g_GraphicsReady) {

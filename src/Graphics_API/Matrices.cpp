@@ -15,8 +15,12 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-Matrix4x4 s_Matrix[3];
-Matrix4x4 s_WorldView;
+// View, projection and world start as identities: the world matrix of 2D
+// drawing is the identity until game code transforms it.
+Matrix4x4 s_Matrix[3] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+Matrix4x4 s_WorldView = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 struct {
   float x = 0, y = 0, w = 640, h = 480, angle = 0;
 } s_View;

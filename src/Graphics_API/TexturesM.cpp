@@ -287,6 +287,8 @@ void GLTexture::ReadImageInfo() {
       format = rk == 1 ? 11 : 6;
       break;
     case IMG_PNG:
+      getTextureInfo(this);  // size and format from the header, or unchanged
+      return;
     case IMG_PVR:
       format = 6;
       break;

@@ -43,7 +43,7 @@ void MousePass(int32_t number, Test test) {
 }
 
 bool Under(CInstance* instance, int32_t x, int32_t y) {
-  return g_InstanceCollisionPoint(instance, static_cast<float>(x), static_cast<float>(y), true);
+  return instance->CollisionPoint(static_cast<float>(x), static_cast<float>(y), true);
 }
 
 bool HeldOrPressed(int button) { return IO_MouseButtonDown(button, 0) || IO_MouseButtonPressed(button, 0); }

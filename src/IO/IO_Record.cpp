@@ -103,6 +103,10 @@ void IO_DecodeFrame(const uint8_t frame[kInputFrameSize]) {
   r.U8(reserved, 8);
   g_MouseWindowX = r.S32();
   g_MouseWindowY = r.S32();
+  // The recorded position is device 0's: mouse_x, mouse_y and the mouse
+  // events over instances read it from there.
+  g_MouseDeviceX[0] = g_MouseWindowX;
+  g_MouseDeviceY[0] = g_MouseWindowY;
 }
 
 bool IO_ReadRecordFrame() {

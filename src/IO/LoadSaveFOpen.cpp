@@ -11,8 +11,8 @@
 
 namespace {
 
-// A position may lie past the end (reads there answer the end), but never
-// before the start, where reads would leave the data.
+// Seeks keep the position from going below the start; a position past the
+// end reads as the end.
 void SetClamped(LoadSaveFile* file, int64_t position)
 {
     if (position < 0)
@@ -20,6 +20,13 @@ void SetClamped(LoadSaveFile* file, int64_t position)
     if (position > INT32_MAX)
         position = INT32_MAX;
     file->position = static_cast<int32_t>(position);
+}
+
+// Whether a byte of the data lies at the position.  file_bin_seek may put it
+// anywhere, before the start too, and there nothing is read either.
+bool HasByte(const LoadSaveFile* file)
+{
+    return file != nullptr && file->position >= 0 && file->position < file->size;
 }
 
 bool IsSpace(uint8_t c)
@@ -50,6 +57,19 @@ LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
         file->data[1] == 0xBB && file->data[2] == 0xBF)
         file->position = 3;
     return file;
+}
+
+LoadSaveFile* LoadSave_FromBytes(const void* bytes, int32_t size)
+{
+    if (size < 0 || size == INT32_MAX)
+        size = 0;
+    // Zero-filled with one byte to spare, like a block read from a file.
+    auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(size + 1, __FILE__, __LINE__, true));
+    if (data == nullptr)
+        return nullptr;
+    if (size > 0)
+        std::memcpy(data, bytes, size_t(size));
+    return new LoadSaveFile{data, size, 0};
 }
 
 void LoadSave_fclose(LoadSaveFile* file)
@@ -88,6 +108,8 @@ bool LoadSave_feol(const LoadSaveFile* file)
 {
     if (LoadSave_feof(file))
         return true;
+    if (!HasByte(file))
+        return false;
     uint8_t c = file->data[file->position];
     return c == '\r' || c == '\n';
 }
@@ -98,7 +120,7 @@ int LoadSave_fgetc(LoadSaveFile* file)
         return 255;
     // The position moves on by one even at the end, so that reading past
     // the end shows in the position as it does in the number of calls.
-    int c = file->position >= 0 && file->position < file->size ? file->data[file->position] : 255;
+    int c = HasByte(file) ? file->data[file->position] : 255;
     if (file->position < INT32_MAX)
         ++file->position;
     return c;
@@ -106,7 +128,7 @@ int LoadSave_fgetc(LoadSaveFile* file)
 
 int LoadSave_ReadReal(LoadSaveFile* file, double* out)
 {
-    if (file == nullptr)
+    if (file == nullptr || file->position < 0)
         return 0;
     while (file->position < file->size && IsSpace(file->data[file->position]))
         ++file->position;
@@ -131,7 +153,7 @@ int LoadSave_ReadReal(LoadSaveFile* file, double* out)
 
 int32_t LoadSave_fread(void* destination, int64_t size, int64_t count, LoadSaveFile* file)
 {
-    if (destination == nullptr || file == nullptr || size <= 0 || count <= 0)
+    if (destination == nullptr || !HasByte(file) || size <= 0 || count <= 0)
         return 0;
     int64_t remaining = int64_t(file->size) - file->position;
     if (remaining <= 0)

@@ -1,8 +1,9 @@
 // A whole file held in memory and read like a C stream. The text and binary
 // file built-ins and the loading of saved games read through it.
 //
-// The position never goes below 0 (seeks there stop at 0); it may pass the
-// end, where every read answers the end.
+// LoadSave_fseek never takes the position below 0 (it stops there) but lets
+// it pass the end, where every read answers the end.  A position set before
+// the start by hand (file_bin_seek keeps any value) reads nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct LoadSaveFile
 // neither has it. With 't' in the mode a leading UTF-8 byte order mark is
 // skipped.
 LoadSaveFile* LoadSave_fopen(const char* name, const char* mode);
+// The same reader over a copy of bytes held in memory (a text opened as a
+// file); null only when no memory is left.
+LoadSaveFile* LoadSave_FromBytes(const void* bytes, int32_t size);
 void LoadSave_fclose(LoadSaveFile* file);
 int32_t LoadSave_ftell(const LoadSaveFile* file);
 // whence 0: offset, 1: position + offset, 2: size - offset; answers the

@@ -21,6 +21,18 @@ void Platform_ResetInput() {
   PlatformInput.firstPoll = true;
 }
 
+void Platform_ForgetKeysAndButtons() {
+  PlatformInputState& p = PlatformInput;
+  p.currentKey = 0;
+  p.currentButton = 0;
+  memset(p.held, 0, sizeof p.held);
+  memset(p.pressed, 0, sizeof p.pressed);
+  memset(p.released, 0, sizeof p.released);
+  memset(p.buttonHeld, 0, sizeof p.buttonHeld);
+  memset(p.buttonPressed, 0, sizeof p.buttonPressed);
+  memset(p.buttonReleased, 0, sizeof p.buttonReleased);
+}
+
 int KeySymToVirtualKey(unsigned long k, int typedByte) {
   switch (k) {
     case 0x0020: return 32;
@@ -82,8 +94,9 @@ void Platform_KeyUp(unsigned long keysym, int, int typedByte) {
   int k = IO_MapKey(KeySymToVirtualKey(keysym, typedByte));
   if (k < 0 || k > 255) return;
   if (PlatformInput.currentKey == k) PlatformInput.currentKey = 0;
+  // A press since the last poll stays reported: a quick tap between two
+  // polls reaches the game as a press and a release in the same step.
   PlatformInput.held[k] = 0;
-  PlatformInput.pressed[k] = 0;
   PlatformInput.released[k] = 1;
 }
 
@@ -115,8 +128,8 @@ void Platform_MouseDown(int button, int, int) {
 void Platform_MouseUp(int button, int, int) {
   if (button < 1 || button > 3) return;
   PlatformInput.currentButton = 0;
+  // As for keys, a click between two polls keeps its press.
   PlatformInput.buttonHeld[button] = 0;
-  PlatformInput.buttonPressed[button] = 0;
   PlatformInput.buttonReleased[button] = 1;
 }
 

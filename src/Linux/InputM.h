@@ -29,3 +29,8 @@ void Platform_SetMousePosition(int x, int y);
 void IO_PollPlatform();
 // Back to the start state (start-up, tests).
 void Platform_ResetInput();
+// Forgets every key and button held, pressed or released since the last
+// poll, keeping the pointer.  A modal dialog takes the keyboard and mouse, so
+// releases during it never reach the game window; without this a key held
+// when the box opened would stay held, and its next press would not count.
+void Platform_ForgetKeysAndButtons();

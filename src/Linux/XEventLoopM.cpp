@@ -7,10 +7,10 @@
 
 #include "Base/Console.h"
 #include "Code/Code_Error.h"
-#include "Debug/Debug_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/BrickloomM.h"
+#include "Linux/DialogWindowM.h"
 #include "Linux/InputM.h"
 
 namespace {
@@ -155,7 +155,7 @@ void Main_DrainXEvents(void (*frameTick)()) {
 
 void Main_LoopPass(void (*frameTick)()) {
   Main_DrainXEvents(frameTick);
-  if (g_DialogWindow && g_DialogWindow->shown) g_DialogWindow->Update();
+  if (g_DialogWindow && g_DialogWindow->visible) g_DialogWindow->Update();
   // Without a window manager a fullscreen request is never answered.
   Window_PollFullscreenTimeout();
   if (frameTick) frameTick();
@@ -166,7 +166,7 @@ void Main_RunLoop(void (*frameTick)()) {
   while (g_Running) Main_LoopPass(frameTick);
 }
 
-void RunModalDialogLoop() {
+static void ModalDialogPasses() {
   for (;;) {
     if (!g_Running || g_FatalErrorPending || !g_DialogWindow) return;
     while (s_Events->Pending() > 0) {
@@ -183,9 +183,14 @@ void RunModalDialogLoop() {
         g_Running = 0;
       }
     }
-    bool last = !g_DialogWindow->shown;
+    bool last = !g_DialogWindow->visible;
     if (!last) g_DialogWindow->Update();
     SwapGameWindow();
     if (last) return;
   }
+}
+
+void RunModalDialogLoop() {
+  ModalDialogPasses();
+  Platform_ForgetKeysAndButtons();
 }

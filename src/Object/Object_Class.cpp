@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Runner/Runner_GameImage.h"
 
@@ -238,6 +239,7 @@ bool CObject::HasAncestor(int32_t ancestor) const {
 
 void CObject::AddInstance(CInstance* instance) {
   instances.Append(instance);
+  Collision_NoteObjectJoined(this, instance);
   CObject* object = this;
   for (int32_t steps = 0; object != nullptr && steps <= g_ObjectCount; ++steps) {
     object->descendantInstances.Append(instance);
@@ -247,6 +249,7 @@ void CObject::AddInstance(CInstance* instance) {
 
 void CObject::RemoveInstance(CInstance* instance) {
   instances.Remove(instance);
+  Collision_NoteObjectLeft(this, instance);
   CObject* object = this;
   for (int32_t steps = 0; object != nullptr && steps <= g_ObjectCount; ++steps) {
     object->descendantInstances.Remove(instance);

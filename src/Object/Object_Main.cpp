@@ -12,6 +12,7 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Runner/Runner_GameImage.h"
 
@@ -119,6 +120,7 @@ bool Object_Delete(int32_t index) {
   g_ObjectHash.ForEach([object](CObject* o) {
     if (o->parent == object) o->parent = nullptr;
   });
+  Collision_NoteParentsChanged();
   delete object;
   return true;
 }
@@ -141,6 +143,7 @@ void Object_ResolveParents() {
       if (parent != nullptr) object->parent = parent;
     }
   });
+  Collision_NoteParentsChanged();
 }
 
 bool Object_Load(uint32_t body, uint32_t size, const GameImage& image) {

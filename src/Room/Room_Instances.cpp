@@ -3,6 +3,7 @@
 #include "Object/Object_Class.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Runner/Runner_Services.h"
 
@@ -46,6 +47,7 @@ void CRoom::InsertByDepth(CInstance* instance) {
   }
   instance->i_listdepth = d;
   ++activeCount;
+  Collision_NoteJoined(this, instance);
 }
 
 void CRoom::UnlinkActive(CInstance* instance) {
@@ -55,6 +57,7 @@ void CRoom::UnlinkActive(CInstance* instance) {
   if (instance->i_next != nullptr) instance->i_next->i_prev = instance->i_prev; else activeTail = instance->i_prev;
   instance->i_next = instance->i_prev = nullptr;
   --activeCount;
+  Collision_NoteLeft(this, instance);
 }
 
 void CRoom::AppendInactive(CInstance* instance) {

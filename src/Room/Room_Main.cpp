@@ -97,6 +97,18 @@ bool Room_LoadOrder(const int32_t* order, int32_t count) {
   return true;
 }
 
+bool Room_CheckOrder() {
+  // The first entry is the room the game starts in, and room_goto_next and
+  // room_goto_previous go to the others: each must have a definition.
+  for (int32_t room : g_RoomOrder) {
+    if (!Room_Exists(room)) {
+      Loader_Error("the room order names room %d, which the game does not define", room);
+      return false;
+    }
+  }
+  return true;
+}
+
 void Room_SetLastInstanceId(int32_t id) { g_LastInstanceId = id; }
 void Room_SetLastTileId(int32_t id) { g_LastTileId = id; }
 int32_t Room_GetLastInstanceId() { return g_LastInstanceId; }

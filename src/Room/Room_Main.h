@@ -25,6 +25,9 @@ extern int32_t g_LastTileId;
 void Room_Init();
 bool Room_Load(uint32_t body, uint32_t size, const GameImage& image);
 bool Room_LoadOrder(const int32_t* order, int32_t count);
+// After the chunk pass: false, with a "Bad game data" line, when the room
+// order names a room that the ROOM chunk does not define.
+bool Room_CheckOrder();
 void Room_SetLastInstanceId(int32_t id);
 void Room_SetLastTileId(int32_t id);
 int32_t Room_GetLastInstanceId();

@@ -14,6 +14,7 @@
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_CollisionIndex.h"
 #include "Support/Support_Buffer.h"
 #include "Variable/Variable_Class.h"
 
@@ -58,6 +59,7 @@ CInstance::~CInstance() {
     delete i_physicsobject;
   }
   delete i_variables;
+  Collision_Forget(this);
   // Nothing pending may keep pointing at a deleted instance.
   g_ObjectChangeList.Forget(this);
   g_DepthChangeList.Forget(this);
@@ -87,7 +89,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists) {
   i_visible = object->IsVisible();
   i_persistent = object->IsPersistent();
   ResetFrame();
-  i_bboxdirty = 1;
+  MarkMoved();
 }
 
 void CInstance::ChangeObjectDeferred(int32_t objectIndex) {
@@ -104,7 +106,7 @@ void CInstance::ChangeObjectDeferred(int32_t objectIndex) {
   i_visible = object->IsVisible();
   i_persistent = object->IsPersistent();
   ResetFrame();
-  i_bboxdirty = 1;
+  MarkMoved();
   g_DepthChangeList.AddOnce(this);
 }
 
@@ -157,36 +159,46 @@ void CInstance::ComputeBoundingBox() {
   i_bboxdirty = 0;
 }
 
+void CInstance::MarkMoved() {
+  i_bboxdirty = 1;
+  Collision_NoteMoved(this);
+}
+
 void CInstance::SetPosition(float x, float y) {
-  if (x != i_x || y != i_y) i_bboxdirty = 1;
+  const bool moved = x != i_x || y != i_y;
   i_x = x;
   i_y = y;
+  if (moved) MarkMoved();
 }
 
 void CInstance::SetSprite(int32_t sprite) {
   i_spriteindex = sprite;
   ResetFrame();
-  i_bboxdirty = 1;
+  MarkMoved();
 }
 
 void CInstance::SetMask(int32_t mask) {
-  if (mask != i_maskindex) i_bboxdirty = 1;
+  const bool changed = mask != i_maskindex;
   i_maskindex = mask;
+  if (changed) MarkMoved();
 }
 
 void CInstance::SetImageXScale(float v) {
-  if (v != i_imagescalex) i_bboxdirty = 1;
+  const bool changed = v != i_imagescalex;
   i_imagescalex = v;
+  if (changed) MarkMoved();
 }
 
 void CInstance::SetImageYScale(float v) {
-  if (v != i_imagescaley) i_bboxdirty = 1;
+  const bool changed = v != i_imagescaley;
   i_imagescaley = v;
+  if (changed) MarkMoved();
 }
 
 void CInstance::SetImageAngle(float v) {
-  if (v != i_imageangle) i_bboxdirty = 1;
+  const bool changed = v != i_imageangle;
   i_imageangle = v;
+  if (changed) MarkMoved();
 }
 
 int32_t CInstance::GetImageNumber() const { return SpriteFrames(i_spriteindex); }
@@ -315,6 +327,7 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
   i_timelineloop = source->i_timelineloop;
   i_creationcode = source->i_creationcode;
   i_carried = 0;
+  Collision_NoteMoved(this);
 }
 
 // --- Saved-game record -------------------------------------------------------------
@@ -423,5 +436,5 @@ void CInstance::Load(IBuffer* b) {
   i_timelinerunning = GetS32(b) != 0;
   i_timelineloop = GetS32(b) != 0;
   i_variables->Load(b);
-  i_bboxdirty = 1;
+  MarkMoved();
 }

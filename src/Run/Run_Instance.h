@@ -76,6 +76,23 @@ class CInstance {
   void SetPathPositionPrevious(float v);
   void SetPathSpeed(float v);
 
+  // Path following: start (or end, with a negative path) and one step along
+  // the path; StepPath answers true when the path's end was passed with a
+  // non-zero path speed.
+  void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+  bool StepPath();
+
+  // Collision tests: the bounding box first, then the collision sprite's
+  // masks when precision is asked for and the sprite is precise.
+  bool CollisionPoint(float x, float y, bool precise);
+  bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+  bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+  bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+  bool CollidesWith(CInstance* other, bool precise);
+  // The sprite whose box and masks are used for collisions: the mask when
+  // it is 0 or more, else the sprite.
+  int32_t CollisionSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }
+
   void Save(IBuffer* buffer);
   void Load(IBuffer* buffer);
 
@@ -134,6 +151,24 @@ class CInstance {
   CInstance* i_prev = nullptr;
   float i_depth = 0.0f;
   float i_listdepth = 0.0f;
+
+  // Bookkeeping of the collision index and of the list orders it answers
+  // in (Run_CollisionIndex.h); not game state.
+  struct IndexState {
+    int32_t cells[4] = {0, 0, 0, 0};  // cell range the instance is filed under
+    uint8_t placement = 0;            // 0 not in the index, 1 in cells, 2 oversize, 3 waiting
+    uint8_t moved = 0;                // in the index's list of moved instances
+    int32_t movedSlot = -1;
+    int32_t oversizeSlot = -1;
+    uint32_t chainEpoch = 0;      // parent-chain epoch when the object lists were joined
+    uint64_t listSeq = 0;         // order of insertion into the room list
+    uint64_t objectSeq = 0;       // order of joining the object lists
+    CObject* listObject = nullptr;  // object whose own list holds the instance
+  } i_index;
+
+  // Marks the box for recomputation and tells the collision index that the
+  // instance's shape or place changed.
+  void MarkMoved();
 
  private:
   void ResetFrame();

@@ -10,12 +10,6 @@
 
 namespace {
 
-bool BoxCoversPoint(CInstance* instance, float x, float y, bool) {
-  if (instance->i_bboxdirty) instance->ComputeBoundingBox();
-  return x >= instance->i_bbox[BBOX_LEFT] && x < instance->i_bbox[BBOX_RIGHT] + 1 &&
-         y >= instance->i_bbox[BBOX_TOP] && y < instance->i_bbox[BBOX_BOTTOM] + 1;
-}
-
 bool Live(const CInstance* instance) { return !instance->i_marked && !instance->i_deactivated; }
 
 void ChangeWithEvents(CInstance* self, int32_t object, bool perform) {
@@ -29,8 +23,6 @@ void ChangeWithEvents(CInstance* self, int32_t object, bool perform) {
 }
 
 }  // namespace
-
-bool (*g_InstanceCollisionPoint)(CInstance* instance, float x, float y, bool precise) = BoxCoversPoint;
 
 CInstance* Command_InstanceCreate(int32_t object, float x, float y) {
   if (!Object_Exists(object)) {
@@ -95,7 +87,7 @@ void Command_PositionDestroy(float x, float y) {
   if (g_CurrentRoom == nullptr) return;
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
-    if (!instance->i_destroyfired && g_InstanceCollisionPoint(instance, x, y, true)) {
+    if (!instance->i_destroyfired && instance->CollisionPoint(x, y, true)) {
       instance->i_destroyfired = 1;
       PerformInstanceEvent(instance, instance, ev_destroy, 0);
       instance->i_marked = 1;
@@ -112,7 +104,7 @@ void Command_PositionChange(float x, float y, int32_t object, bool perform) {
   if (g_CurrentRoom == nullptr) return;
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
-    if (instance->i_objindex != object && g_InstanceCollisionPoint(instance, x, y, true))
+    if (instance->i_objindex != object && instance->CollisionPoint(x, y, true))
       ChangeWithEvents(instance, object, perform);
     instance = next;
   }

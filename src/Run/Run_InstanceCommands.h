@@ -14,8 +14,3 @@ void Command_InstanceSprite(CInstance* self, int32_t sprite);
 int32_t Command_InstanceNumber(int32_t value);
 void Command_PositionDestroy(float x, float y);
 void Command_PositionChange(float x, float y, int32_t object, bool perform);
-
-// Whether the instance's mask covers the point (precise test).  The
-// collision tests install the full test; until then the bounding box
-// answers.
-extern bool (*g_InstanceCollisionPoint)(CInstance* instance, float x, float y, bool precise);

@@ -19,6 +19,7 @@
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Async.h"
+#include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
@@ -31,20 +32,10 @@ bool Run_InstanceHasShape(const CInstance* instance) {
   return g_InstanceSpriteInfo(instance->i_spriteindex, &info) || g_InstanceSpriteInfo(instance->i_maskindex, &info);
 }
 
-bool Run_BoundingBoxesOverlap(CInstance* a, CInstance* b, bool) {
-  if (a == b || !Run_InstanceHasShape(a) || !Run_InstanceHasShape(b)) return false;
-  if (a->i_bboxdirty) a->ComputeBoundingBox();
-  if (b->i_bboxdirty) b->ComputeBoundingBox();
-  return !(a->i_bbox[BBOX_LEFT] > b->i_bbox[BBOX_RIGHT] || b->i_bbox[BBOX_LEFT] > a->i_bbox[BBOX_RIGHT] ||
-           a->i_bbox[BBOX_TOP] > b->i_bbox[BBOX_BOTTOM] || b->i_bbox[BBOX_TOP] > a->i_bbox[BBOX_BOTTOM]);
+bool Run_InstanceCanCollide(const CInstance* instance) {
+  InstanceSpriteInfo info;
+  return g_InstanceSpriteInfo(instance->CollisionSprite(), &info) && info.frames > 0;
 }
-
-namespace {
-bool NoPathStep(CInstance*) { return false; }
-}  // namespace
-
-bool (*g_InstanceCollidesWith)(CInstance* a, CInstance* b, bool precise) = Run_BoundingBoxesOverlap;
-bool (*g_InstanceStepPath)(CInstance* instance) = NoPathStep;
 
 bool Run_InstanceQualifies(const CInstance* instance, uint64_t before) {
   return !instance->i_marked && !instance->i_deactivated && instance->i_createstamp <= before;
@@ -216,33 +207,38 @@ void Run_CollisionEvents() {
     for (InstanceListNode* pn = first->instances.head; pn != nullptr;) {
       InstanceListNode* pnext = pn->next;
       CInstance* p = pn->instance;
-      for (InstanceListNode* qn = second->instances.head; qn != nullptr;) {
-        InstanceListNode* qnext = qn->next;
-        CInstance* q = qn->instance;
-        // An instance destroyed by an earlier event of this pass collides
-        // with nothing more.
-        if (p != q && Run_InstanceQualifies(p, before) && Run_InstanceQualifies(q, before) &&
-            g_InstanceCollidesWith(p, q, true)) {
-          const bool solid = p->i_solid || q->i_solid;
-          if (solid) {
+      // Destroyed, deactivated or made during this pass, or without a
+      // collision sprite: p meets nothing, and no event of its own can
+      // change that.  p is judged once: deactivated by one of its events,
+      // it still meets the rest of the pass (it leaves the active list
+      // after the phase), while destroyed it meets nothing more.
+      if (!Run_InstanceQualifies(p, before) || !Run_InstanceCanCollide(p)) {
+        pn = pnext;
+        continue;
+      }
+      // One instance q of the second object, met in its own list's order.
+      auto collide = [&](CInstance* q) {
+        if (p == q || !Run_InstanceQualifies(q, before) || !p->CollidesWith(q, true)) return false;
+        const bool solid = p->i_solid || q->i_solid;
+        if (solid) {
+          Back(p);
+          Back(q);
+        }
+        PerformInstanceEvent(p, q, ev_collision, q->i_objindex);
+        PerformInstanceEvent(q, p, ev_collision, p->i_objindex);
+        if (solid) {
+          p->StepPath();
+          q->StepPath();
+          p->SetPosition(p->i_x + p->i_hspeed, p->i_y + p->i_vspeed);
+          q->SetPosition(q->i_x + q->i_hspeed, q->i_y + q->i_vspeed);
+          if (p->CollidesWith(q, true)) {
             Back(p);
             Back(q);
           }
-          PerformInstanceEvent(p, q, ev_collision, q->i_objindex);
-          PerformInstanceEvent(q, p, ev_collision, p->i_objindex);
-          if (solid) {
-            g_InstanceStepPath(p);
-            g_InstanceStepPath(q);
-            p->SetPosition(p->i_x + p->i_hspeed, p->i_y + p->i_vspeed);
-            q->SetPosition(q->i_x + q->i_hspeed, q->i_y + q->i_vspeed);
-            if (g_InstanceCollidesWith(p, q, true)) {
-              Back(p);
-              Back(q);
-            }
-          }
         }
-        qn = qnext;
-      }
+        return true;
+      };
+      Collision_VisitOwnCandidates(second, p, collide);
       pn = pnext;
     }
   }
@@ -264,7 +260,7 @@ bool Run_MoveInstances(bool anyOnPath) {
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
     instance->ApplyFrictionGravity();
-    if (g_InstanceStepPath(instance) && instance->i_createstamp <= before)
+    if (instance->StepPath() && instance->i_createstamp <= before)
       PerformInstanceEvent(instance, instance, ev_other, 8);
     instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
     instance = next;

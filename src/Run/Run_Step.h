@@ -35,12 +35,9 @@ bool Run_InstanceQualifies(const CInstance* instance, uint64_t before);
 // bumps the stamp.
 void Run_PerformListedEvent(int32_t type, int32_t number, uint64_t before);
 
-// What the phases need of the collision and path code.  Defaults: two
-// instances collide when both have a shape and their bounding boxes
-// overlap; an instance has no path to advance (false: the path did not end).
-extern bool (*g_InstanceCollidesWith)(CInstance* a, CInstance* b, bool precise);
-extern bool (*g_InstanceStepPath)(CInstance* instance);
-bool Run_BoundingBoxesOverlap(CInstance* a, CInstance* b, bool precise);
 // Whether the instance's sprite or mask is a sprite (its bounding box means
 // something).
 bool Run_InstanceHasShape(const CInstance* instance);
+// Whether the instance's collision sprite exists and has frames (it can
+// collide with other instances).
+bool Run_InstanceCanCollide(const CInstance* instance);

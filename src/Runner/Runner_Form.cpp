@@ -1,6 +1,7 @@
 #include "Runner/Runner_Form.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,9 +16,11 @@
 #include "Function/Function_Services.h"
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
+#include "Networking/Http_Client.h"
 #include "Option/Option_Main.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
@@ -93,6 +96,21 @@ void ReadLinuxOptions(IniFile* ini) {
     }
   }
   if (ini->ReadString("Linux", "Trace", nullptr) != nullptr) g_TraceEnabled = IniFlag(ini, "Trace", false);
+  // Limits of the HTTP client: the largest response in bytes and the time
+  // allowed to connect and for a whole transfer, in milliseconds.
+  auto limit = [ini](const char* key, int64_t* value) {
+    const char* text = ini->ReadString("Linux", key, nullptr);
+    if (text != nullptr && std::strtoll(text, nullptr, 10) > 0) *value = std::strtoll(text, nullptr, 10);
+  };
+  int64_t bytes = g_HttpSettings.maxResponseBytes;
+  int64_t connect = g_HttpSettings.connectTimeoutMs;
+  int64_t transfer = g_HttpSettings.timeoutMs;
+  limit("HttpMaxResponseBytes", &bytes);
+  limit("HttpConnectTimeout", &connect);
+  limit("HttpTimeout", &transfer);
+  g_HttpSettings.maxResponseBytes = bytes;
+  g_HttpSettings.connectTimeoutMs = static_cast<int32_t>(connect < INT32_MAX ? connect : INT32_MAX);
+  g_HttpSettings.timeoutMs = static_cast<int32_t>(transfer < INT32_MAX ? transfer : INT32_MAX);
 }
 
 int RunnerLoadGame() {
@@ -164,7 +182,9 @@ int RunnerLoadGame() {
 
 bool LoadGameData() {
   g_DebugConsole->Output("LoadGameData()\n");
-  return ProcessGameChunks(g_GameImage);
+  // The room order comes with the header, the rooms with a later chunk:
+  // only once every chunk is read can the order be checked against them.
+  return ProcessGameChunks(g_GameImage) && Room_CheckOrder();
 }
 
 bool Runner_InitGraphics() {

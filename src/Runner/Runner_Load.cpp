@@ -14,6 +14,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Texture.h"
 #include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
@@ -46,8 +47,6 @@ int32_t g_CodeCount = 0;
 VMStringPool* g_StringTable = nullptr;
 int32_t g_StringCount = 0;
 
-std::vector<uint32_t> g_TPageEntries;
-std::vector<int16_t> g_TPageTextures;
 std::vector<int32_t> g_TextureIds;
 
 std::vector<uint32_t> g_DebugLineTable;
@@ -68,10 +67,6 @@ std::vector<CodeRange> g_CodeRanges;
 // One flag per word of the image: the operand word was bound already.  A
 // chain that comes back to a bound operand loops or crosses another chain.
 std::vector<uint8_t> g_BoundOperands;
-
-// The size of a TPAG record as far as the loader reads it: the int16
-// texture index at offset 20.
-constexpr uint32_t kTPageTextureField = 20;
 
 const char* TagText(uint32_t tag, char buffer[5]) {
   GameChunkTagText(tag, buffer);
@@ -310,8 +305,7 @@ void Loader_Reset() {
   delete g_StringTable;
   g_StringTable = nullptr;
   g_StringCount = 0;
-  g_TPageEntries.clear();
-  g_TPageTextures.clear();
+  TPage_Clear();
   g_TextureIds.clear();
   g_DebugLineTable.clear();
   g_DebugSourceTable.clear();
@@ -452,14 +446,7 @@ bool TXTR_Load(uint32_t body, uint32_t size, const GameImage& image) {
     uint32_t available = std::min<uint32_t>(size, image.Size() - data);
     g_TextureIds[i] = GR_Texture_Create_From_Data(image.Data() + data, static_cast<int>(available), 0, (flags & 1) != 0);
   }
-  for (size_t e = 0; e < g_TPageTextures.size(); e++) {
-    int16_t index = g_TPageTextures[e];
-    if (index >= 0 && static_cast<size_t>(index) < g_TextureIds.size()) {
-      g_TPageTextures[e] = static_cast<int16_t>(g_TextureIds[static_cast<size_t>(index)]);
-    } else {
-      g_DebugConsole->Output("what!!!!\n");
-    }
-  }
+  TPage_SetTextures(g_TextureIds.data(), static_cast<int>(g_TextureIds.size()));
   return true;
 }
 
@@ -539,6 +526,21 @@ bool ProcessGameChunks(GameImage& image) {
 
   bool result = true;
   std::vector<uint32_t> list;
+  // Sprite, background and font records name their texture page entries by
+  // file offset, so the page entries are read before any other chunk,
+  // wherever TPAG lies in the file.
+  bool pagesRead = false;
+  TPage_Clear();
+  for (const GameChunk& chunk : chunks) {
+    if (chunk.tag != GameChunkTag("TPAG") || chunk.size == 0 || pagesRead) continue;
+    pagesRead = image.OffsetList(chunk.body, chunk.body + chunk.size, &list) &&
+                TPage_Load(image, list.data(), static_cast<int>(list.size()));
+    if (!pagesRead) {
+      Loader_Error("the TPAG chunk is malformed");
+      result = false;
+    }
+    pagesRead = true;
+  }
   for (const GameChunk& chunk : chunks) {
     char tag[5];
     TagText(chunk.tag, tag);
@@ -569,8 +571,7 @@ bool ProcessGameChunks(GameImage& image) {
     } else if (t == GameChunkTag("SOND")) {
       ok = listed(g_UseNewAudio ? Audio_Load : Sound_Init);
     } else if (t == GameChunkTag("AUDO")) {
-      ok = listed(g_UseNewAudio ? +[](uint32_t b, uint32_t, const GameImage& i) { return Audio_WAVs(b, i); }
-                                : +[](uint32_t b, uint32_t, const GameImage& i) { return Wave_Init(b, i); });
+      ok = listed(g_UseNewAudio ? Audio_WAVs : Wave_Init);
     } else if (t == GameChunkTag("SPRT")) {
       ok = listed(Sprite_Load);
     } else if (t == GameChunkTag("BGND")) {
@@ -591,16 +592,9 @@ bool ProcessGameChunks(GameImage& image) {
       ok = image.OffsetList(body, body + size, &list);
       if (!ok) Loader_Error("the offset list of chunk %s is malformed", tag);
     } else if (t == GameChunkTag("TPAG")) {
+      // Read before the pass (above).
       ok = image.OffsetList(body, body + size, &list);
-      g_TPageEntries.clear();
-      g_TPageTextures.clear();
-      for (size_t i = 0; ok && i < list.size(); i++) {
-        int16_t texture = -1;
-        if (list[i] != 0 && !image.ReadI16(list[i] + kTPageTextureField, &texture)) ok = false;
-        g_TPageEntries.push_back(list[i]);
-        g_TPageTextures.push_back(texture);
-      }
-      if (!ok) Loader_Error("the TPAG chunk is malformed");
+      if (!ok) Loader_Error("the offset list of chunk %s is malformed", tag);
     } else if (t == GameChunkTag("CODE")) {
       ok = Code_PatchStrings(image);
     } else if (t == GameChunkTag("FUNC")) {

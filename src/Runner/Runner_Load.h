@@ -48,10 +48,8 @@ extern int32_t g_CodeCount;
 extern VMStringPool* g_StringTable;
 extern int32_t g_StringCount;
 
-// Texture pages: the file offsets of the TPAG records and, per record, its
-// texture index, which TXTR turns into a texture id.
-extern std::vector<uint32_t> g_TPageEntries;
-extern std::vector<int16_t> g_TPageTextures;
+// The texture id of each TXTR image; the TPAG entries themselves live in
+// the texture-page registry (Graphics_Texture.h).
 extern std::vector<int32_t> g_TextureIds;
 
 // The debug side file's tables, per code index: the file offset of the

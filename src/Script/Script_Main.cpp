@@ -163,8 +163,14 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     g_Arguments[i].val = 0.0;
   }
   g_ArgumentsLive = 0xFFFFu;  // written directly
+  // argument_count reads the count of the innermost script call, as a
+  // script call of the virtual machine sets it; the caller's comes back
+  // afterwards.
+  const int32_t savedArgCount = g_VMArgCount;
+  g_VMArgCount = argc;
 
   bool ok = Code_Evaluate(self, other, script->GetCode(), result);
+  g_VMArgCount = savedArgCount;
   if (!ok) {
     char text[1024];
     std::snprintf(text, sizeof text, "In script %s:\n%s", script->name != nullptr ? script->name : "",

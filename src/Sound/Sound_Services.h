@@ -7,10 +7,12 @@
 
 class GameImage;
 
-// "-noaudio": turns the sound layer and the audio engine off.
+// "-noaudio": turns the sound layer and the audio engine off.  Also set when
+// the audio device cannot be opened.
 extern bool g_NoAudio;
 // From the game options: the audio engine (Audio_Load, Audio_WAVs) loads the
 // SOND and AUDO chunks instead of the sound table (Sound_Init, Wave_Init).
+// Cleared when sound is off.
 extern bool g_UseNewAudio;
 
 void SoundHardware_Startup();
@@ -20,14 +22,15 @@ void InitSoundFunctions();
 void Sound_FreeAll();
 
 // Chunk loaders.  body is the offset of the chunk body in the game image and
-// size its length in bytes.
+// size its length in bytes.  A record or wave that lies outside the chunk or
+// the image fails the load after a console line.
 bool Sound_Init(uint32_t body, uint32_t size, const GameImage& image);
 bool Audio_Load(uint32_t body, uint32_t size, const GameImage& image);
-bool Wave_Init(uint32_t body, const GameImage& image);
-bool Audio_WAVs(uint32_t body, const GameImage& image);
+bool Wave_Init(uint32_t body, uint32_t size, const GameImage& image);
+bool Audio_WAVs(uint32_t body, uint32_t size, const GameImage& image);
 
-// Creates and initialises the sound device.
-void SoundHardware_Init();
+// Creates and initialises the sound device; always 0.
+int32_t SoundHardware_Init();
 // Prepares the sounds; false fails the start-up.
 bool Sound_Prepare();
 // Creates the playback buffers of the audio assets.

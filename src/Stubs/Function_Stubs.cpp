@@ -4,19 +4,10 @@
 #include "Function/Function_Services.h"
 
 void InitActionFunctions() {}       // stand-in until the action functions are built
-void InitFileFunctions() {}         // stand-in until the file functions are built
-void InitDPlayFunctions() {}        // stand-in until the multiplayer functions are built
-void File_CloseAllBinary() {}       // stand-in until the file functions are built
 
 void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
 void InitResourceFunctions() {}     // stand-in until the resource functions are built
-void InitInteractionFunctions() {}  // stand-in until the interaction functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
-void InitWin8Functions() {}         // stand-in until the interaction functions are built
-
-void HighScore_Init() {}            // stand-in until the high-score table is built
-void HighScore_Load() {}            // stand-in until the high-score table is built
-void HighScore_Save() {}            // stand-in until the high-score table is built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
 void InitTobuFunctions() {}         // stand-in until the platform services are built
@@ -38,5 +29,3 @@ int32_t Display_GetWidth() { return 1280; }
 int32_t Display_GetHeight() { return 1024; }  // stand-in, as above
 
 void Platform_SetOrientation(bool, bool, bool, bool) {}  // stand-in until the platform services are built
-
-void ShutdownIOAndSound() {}        // stand-in until the platform services are built

@@ -3,7 +3,6 @@
 // service takes their place as soon as it is linked.
 #include <cstdint>
 
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
@@ -18,13 +17,6 @@ STAND_IN const char* g_DisplayName = nullptr;
 STAND_IN char* g_OptionsDisplayName = nullptr;
 STAND_IN uint8_t g_Running = 0;
 
-STAND_IN unsigned char* PNG_LoadImage(const void*, int, int* w, int* h, bool) {  // stand-in until PNG decoding is built
-  if (w) *w = -1;
-  if (h) *h = -1;
-  return nullptr;
-}
-STAND_IN void PNG_FreeImage() {}  // stand-in until PNG decoding is built
-
 STAND_IN void Profiler_BeginFrame() {}                 // stand-in until the profiler is built
 STAND_IN void Profiler_Begin(uint32_t, const char*) {}  // stand-in until the profiler is built
 STAND_IN void Profiler_End() {}                        // stand-in until the profiler is built
@@ -33,23 +25,10 @@ STAND_IN void Overlay_EndFrame() {}                    // stand-in until the deb
 STAND_IN void Overlay_BeginDraw() {}                   // stand-in until the debug overlay is built
 STAND_IN void Overlay_EndDraw() {}                     // stand-in until the debug overlay is built
 
-STAND_IN int GR_Texture_Create_From_Data(const void*, int, int, bool) { return -1; }  // stand-in until the texture table is built
-STAND_IN void GR_Texture_Free_All() {}     // stand-in until the texture table is built
-STAND_IN void GR_Texture_Empty_Table() {}  // stand-in until the texture table is built
-
-STAND_IN int32_t g_CurrentSurface = -1;                    // stand-in until surfaces are built
-STAND_IN void GR_Surface_Free_All() {}                     // stand-in until surfaces are built
-STAND_IN bool GR_Surface_Exists(int) { return false; }     // stand-in until surfaces are built
-STAND_IN int GR_Surface_Get_Texture(int) { return -1; }    // stand-in until surfaces are built
-
-STAND_IN void GR_Draw_Init() {}                 // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Clear(uint32_t) {}        // stand-in until 2D drawing is built
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
-STAND_IN void GR_Text_Free_Default_Font() {}    // stand-in until fonts are built
 static int s_TransitionSteps = 1;  // stand-in until transitions are built
 STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
-STAND_IN void EmbeddedImage_SetTable(const void*) {}  // stand-in until built-in images are built
 
 STAND_IN bool Sprite_Exists(int) { return false; }                // stand-in until sprites are built
 STAND_IN CSprite* Sprite_Get(int) { return nullptr; }              // stand-in until sprites are built
@@ -58,17 +37,14 @@ STAND_IN int Sprite_Find(const char*) { return -1; }               // stand-in u
 STAND_IN bool Background_Exists(int) { return false; }            // stand-in until backgrounds are built
 STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in until backgrounds are built
 STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
-STAND_IN int Font_Find(const char*) { return -1; }                 // stand-in until fonts are built
+STAND_IN int Sprite_GetFrameCount(int) { return 0; }  // stand-in until sprites are built
+STAND_IN int Sprite_GetWidth(int) { return 0; }       // stand-in until sprites are built
+STAND_IN int Sprite_GetHeight(int) { return 0; }      // stand-in until sprites are built
+STAND_IN void Sprite_GetFrameGlyphBox(int, int, int32_t box[4]) { box[0] = box[1] = box[2] = box[3] = 0; }  // stand-in until sprites are built
+STAND_IN void Sprite_DrawFrameExt(int, int, float, float, float, float, float, uint32_t, float) {}  // stand-in until sprites are built
+STAND_IN void Sprite_DrawFrameGeneral(int, int, float, float, float, float, float, float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, float) {}  // stand-in until sprites are built
+STAND_IN struct GLTexture* g_OverlayFont = nullptr;  // stand-in until the debug overlay is built
 
-STAND_IN void GR_Draw_Rectangle_Color(float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, bool) {}  // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Primitive_Begin(int, int) {}  // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Vertex(float, float) {}       // stand-in until 2D drawing is built
-STAND_IN void GR_Draw_Primitive_End() {}            // stand-in until 2D drawing is built
-
-namespace Graphics {
-STAND_IN uint32_t* ReadScreenPixels(int, int, int, int, int, int) { return nullptr; }  // stand-in until read-back is built
-}
-STAND_IN bool write_png_file(const char*, const uint32_t*, int, int) { return false; }  // stand-in until PNG writing is built
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform

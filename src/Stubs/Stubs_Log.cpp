@@ -9,9 +9,3 @@ void Stubs_ClearCallLog() { Stubs_CallLog().clear(); }
 
 void Stubs_Record(const std::string& line) { Stubs_CallLog().push_back(line); }
 
-namespace {
-int g_StubDialogAnswer = 1;
-}
-
-void Stubs_SetDialogAnswer(int button) { g_StubDialogAnswer = button; }
-int Stubs_DialogAnswer() { return g_StubDialogAnswer; }

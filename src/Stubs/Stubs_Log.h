@@ -10,8 +10,3 @@
 std::vector<std::string>& Stubs_CallLog();
 void Stubs_ClearCallLog();
 void Stubs_Record(const std::string& line);
-
-// The button the stand-in error box reports to its callback (1 "Abort",
-// 0 "Ignore"); 1 until a test sets another.
-void Stubs_SetDialogAnswer(int button);
-int Stubs_DialogAnswer();

@@ -12,7 +12,9 @@ if [ -z "$pack" ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+game=""
+# A game started in the background and still running is stopped at the end.
+trap '[ -n "$game" ] && kill -KILL "$game" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/prog/assets" "$work/home"
 cp "$program" "$work/prog/brickloom"
 failures=0
@@ -51,6 +53,44 @@ build_and_play() {
   status=$?
   [ "$status" -ne 124 ] || fail "$mode: the game did not end"
   return 0
+}
+
+# Starts the program in the background with the given options, its output
+# going to $log and its process id in $game, and waits (at most ten seconds)
+# until it has entered its main loop; false when it did not.
+start_game() {
+  log="$work/console.txt"
+  (cd / && HOME="$work/home" exec "$work/prog/brickloom" "$@" >"$log" 2>&1) &
+  game=$!
+  for _ in $(seq 1 100); do
+    grep -q "Entering main loop." "$log" && return 0
+    kill -0 "$game" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits for the game of start_game to end, after sending it the signal given
+# (none: it ends by itself); its exit status in $status, its output in $out.
+end_game() {
+  [ -n "${1:-}" ] && kill -"$1" "$game" 2>/dev/null
+  wait "$game"
+  status=$?
+  game=""
+  out="$(cat "$log")"
+}
+
+# Builds and plays DESCRIPTION as build_and_play does, in the mode given
+# first: "compiled", "text", or "oldexec" (the code as text, run by the tree
+# interpreter); the other arguments go to the program.
+play_in_mode() {
+  local kind="$1" description="$2"
+  shift 2
+  if [ "$kind" = oldexec ]; then
+    build_and_play text "$description" -oldexec "$@"
+  else
+    build_and_play "$kind" "$description" "$@"
+  fi
 }
 
 # Ends the test: its outcome, with the last output on a failure.

@@ -16,3 +16,9 @@ class ConsoleCapture {
  private:
   std::string text_;
 };
+
+// A folder of this test process's own under the system's temporary folder,
+// ending in '/', made on first use and removed with everything in it when
+// the process ends.  Test programs of several checkouts may run at once, so
+// fixed names directly in the temporary folder would collide.
+std::string TestTempDir();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class GameFileWriter;
+struct json_object;
+
 struct PackScript {
   std::string name;
   std::string file;  // as written in the description
@@ -55,6 +58,21 @@ struct PackTimeLine {
   std::vector<PackMoment> moments;  // in increasing order of time
 };
 
+// A path's control point; speed is a percentage of the follower's speed.
+struct PackPathPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+  float speed = 100.0f;
+};
+
+struct PackPath {
+  std::string name;
+  int32_t kind = 0;  // 0 straight, 1 smooth
+  bool closed = true;
+  int32_t precision = 4;
+  std::vector<PackPathPoint> points;
+};
+
 struct PackRoom {
   std::string name;
   std::string caption;
@@ -68,6 +86,62 @@ struct PackRoom {
   std::vector<PackInstance> instances;
 };
 
+// A decoded image: 32-bit pixels, bytes red, green, blue, alpha, rows top
+// first.
+struct PackImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// A glyph of a font: its character, its box on the font's image, the pen's
+// advance after it and the offset of its left edge from the pen.
+struct PackGlyph {
+  uint16_t code = 0;
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  int16_t shift = 0, offset = 0;
+};
+
+// A font of the description: from a font file (rasterised at its size) or
+// from a glyph sheet (a PNG image and its glyph table).
+struct PackFont {
+  std::string name;
+  std::string family;  // the font's own name; a font file's family by default
+  std::string file;    // font file path, or empty
+  bool sheet = false;  // made from a glyph sheet: the image and glyph table below
+  PackImage image;
+  std::vector<PackGlyph> glyphs;
+  int32_t size = 12;
+  bool bold = false;
+  bool italic = false;
+  int32_t first = 32;
+  int32_t last = 127;
+  int32_t antialias = 3;
+  int32_t charset = 0;
+};
+
+// A font's glyph image as it goes onto a texture page, and the glyphs'
+// boxes on it.
+struct PackFontSheet {
+  std::string family;
+  PackImage image;
+  std::vector<PackGlyph> glyphs;
+};
+
+// A sound: a WAVE file embedded in the game file, or an Ogg Vorbis file
+// placed beside it as music.
+struct PackSound {
+  std::string name;
+  std::string file;  // as written in the description
+  bool music = false;
+  int32_t kind = 0;
+  double volume = 1.0;
+  double pan = 0.0;
+  bool preload = true;
+  int32_t effects = 0;
+  std::vector<uint8_t> bytes;  // the file's contents
+};
+
 struct PackGame {
   std::string name;
   std::string displayName;
@@ -78,6 +152,7 @@ struct PackGame {
   int32_t windowHeight = 480;
   uint32_t optionFlags = 0;  // header option flags
   bool debug = false;
+  int32_t texturePageSize = 2048;  // the largest texture page the builder makes
 
   // Options chunk.
   bool fullScreen = false;
@@ -94,6 +169,9 @@ struct PackGame {
   std::vector<PackObject> objects;
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
+  std::vector<PackFont> fonts;
+  std::vector<PackPath> paths;
+  std::vector<PackSound> sounds;
 };
 
 // The whole file as text; false when it cannot be read.
@@ -106,7 +184,6 @@ bool Pack_Fail(std::string* error, const std::string& text);
 bool Pack_ReadDescription(const std::string& path, PackGame* game, std::string* error);
 
 // Reads the "objects" array of the description (Brickpack_Objects.cpp).
-struct json_object;
 bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame* game, std::string* error);
 // Lets the compiler resolve the game's object names while it builds.
 void Pack_InstallObjectNames(const PackGame& game);
@@ -114,7 +191,6 @@ void Pack_InstallObjectNames(const PackGame& game);
 std::string Pack_EventCodeName(const PackGame& game, const PackObject& object, const PackEvent& event);
 // Writes the OBJT chunk; with compiled code the events' code indices run
 // from firstCode in object and event order.
-class GameFileWriter;
 void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
 
 // Reads a room's settings, creation code and instances
@@ -145,6 +221,72 @@ bool Pack_ForEachTimeLineCode(const PackGame& game,
                               bool (*piece)(void* context, const std::string& name, const std::string& text),
                               void* context);
 void Pack_WriteTimeLines(const PackGame& game, bool compile, int32_t firstCode, GameFileWriter& w);
+
+// Images named in the description (Brickpack_Images.cpp): a text
+// "path.png" (the whole file), an object {"file": "path.png", "x", "y",
+// "width", "height"} (a rectangle of it, by default the whole image), with
+// "frames": N (and "columns": C, by default N) cutting that rectangle into N
+// equal frames read row by row, or an array of such names, their frames in
+// order.  Paths are relative to the description's folder.
+bool Pack_ReadImages(json_object* value, const std::string& folder, std::vector<PackImage>* frames,
+                     std::string* error);
+// Exactly one image.
+bool Pack_ReadImage(json_object* value, const std::string& folder, PackImage* image, std::string* error);
+// A PNG file of any colour type and depth.
+bool Pack_LoadPNG(const std::string& path, PackImage* image, std::string* error);
+
+// The texture pages (Brickpack_TexturePages.cpp).  Writers add the images
+// they draw from and write the file offsets of their page entries into
+// their records; the pages are packed and written (TPAG, then TXTR with one
+// PNG per page) when the file is finished.
+class TexturePages {
+ public:
+  explicit TexturePages(int32_t pageSize = 2048) : m_PageSize(pageSize) {}
+  // Adds an image, cut to its visible pixels unless trim is false, and
+  // answers the index of its page entry.
+  int32_t Add(const PackImage& image, bool trim = true);
+  int32_t Count() const { return static_cast<int32_t>(m_Entries.size()); }
+  // Writes a field holding the file offset of entry `index`'s TPAG record.
+  void Offset(GameFileWriter& w, int32_t index);
+  // Packs the images onto pages and writes TPAG and TXTR (nothing when no
+  // image was added); false with a message for an image larger than the
+  // runtime reads.
+  bool Write(GameFileWriter& w, std::string* error);
+
+ private:
+  struct Entry {
+    PackImage image;  // the stored (trimmed) image
+    int32_t xOffset = 0, yOffset = 0, originalWidth = 0, originalHeight = 0;
+    int32_t page = -1, x = 0, y = 0;
+    int label = -1;
+  };
+  int32_t m_PageSize;
+  std::vector<Entry> m_Entries;
+};
+
+// Fonts (Brickpack_Fonts.cpp): reading the "fonts" array, their names as
+// constants, rasterising a font file into a glyph sheet, and the FONT chunk.
+bool Pack_ReadFonts(json_object* fonts, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallFontNames(const PackGame& game);
+bool Pack_RasterizeFont(const PackFont& font, PackFontSheet* sheet, std::string* error);
+// The font's glyph sheet: rasterised from its file, or its image as given.
+bool Pack_MakeFontSheet(const PackFont& font, PackFontSheet* sheet, std::string* error);
+// Adds every font's glyph image to the pages and writes the FONT chunk.
+bool Pack_WriteFonts(const PackGame& game, TexturePages& pages, GameFileWriter& w, std::string* error);
+
+// Paths (Brickpack_Paths.cpp): reading the "paths" array, their names as
+// constants, and the PATH chunk.
+bool Pack_ReadPaths(json_object* paths, PackGame* game, std::string* error);
+void Pack_InstallPathNames(const PackGame& game);
+void Pack_WritePaths(const PackGame& game, GameFileWriter& w);
+
+// Sounds (Brickpack_Sounds.cpp): reading the "sounds" array, their names as
+// constants, the SOND and AUDO chunks, and the music files copied into the
+// game file's folder.
+bool Pack_ReadSounds(json_object* sounds, const std::string& folder, PackGame* game, std::string* error);
+void Pack_InstallSoundNames(const PackGame& game);
+void Pack_WriteSounds(const PackGame& game, GameFileWriter& w);
+bool Pack_PlaceMusic(const PackGame& game, const std::string& gameFile, std::string* error);
 
 // Writes the game data file and its debug side file.  With compile set the
 // code is compiled to bytecode (CODE, VARI, FUNC and the string table),

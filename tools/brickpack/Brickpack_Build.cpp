@@ -69,7 +69,10 @@ void PrepareCompiler(const PackGame& game) {
   g_ConstantResourceFinders[eCRK_Script] = FindPackScript;
   Pack_InstallObjectNames(game);
   Pack_InstallTimeLineNames(game);
+  Pack_InstallFontNames(game);
+  Pack_InstallPathNames(game);
   Pack_InstallRoomNames(game);
+  Pack_InstallSoundNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -380,6 +383,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
+  Pack_WriteSounds(game, w);
+  TexturePages pages(game.texturePageSize);
 
   std::vector<PackedCode> pieces;
   if (compile) {
@@ -422,6 +427,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
   const int32_t firstMomentCode = static_cast<int32_t>(pieces.size());
   if (compile && !Pack_ForEachTimeLineCode(game, compilePiece, &context)) return false;
   if (!game.timelines.empty()) Pack_WriteTimeLines(game, compile, firstMomentCode, w);
+  if (!game.fonts.empty() && !Pack_WriteFonts(game, pages, w, error)) return false;
+  if (!game.paths.empty()) Pack_WritePaths(game, w);
 
   // Scripts: a code index per script when compiled, else the text.
   w.BeginChunk("SCPT");
@@ -483,6 +490,8 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
     WriteChains("VARI", variables, w);
     WriteChains("FUNC", functions, w);
   }
+  // The images that the resource writers added, on their texture pages.
+  if (!pages.Write(w, error)) return false;
   *gameFile = w.Finish();
 
   // The debug side file: per code index its debug-line record (where each

@@ -101,7 +101,8 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   if (!r.String(root, "name", &game->name, true) || !r.String(root, "display_name", &game->displayName) ||
       !r.String(root, "config", &game->configName) || !r.Number(root, "data_version", &game->dataVersion, 1, 13) ||
-      !r.Number(root, "game_id", &game->gameId, INT32_MIN, INT32_MAX) || !r.Bool(root, "debug", &game->debug))
+      !r.Number(root, "game_id", &game->gameId, INT32_MIN, INT32_MAX) || !r.Bool(root, "debug", &game->debug) ||
+      !r.Number(root, "texture_page_size", &game->texturePageSize, 64, 16384))
     return false;
   if (game->name.empty()) {
     *error = "\"name\" is empty";
@@ -156,6 +157,10 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
     return false;
   if (json_object_object_get_ex(root, "timelines", &member) && !Pack_ReadTimeLines(member, folder, game, error))
     return false;
+  if (json_object_object_get_ex(root, "fonts", &member) && !Pack_ReadFonts(member, folder, game, error)) return false;
+  if (json_object_object_get_ex(root, "paths", &member) && !Pack_ReadPaths(member, game, error)) return false;
+  if (json_object_object_get_ex(root, "sounds", &member) && !Pack_ReadSounds(member, folder, game, error))
+    return false;
   if (json_object_object_get_ex(root, "rooms", &member)) {
     if (!json_object_is_type(member, json_type_array)) {
       *error = "\"rooms\" must be an array";
@@ -174,9 +179,10 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   // Sections that a later version of the builder writes are named, so that
   // nobody expects them in the file yet.
-  static const char* const kKnown[] = {"name",    "display_name", "config", "data_version", "game_id", "debug",
-                                       "window",  "options",      "constants", "scripts",   "rooms",
-                                       "objects", "timelines"};
+  static const char* const kKnown[] = {"name",    "display_name", "config",    "data_version", "game_id",
+                                       "debug",   "window",       "options",   "constants",    "scripts",
+                                       "rooms",   "objects",      "timelines", "paths",        "sounds",
+                                       "texture_page_size", "fonts"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

@@ -61,5 +61,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brickpack: cannot write %s\n", paths[1].c_str());
     return 1;
   }
+  if (!Pack_PlaceMusic(game, paths[1], &error)) {
+    std::fprintf(stderr, "brickpack: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "Function/Function_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Linux/DialogWindowM.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Runner/Runner_Load.h"
@@ -131,8 +132,10 @@ void Window_PollFullscreenTimeout() {
     g_FullscreenSwitchPending = false;
 }
 
+// The dialog boxes take the window's caption as their title.
 void Window_SetCaption(const char* text) {
   s_Caption = text ? text : "";
+  Dialog_SetCaption(s_Caption.c_str());
   if (!HaveWindow()) return;
   XTextProperty prop;
   char* list[1] = {const_cast<char*>(s_Caption.c_str())};

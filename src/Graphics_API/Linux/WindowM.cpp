@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "Base/Console.h"
-#include "Debug/Debug_Services.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
+#include "Linux/DialogWindowM.h"
 #include "Platform/MemoryManager.h"
 
 Display* g_XDisplay = nullptr;
@@ -183,7 +183,7 @@ void Window_Create(int width, int height) {
   XSetStandardProperties(dpy, g_XDialogWindow, title, title, 0, nullptr, 0, nullptr);
   XSetWMProtocols(dpy, g_XDialogWindow, &del, 1);
   XSetTransientForHint(dpy, g_XDialogWindow, g_XWindow);
-  if (g_DialogWindow) g_DialogWindow->window = g_XDialogWindow;
+  g_DialogWindow->Init(dpy, g_XDialogWindow, 480, 240);
   XFree(vi);
   XFlush(dpy);
 }
@@ -207,6 +207,7 @@ void Window_Close() {
     g_GL->MakeCurrent(g_XDisplay, None, nullptr);
     g_GL->DestroyContext(g_XDisplay, g_GLXContext);
   }
+  g_DialogWindow->Free();
   if (g_XDialogWindow) XDestroyWindow(g_XDisplay, g_XDialogWindow);
   if (g_XWindow) XDestroyWindow(g_XDisplay, g_XWindow);
   XCloseDisplay(g_XDisplay);
@@ -251,9 +252,3 @@ void Platform_RunStop() {}
 void Platform_GameEnd() {}
 void DebugForm_Update() {}
 void Platform_BeforeModalDialog() {}
-
-int g_InputQueryResult = 0;
-int InputQuery_StoreResult(int code) {
-  g_InputQueryResult = code;
-  return code;
-}

@@ -98,8 +98,6 @@ void Platform_RunStop();
 void Platform_GameEnd();
 void DebugForm_Update();
 void Platform_BeforeModalDialog();
-int InputQuery_StoreResult(int code);
-extern int g_InputQueryResult;
 
 // Mouse positions per device in screen-target pixels (filled by the input
 // poll) and device 0's as g_MouseWindowX/Y.

@@ -44,11 +44,11 @@ bool HasPrefix(const char* text, const char* prefix, size_t length)
     return length > 0 && std::strncmp(text, prefix, length) == 0;
 }
 
-// Whether the rest of a name stays inside the folder it is appended to.
-bool IsConfinedName(const char* rest, bool prefixCut)
+// Whether the rest of a name stays inside the folder it is appended to.  A
+// name that begins with a separator is appended as it is, so it names a
+// path inside that folder too; only a ".." component could climb out.
+bool IsConfinedName(const char* rest)
 {
-    if (!prefixCut && IsSeparator(rest[0]))
-        return false;  // absolute path
     const char* component = rest;
     for (const char* p = rest;; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
@@ -74,21 +74,16 @@ bool MapName(char* buffer, int size, const char* prefix, const char* name, bool 
         return false;
 
     const char* rest = name;
-    bool cut = false;
     const char* wd = LoadSave_WorkingDirectory();
-    if (HasPrefix(rest, wd, std::strlen(wd))) {
+    if (HasPrefix(rest, wd, std::strlen(wd)))
         rest += std::strlen(wd);
-        cut = true;
-    }
     if (cutSavePrefix) {
         const char* save = GetSavePrePend();
         size_t saveLength = std::strlen(save);
-        if (HasPrefix(rest, save, saveLength)) {
+        if (HasPrefix(rest, save, saveLength))
             rest += saveLength;
-            cut = true;
-        }
     }
-    if (!IsConfinedName(rest, cut))
+    if (!IsConfinedName(rest))
         return false;
     // With no prefix a separator left at the front by the cut would make the
     // path absolute: the name is relative to the working directory.

@@ -5,16 +5,11 @@
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
-# Runs the program with the given arguments; sets status and out.  This
-# game never ends by itself: a start that reaches the main loop is stopped
-# after a few seconds and counts as status 0 (the output is unbuffered so
-# that nothing is lost when it is stopped).
+# Runs the program with the given arguments; sets status and out.  The
+# game ends itself as its first room starts.
 run() {
-  out="$(cd / && HOME="$work/home" timeout 5 stdbuf -o0 -e0 "$work/prog/brickloom" "$@" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" "$@" 2>&1)"
   status=$?
-  if [ "$status" -eq 124 ]; then
-    case "$out" in *"Entering main loop."*) status=0 ;; esac
-  fi
 }
 
 
@@ -28,7 +23,9 @@ for mode in compiled text; do
   run
   [ "$status" -eq 0 ] || fail "$mode game: exit status $status"
   expect_lines "CommandLine: -game game.unx" "RunnerLoadGame() - assets/game.unx" "Loaded File assets/game.unx" \
-    "Get Resolution" "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini" \
+    "Get Resolution" "HighScore.." "filename = $work/home/.config/starttest/hiscore.dat" "Reading highscore file" \
+    "finished reading HighScores!!
+Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini" \
     "Create Window" "Init Graphics" "IO Init" "VM Init" "Do The Work" "LoadGameData()" \
     "Process Chunk: SCPT" "PrepareGame()" "Script_Prepare() " "Finished PrepareGame() " "Run_Start"
 done

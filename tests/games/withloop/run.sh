@@ -12,12 +12,7 @@
 source "$(dirname "$0")/../lib.sh"
 
 for mode in compiled text oldexec; do
-  # oldexec: the code as text, run by the tree interpreter.
-  if [ "$mode" = oldexec ]; then
-    build_and_play text "$here/game.json" -oldexec || continue
-  else
-    build_and_play "$mode" "$here/game.json" || continue
-  fi
+  play_in_mode "$mode" "$here/game.json" || continue
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   if [ "$mode" = oldexec ]; then
     expected="visit 100002

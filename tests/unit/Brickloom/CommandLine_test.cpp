@@ -15,7 +15,7 @@
 #include "Platform/MemoryManager.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
-#include "Stubs/Stubs_Log.h"
+#include "DialogTestSupport.h"
 #include "Support/Linux/Support_FileM.h"
 #include "TestSupport.h"
 
@@ -185,23 +185,24 @@ TEST(ErrorFormTest, ShowAsksToStopUnlessIgnored) {
   ErrorForm form;
   form.text = "boom";
   for (const Case& c : cases) {
-    Stubs_ClearCallLog();
-    Stubs_SetDialogAnswer(c.button);
+    DialogHarness dialog;
+    dialog.answer = c.button;
     form.ignorable = c.ignorable;
     EXPECT_EQ(form.Show(), c.stop) << "ignorable " << c.ignorable << " button " << c.button;
-    ASSERT_EQ(Stubs_CallLog().size(), 1u);
-    EXPECT_EQ(Stubs_CallLog()[0], std::string("ShowError(boom|") + (c.ignorable ? "ignorable" : "abort") + ")");
+    ASSERT_EQ(dialog.boxes.size(), 1u);
+    EXPECT_EQ(dialog.boxes[0], "Code Error...|boom|modal");
+    EXPECT_EQ(g_DialogWindow->box.widgetCount, c.ignorable ? 3 : 2);
   }
-  Stubs_SetDialogAnswer(1);
-  Stubs_ClearCallLog();
 }
 
-TEST(ShowErrorDialogTest, ShowsAModalMessageBox) {
-  Stubs_ClearCallLog();
+TEST(ShowErrorDialogTest, ShowsAModalMessageBoxUnderTheDialogCaption) {
+  DialogHarness dialog;
+  Dialog_SetCaption("My Game");
   ShowErrorDialog("Constant name 1x  is not valid.");
-  ASSERT_EQ(Stubs_CallLog().size(), 1u);
-  EXPECT_EQ(Stubs_CallLog()[0], "ShowMessage(|Constant name 1x  is not valid.|modal)");
-  Stubs_ClearCallLog();
+  EXPECT_FALSE(g_DialogWindow->visible);
+  ASSERT_EQ(dialog.boxes.size(), 1u);
+  EXPECT_EQ(dialog.boxes[0], "My Game|Constant name 1x  is not valid.|modal");
+  Dialog_SetCaption(nullptr);
 }
 
 // The entry in this process: banner, joined command line, the change into

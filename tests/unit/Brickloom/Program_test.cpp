@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 
 extern char** environ;
 
@@ -16,6 +19,20 @@ struct ProgramRun {
   std::string output;
   int waitStatus = 0;
 };
+
+// A copy of the program in a folder of its own: the program reads its game
+// from "assets/" beside itself, and the build folder's may hold a game that
+// plays until its window is closed.
+const std::string& ProgramCopy() {
+  static const std::string path = [] {
+    const std::filesystem::path folder = std::filesystem::path(TestTempDir()) / "program_test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / "brickloom";
+    std::filesystem::copy_file(BRICKLOOM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
+  }();
+  return path;
+}
 
 // Starts the program with exactly these arguments and collects its standard
 // output until it exits.
@@ -29,14 +46,15 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
 
-  std::vector<std::string> all = {BRICKLOOM_PROGRAM};
+  const std::string& program = ProgramCopy();
+  std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, BRICKLOOM_PROGRAM, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned == 0) {

@@ -4,17 +4,14 @@
 
 #include "Brickloom/Brickloom.h"
 #include "CompilerFixture.h"
-#include "Stubs/Stubs_Log.h"
+#include "DialogTestSupport.h"
+#include "Graphics/Graphics_Services.h"
 
-// The sprite and font lookups of this test program know a few names; the
-// constant table must ask them without anyone installing them.
+// The sprite lookup of this test program knows a few names; the constant
+// table must ask it without anyone installing it.
 int Sprite_Find(const char* name) {
   const std::string n(name);
   return n == "spr_hero" ? 2 : n == "shared" ? 6 : -1;
-}
-int Font_Find(const char* name) {
-  const std::string n(name);
-  return n == "fnt_main" ? 1 : n == "shared" ? 8 : -1;
 }
 
 namespace compiler_test {
@@ -74,12 +71,18 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 }
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
+  EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);  // the font table answers from the start
+  g_ConstantResourceFinders[eCRK_Font] = [](const char* name) {
+    const std::string n(name);
+    return n == "fnt_main" ? 1 : n == "shared" ? 8 : -1;
+  };
   EXPECT_EQ(Find("spr_hero"), 2);
   EXPECT_EQ(Find("fnt_main"), 1);
   EXPECT_EQ(Find("shared"), 6);  // a sprite comes before a font
   g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "shared" ? 4 : -1; };
   EXPECT_EQ(Find("shared"), 4);  // and an object before both
   g_ConstantResourceFinders[eCRK_Object] = nullptr;
+  g_ConstantResourceFinders[eCRK_Font] = Font_Find;
 }
 
 TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
@@ -107,9 +110,10 @@ TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {
   g_GameConstantCount = 0;
   // By default a bad name is shown in the modal error dialog.
   g_ConstantErrorDialog = ShowErrorDialog;
-  Stubs_ClearCallLog();
+  DialogHarness dialog;
   EXPECT_FALSE(Code_Constant_Define("9x", "1"));
-  EXPECT_THAT(Stubs_CallLog(), ::testing::ElementsAre("ShowMessage(|Constant name 9x  is not valid.|modal)"));
+  ASSERT_EQ(dialog.boxes.size(), 1u);
+  EXPECT_NE(dialog.boxes[0].find("|Constant name 9x  is not valid.|modal"), std::string::npos);
 }
 
 }  // namespace

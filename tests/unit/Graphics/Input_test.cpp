@@ -80,13 +80,37 @@ TEST_F(TypedText, TextEmptiedByTheGameComesBackUntilTheNextCharacter) {
   EXPECT_STREQ(IO_GetKeyboardString(), "C");
 }
 
-TEST_F(TypedText, PressAndReleaseBetweenPollsReportsOnlyTheRelease) {
-  Platform_KeyDown(XK_a, 0, 'a');
-  Platform_KeyUp(XK_a, 0, 'a');
-  IO_ClearStepFlags();
-  IO_PollPlatform();
-  EXPECT_FALSE(IO_KeyPressed('A'));
-  EXPECT_TRUE(IO_KeyReleased('A'));
+// What the game sees of key A in each step after the presses (+) and
+// releases (-) that came before that step's poll: "held,pressed,released".
+TEST_F(TypedText, ATapBetweenTwoPollsReportsItsPressAndRelease) {
+  struct Case {
+    const char* between;  // per poll, separated by '|'
+    const char* seen;     // per step, separated by '|'
+  } cases[] = {
+      {"+-|", "0,1,1|0,0,0"},          // a tap: pressed and released in one step, then nothing
+      {"+|-|", "1,1,0|0,0,1|0,0,0"},   // a press held over a poll
+      {"+-+|-", "1,1,1|0,0,1"},        // a tap and a new press: held again
+      {"+|-+|-", "1,1,0|1,1,1|0,0,1"},  // released and pressed again between two polls
+  };
+  for (const Case& c : cases) {
+    IO_Clear();
+    Platform_ResetInput();
+    IO_PollPlatform();
+    std::string seen;
+    for (const char* p = c.between;; ++p) {
+      if (*p == '+') Platform_KeyDown(XK_a, 0, 'a');
+      if (*p == '-') Platform_KeyUp(XK_a, 0, 'a');
+      if (*p == '|' || *p == '\0') {
+        IO_ClearStepFlags();
+        IO_PollPlatform();
+        if (!seen.empty()) seen += '|';
+        seen += std::to_string(IO_KeyDown('A')) + "," + std::to_string(IO_KeyPressed('A')) + "," +
+                std::to_string(IO_KeyReleased('A'));
+      }
+      if (*p == '\0') break;
+    }
+    EXPECT_EQ(seen, c.seen) << c.between;
+  }
   Platform_KeyDown(XK_eacute, 0, 0xE9);  // negative code: no key goes down
   IO_PollPlatform();
   for (int k = 0; k < 256; ++k) EXPECT_FALSE(IO_KeyDown(k)) << k;
@@ -138,6 +162,29 @@ TEST_F(EventLoop, MiddleAndRightButtonsAreSwapped) {
   EXPECT_EQ(PlatformInput.currentButton, 2);
   EXPECT_EQ(PlatformInput.pointerX, 9);
   EXPECT_EQ(PlatformInput.pointerY, 10);
+}
+
+// A click whose press and release both arrive before one poll: that step
+// sees the button pressed and released and not held; the next sees nothing.
+TEST_F(EventLoop, AClickBetweenTwoPollsReportsItsPressAndRelease) {
+  IO_PollPlatform();
+  Button(ButtonPress, 1, 5, 6);
+  Button(ButtonRelease, 1, 5, 6);
+  Button(ButtonPress, 3, 5, 6);  // X right: still held at the poll
+  Main_DrainXEvents(nullptr);
+  auto seen = [](int button) {
+    return std::to_string(IO_MouseButtonDown(button, 0)) + std::to_string(IO_MouseButtonPressed(button, 0)) +
+           std::to_string(IO_MouseButtonReleased(button, 0));
+  };
+  IO_ClearStepFlags();
+  IO_PollPlatform();
+  EXPECT_EQ(seen(1), "011");
+  EXPECT_EQ(seen(2), "110");
+  EXPECT_EQ(IO_GetMouseLastButton(0), 2);
+  IO_ClearStepFlags();
+  IO_PollPlatform();
+  EXPECT_EQ(seen(1), "000");
+  EXPECT_EQ(seen(2), "100");
 }
 
 TEST_F(EventLoop, ConfigureOfTheGameWindowStoresSizeAndEndsAFullscreenSwitch) {

@@ -175,6 +175,41 @@ TEST_F(X11Window, AutoRepeatReachesTheInputLayerOnce) {
   EXPECT_EQ(g_InputState.keyboardString[0], 'A');
 }
 
+// A key tapped and a button clicked between two polls, through the X
+// server: the step sees both pressed and released, neither held.
+TEST_F(X11Window, AQuickTapReachesTheGameAsPressAndRelease) {
+  IO_Clear();
+  Platform_ResetInput();
+  IO_PollPlatform();
+  KeyCode code = XKeysymToKeycode(g_XDisplay, XK_a);
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent e = {};
+    e.xkey.type = type;
+    e.xkey.keycode = code;
+    e.xkey.time = type == KeyPress ? 400 : 401;
+    e.xkey.root = DefaultRootWindow(g_XDisplay);
+    e.xkey.same_screen = True;
+    SendToWindow(e);
+    e = {};
+    e.xbutton.type = type == KeyPress ? ButtonPress : ButtonRelease;
+    e.xbutton.button = 1;
+    e.xbutton.same_screen = True;
+    SendToWindow(e);
+  }
+  SyncAndDrain();
+  IO_ClearStepFlags();
+  IO_PollPlatform();
+  EXPECT_TRUE(IO_KeyPressed('A'));
+  EXPECT_TRUE(IO_KeyReleased('A'));
+  EXPECT_FALSE(IO_KeyDown('A'));
+  EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
+  EXPECT_TRUE(IO_MouseButtonReleased(1, 0));
+  EXPECT_FALSE(IO_MouseButtonDown(1, 0));
+  IO_ClearStepFlags();
+  IO_PollPlatform();
+  EXPECT_FALSE(IO_KeyPressed('A') || IO_KeyReleased('A') || IO_MouseButtonPressed(1, 0));
+}
+
 // The header's window size, not the size clamped at creation (320 x 240
 // here), is what leaving fullscreen and a window reset restore.
 TEST_F(X11Window, LeavingFullscreenAndResetUseTheHeaderSize) {

@@ -1,6 +1,7 @@
 // A temporary home folder and program folder for file tests: HOME points at
 // <tmp>/home, the working directory is <tmp>/prog (with its "assets" folder),
 // and the game is called "game". Everything is undone afterwards.
+// FileRootsTestOn<Base> adds the same roots to another fixture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,11 +18,13 @@
 #include "Platform/MemoryManager.h"
 #include "Support/Linux/Support_FileM.h"
 
-class FileRootsTest : public ::testing::Test
+template <class Base = ::testing::Test>
+class FileRootsTestOn : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         char pattern[] = "/tmp/brickloom_files_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Root = pattern;
@@ -46,6 +49,7 @@ protected:
         SupportFile_SetHome(nullptr);
         SetGameName(nullptr);
         std::filesystem::remove_all(m_Root);
+        Base::TearDown();
     }
 
     static void SetGameName(const char* name)
@@ -79,3 +83,5 @@ protected:
     bool m_HadHome = false;
     std::filesystem::path m_OldCwd;
 };
+
+using FileRootsTest = FileRootsTestOn<>;

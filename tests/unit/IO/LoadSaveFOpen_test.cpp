@@ -95,6 +95,17 @@ TEST_F(LoadSaveFOpenTest, SeekReadAndLineEnds)
     EXPECT_TRUE(LoadSave_feol(f));
     LoadSave_fseek(f, 0, 2);
     EXPECT_TRUE(LoadSave_feol(f));
+
+    // file_bin_seek keeps any position, one before the start too: nothing
+    // is read from before the data.
+    f->position = -3;
+    EXPECT_EQ(LoadSave_fread(buf, 1, 4, f), 0);
+    EXPECT_FALSE(LoadSave_feol(f));
+    double v = 7;
+    EXPECT_EQ(LoadSave_ReadReal(f, &v), 0);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(LoadSave_ftell(f), -3);
+    EXPECT_EQ(LoadSave_fgetc(f), 255);
     LoadSave_fclose(f);
 }
 

@@ -66,10 +66,11 @@ TEST_F(FileRootsTest, NamesMapIntoTheirFolderOrAreRefused)
         {"../x", "", ""},
         {"a/../../x", "", ""},
         {"a\\..\\x", "", ""},
-        {"/etc/passwd", "", ""},
-        {"\\etc\\passwd", "", ""},
         {"a\x01" "b", "", ""},
         {"a\x7f", "", ""},
+        // A name that begins with a separator is appended too: it stays inside.
+        {"/etc/passwd", save + "/etc/passwd", "assets//etc/passwd"},
+        {"\\etc\\passwd", save + "/etc/passwd", "assets//etc/passwd"},
         // The folder itself, which no file operation can open as a file.
         {"", save, "assets/"},
     };
@@ -80,10 +81,11 @@ TEST_F(FileRootsTest, NamesMapIntoTheirFolderOrAreRefused)
     EXPECT_EQ(SavePath(nullptr), "");
     EXPECT_EQ(BundlePath(nullptr), "");
 
-    // A path the save area produced maps onto itself; as a bundle name it is absolute.
+    // A path the save area produced maps onto itself; as a bundle name it
+    // lies inside the bundle.
     std::string mapped = save + "Sub/f.dat";
     EXPECT_EQ(SavePath(mapped.c_str()), mapped);
-    EXPECT_EQ(BundlePath(mapped.c_str()), "");
+    EXPECT_EQ(BundlePath(mapped.c_str()).rfind("assets//", 0), 0u);
     // ".." may not follow a cut prefix either.
     EXPECT_EQ(SavePath((save + "../x").c_str()), "");
 }
@@ -106,7 +108,7 @@ TEST_F(FileRootsTest, WithoutHomeNamesStayInTheWorkingDirectory)
     EXPECT_STREQ(GetSavePrePend(), "");
     EXPECT_EQ(SavePath("a\\b.txt"), "a/b.txt");
     EXPECT_EQ(SavePath("assets/b.txt"), "b.txt");  // never absolute
-    EXPECT_EQ(SavePath("/b.txt"), "");
+    EXPECT_EQ(SavePath("/b.txt"), "b.txt");
     EXPECT_EQ(LoadSave_WriteSaveFile("w.txt", "hi", 2), 1);
     EXPECT_EQ(ReadFile(m_Prog + "/w.txt"), "hi");
 }
@@ -137,8 +139,10 @@ TEST_F(FileRootsTest, WritesGoToTheSaveAreaWithTheirFolders)
 TEST_F(FileRootsTest, RefusedAndImpossibleWritesTouchNothing)
 {
     EXPECT_EQ(LoadSave_WriteSaveFile("../escape.txt", "x", 1), 0);
-    EXPECT_EQ(LoadSave_WriteSaveFile("/tmp/escape.txt", "x", 1), 0);
     EXPECT_FALSE(std::filesystem::exists(m_Home + "/.config/escape.txt"));
+    // A name that begins with a separator lies inside the save area too.
+    EXPECT_EQ(LoadSave_WriteSaveFile("/tmp/inside.txt", "x", 1), 1);
+    EXPECT_EQ(ReadFile(SaveDir() + "tmp/inside.txt"), "x");
     EXPECT_EQ(LoadSave_WriteSaveFile("", "x", 1), 0);  // the folder is not a file
 
     // A parent that is a file cannot become a folder.

@@ -14,6 +14,7 @@
 #include "LoaderFixture.h"
 #include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -24,11 +25,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 class BrickpackTest : public LoaderTest {
  protected:
-  // Builds the example game and loads its side file; the game file's bytes
-  // come back.
-  std::vector<uint8_t> Build(bool text, const std::string& description = BRICKLOOM_SOURCE_DIR "/examples/hello/game.json",
+  // Builds a game (by default the small game beside these tests) and loads
+  // its side file; the game file's bytes come back.
+  std::vector<uint8_t> Build(bool text,
+                             const std::string& description = BRICKLOOM_SOURCE_DIR "/tests/unit/Loader/games/game.json",
                              const std::string& name = "hello") {
-    std::string out = ::testing::TempDir() + name + (text ? "_text.unx" : ".unx");
+    std::string out = TestTempDir() + name + (text ? "_text.unx" : ".unx");
     std::string command =
         std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + (text ? "--text " : "") + description + " " + out;
     int status = std::system(command.c_str());
@@ -94,7 +96,7 @@ TEST_F(BrickpackTest, CompiledGameBindsItsNamesAndCarriesItsSource) {
 }
 
 TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
-  std::string dir = ::testing::TempDir() + "brickpack_lines/";
+  std::string dir = TestTempDir() + "brickpack_lines/";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "game.json") << "{\"name\": \"lines\", \"rooms\": [{\"name\": \"r\"}], "
                                       "\"scripts\": [{\"name\": \"scr_all\", \"file\": \"all.txt\"}]}";
@@ -150,7 +152,7 @@ TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
 }
 
 TEST_F(BrickpackTest, DebugLinePositionsCountCharactersNotBytes) {
-  std::string dir = ::testing::TempDir() + "brickpack_utf8/";
+  std::string dir = TestTempDir() + "brickpack_utf8/";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "game.json") << "{\"name\": \"utf8\", \"rooms\": [{\"name\": \"r\"}], "
                                       "\"scripts\": [{\"name\": \"scr_text\", \"file\": \"text.txt\"}]}";
@@ -179,7 +181,7 @@ TEST_F(BrickpackTest, TextGameKeepsTheScriptTextsAndCompilesThem) {
 }
 
 TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
-  std::string dir = ::testing::TempDir() + "brickpack_bad/";
+  std::string dir = TestTempDir() + "brickpack_bad/";
   std::filesystem::create_directories(dir);
   struct Case {
     const char* json;
@@ -193,6 +195,12 @@ TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
       {"{\"name\": 5, \"rooms\": [{\"name\": \"r\"}]}", "\"name\" must be a string"},
       {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"scripts\": [{\"name\": \"s\", \"file\": \"s.txt\"}]}",
        "COMPILATION ERROR in Script.s"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\", \"precision\": 9}]}",
+       "path p: \"precision\" must be 0 to 8"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\", \"points\": [[1, 2], [3]]}]}",
+       "path p: point 1 must be [x, y] or [x, y, speed]"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\"}, {\"name\": \"p\"}]}",
+       "two paths are named p"},
   };
   std::ofstream(dir + "s.txt") << "x = ;";
   for (const Case& c : cases) {

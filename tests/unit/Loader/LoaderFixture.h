@@ -72,6 +72,22 @@ inline void WriteHeader(GameFileWriter& w, const HeaderSpec& spec) {
   w.EndChunk();
 }
 
+// A ROOM chunk of data version 8 with one empty room (code as text).
+inline void WriteOneRoom(GameFileWriter& w) {
+  w.BeginChunk("ROOM");
+  w.I32(1);
+  int room = w.NewLabel();
+  w.Offset(room);
+  w.Place(room);
+  w.Name("room_only");
+  w.Name("");
+  // Size, speed, persistent, colour, show colour, no creation code, views
+  // off, no layer, view, instance or tile lists, no physics.
+  for (int32_t v : {640, 480, 30, 0, 0xC0C0C0, 1, 0, 0, 0, 0, 0, 0}) w.I32(v);
+  w.Zeros(32);
+  w.EndChunk();
+}
+
 // A CODE chunk with one entry per word list; the file offsets of the
 // entries' first words come back in `starts`.
 inline void WriteCode(GameFileWriter& w, const std::vector<std::vector<uint32_t>>& entries,

@@ -6,6 +6,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
+#include "Graphics/Graphics_Texture.h"
 #include "LoaderFixture.h"
 #include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
@@ -68,7 +69,9 @@ TEST_F(LoaderTest, OlderHeaderTagIsReadLikeTheCurrentOne) {
   spec.tag = "GEN7";
   ASSERT_TRUE(Header(MinimalGame(spec)));
   EXPECT_EQ(g_GameFileVersion, 800);
-  EXPECT_TRUE(Logged("Get Header Information\nInitBLSFunctions\nHighScore..Game.."));
+  EXPECT_TRUE(Logged("Get Header Information\nInitBLSFunctions\nHighScore.."));
+  EXPECT_TRUE(Logged("Reading highscore file\n"));
+  EXPECT_TRUE(Logged("finished reading HighScores!!\nGame.."));
   ASSERT_TRUE(ProcessGameChunks(g_GameImage));
   EXPECT_EQ(g_GameFileVersion, 700);
   EXPECT_EQ(g_HeaderRoomOrder, (std::vector<int32_t>{0}));
@@ -280,8 +283,9 @@ TEST_F(LoaderTest, TexturePageIndicesOutsideTheImagesAreLoggedAndKept) {
   w.EndChunk();
   ASSERT_TRUE(BothPasses(w.Finish()));
   ASSERT_EQ(g_TextureIds.size(), 1u);
-  EXPECT_EQ(g_TPageTextures[0], static_cast<int16_t>(g_TextureIds[0]));
-  EXPECT_EQ(g_TPageTextures[1], 5);
+  ASSERT_EQ(TPage_FileCount(), 2);
+  EXPECT_EQ(TPage_Get(0)->texture, static_cast<int16_t>(g_TextureIds[0]));
+  EXPECT_EQ(TPage_Get(1)->texture, 5);
   EXPECT_TRUE(Logged("what!!!!\n"));
 }
 

@@ -2,6 +2,7 @@
 // and calls that keep their callers' arguments.
 #include "Code/Code_Code.h"
 #include "Code/Code_Function.h"
+#include "Code/VM.h"
 #include "LoaderFixture.h"
 
 namespace {
@@ -43,6 +44,7 @@ class ScriptTest : public LoaderTest {
       slot.Free();
       slot.SetReal(0);
     }
+    g_VMArgCount = 0;
     LoaderTest::TearDown();
   }
 };
@@ -65,11 +67,13 @@ TEST_F(ScriptTest, LookupsSkipEmptySlotsAndFindTheFirstOfTwoNames) {
   EXPECT_EQ(id, SCRIPT_ID_BASE + 2);
 }
 
-// The built-in "probe" records the argument slots as a script sees them.
+// The built-in "probe" records the argument slots as a script sees them,
+// and after them the argument count that argument_count reads.
 std::vector<std::vector<double>> g_Probes;
 void F_Probe(CValue& result, CInstance*, CInstance*, int, CValue*) {
   std::vector<double> slots;
   for (const CValue& slot : g_Arguments) slots.push_back(slot.val);
+  slots.push_back(g_VMArgCount);
   g_Probes.push_back(slots);
   result.SetReal(0);
 }
@@ -81,6 +85,7 @@ TEST_F(ScriptTest, ACallSeesOnlyItsArgumentsAndTheCallerGetsItsOwnBack) {
   Code_Function_Add("probe", F_Probe, -1);
   ASSERT_TRUE(Script_Prepare()) << capture.Text();
   for (int i = 0; i < 5; i++) g_Arguments[i].SetReal(100 + i);
+  g_VMArgCount = 5;
   CValue args[2] = {CValue(1.0), CValue(2.0)};
   CValue result;
   ASSERT_TRUE(Script_Perform(1, nullptr, nullptr, 2, &result, args));
@@ -95,9 +100,15 @@ TEST_F(ScriptTest, ACallSeesOnlyItsArgumentsAndTheCallerGetsItsOwnBack) {
   }
   EXPECT_EQ(g_Probes[1][0], 7.0);
   EXPECT_EQ(g_Probes[1][1], 0.0);
-  // The caller finds its five arguments again.
+  // Each script counts its own arguments, the outer one again after the
+  // inner call.
+  EXPECT_EQ(g_Probes[0][kArgumentSlots], 2.0);
+  EXPECT_EQ(g_Probes[1][kArgumentSlots], 1.0);
+  EXPECT_EQ(g_Probes[2][kArgumentSlots], 2.0);
+  // The caller finds its five arguments and its count again.
   for (int i = 0; i < 5; i++) EXPECT_EQ(g_Arguments[i].val, 100 + i);
   EXPECT_EQ(g_Arguments[5].val, 0.0);
+  EXPECT_EQ(g_VMArgCount, 5);
 }
 
 TEST_F(ScriptTest, AFailingScriptNamesItselfInTheErrorText) {

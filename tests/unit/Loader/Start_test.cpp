@@ -8,9 +8,11 @@
 #include "Brickloom/Brickloom.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "LoaderFixture.h"
+#include "Networking/Http_Client.h"
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
+#include "DialogTestSupport.h"
 #include "Stubs/Stubs_Log.h"
 
 namespace {
@@ -83,6 +85,7 @@ std::vector<uint8_t> SmallGame() {
   w.Name("VersionMajor");
   w.Name("3");
   w.EndChunk();
+  WriteOneRoom(w);
   return w.Finish();
 }
 
@@ -97,7 +100,8 @@ TEST_F(StartTest, StagesAreAnnouncedInTheirOrder) {
                        "Checking if INIFile assets/options.ini Exists\n", "!!!!No INI File assets/options.ini\n",
                        "Reading File assets/game.unx\n", "Loaded File assets/game.unx\n", "IFF wad found\n",
                        "Get Resolution\n", "Get Header Information\n", "InitBLSFunctions\n",
-                       "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
+                       "HighScore..", "filename = ", "Reading highscore file\n", "finished reading HighScores!!\n"
+                       "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
                        "Sound..DPlay..Physics..Gamepad..Buffers..Networking..Tobu..Fini\n",
                        "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
                        "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n",
@@ -141,6 +145,36 @@ TEST_F(StartTest, AMissingOrBrokenGameEndsTheStartBeforeAnyWindow) {
   EXPECT_EQ(g_WindowsCreated, 0);
 }
 
+// Every entry of the room order must name a room of the ROOM chunk: the
+// first is where the game starts, and the others are where it goes next.
+TEST_F(StartTest, ARoomOrderNamingAMissingRoomEndsTheStart) {
+  struct Case {
+    std::vector<int32_t> order;
+    bool room;  // the file defines room 0
+    int32_t missing;
+  } cases[] = {{{0}, false, 0}, {{0, 3}, true, 3}, {{0, -1}, true, -1}, {{1, 0}, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    GameFileWriter w;
+    HeaderSpec spec;
+    spec.rooms = c.order;
+    WriteHeader(w, spec);
+    if (c.room) WriteOneRoom(w);
+    WriteGame("game.unx", w.Finish());
+    capture.Clear();
+    MemoryManager::Free(g_GameFileName);
+    g_GameFileName = nullptr;
+    ParseCommandLine("-game game.unx");
+    ASSERT_TRUE(InitRunner());
+    EXPECT_FALSE(StartRunner());
+    EXPECT_TRUE(InOrder(capture.Text(), {"LoadGameData()\n",
+                                         "Bad game data: the room order names room " + std::to_string(c.missing) +
+                                             ", which the game does not define\n",
+                                         "Failed to load the game\n"}));
+    EXPECT_EQ(capture.Text().find("PrepareGame()"), std::string::npos);
+  }
+}
+
 int g_ExitStatus = 0;
 
 TEST_F(StartTest, AnEmptyGameNameEndsTheProgramWithStatusOne) {
@@ -174,13 +208,15 @@ TEST_F(StartTest, AFailedPreparationShowsItsMessage) {
   w.Name("scr_bad");
   w.Name("x = ;");
   w.EndChunk();
+  WriteOneRoom(w);
   WriteGame("game.unx", w.Finish());
   ParseCommandLine("-game game.unx");
   ASSERT_TRUE(InitRunner());
+  DialogHarness dialog;
   EXPECT_FALSE(StartRunner());
   bool shown = false;
-  for (const std::string& call : Stubs_CallLog())
-    if (call.find("Failed to compile the scripts.") != std::string::npos) shown = true;
+  for (const std::string& box : dialog.boxes)
+    if (box.find("|Failed to compile the scripts.|modal") != std::string::npos) shown = true;
   EXPECT_TRUE(shown);
   EXPECT_NE(capture.Text().find("COMPILATION ERROR in Script: scr_bad\n"), std::string::npos);
   EXPECT_EQ(capture.Text().find("Run_Start"), std::string::npos);
@@ -195,7 +231,8 @@ TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
   WriteGame("sub/mygame.unx", SmallGame());
   WriteFile(m_Prog + "/assets/sub/mygame.tbdebug", std::string(debug.begin(), debug.end()));
   WriteFile(m_Prog + "/assets/sub/options.ini",
-            "[Linux]\nDisplayName=:7\nDebug=1\nTrace=1\nOrientPortrait=0\n");
+            "[Linux]\nDisplayName=:7\nDebug=1\nTrace=1\nOrientPortrait=0\n"
+            "HttpMaxResponseBytes=5000\nHttpTimeout=250\nHttpConnectTimeout=-3\n");
   g_DebugMode = false;
   g_TraceEnabled = false;
   ParseCommandLine("-game Sub/MyGame.UNX");
@@ -209,6 +246,10 @@ TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
   EXPECT_TRUE(g_DebugMode);
   EXPECT_EQ(g_DebugOverlayFlags, 2);
   EXPECT_TRUE(g_TraceEnabled);
+  EXPECT_EQ(g_HttpSettings.maxResponseBytes, 5000);
+  EXPECT_EQ(g_HttpSettings.timeoutMs, 250);
+  EXPECT_EQ(g_HttpSettings.connectTimeoutMs, HttpSettings{}.connectTimeoutMs);  // not a time: kept
+  g_HttpSettings = HttpSettings{};
   // The side file was read: its chunk was walked.
   EXPECT_NE(capture.Text().find("Process Chunk: SCPT   4\n"), std::string::npos);
 

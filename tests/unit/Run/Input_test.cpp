@@ -7,9 +7,11 @@
 
 #include "Base/IniFile.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Linux/WindowM.h"
 #include "IO/Gamepad.h"
 #include "IO/IO_Dispatch.h"
 #include "RunFixture.h"
+#include "TestSupport.h"
 
 namespace run_test {
 namespace {
@@ -86,6 +88,14 @@ TEST_F(RunTest, KeyboardAndMouseEventsOfEachStep) {
   Platform_MouseUp(1, 0, 0);
   Platform_KeyUp('b', 0, 'b');
   EXPECT_EQ(step(), "10,66;5,0;9,0;10,1;6,3;6,7;6,13;6,56;");
+  // A tap and a click whose press and release both come before one poll:
+  // every event of the press and of the release in that one step.
+  Platform_KeyDown('a', 0, 'a');
+  Platform_KeyUp('a', 0, 'a');
+  Platform_MouseDown(1, 0, 0);
+  Platform_MouseUp(1, 0, 0);
+  EXPECT_EQ(step(), "5,65;9,65;10,65;5,1;9,1;10,1;6,0;6,50;6,4;6,12;6,53;6,7;6,13;6,56;");
+  EXPECT_EQ(step(), "5,0;9,0;10,0;6,3;");
 }
 
 class RecordTest : public RunTest {
@@ -109,7 +119,7 @@ class RecordTest : public RunTest {
     IO_EncodeFrame(frame.data());
     return frame;
   }
-  std::string path = testing::TempDir() + "record_test.bin";
+  std::string path = TestTempDir() + "record_test.bin";
 };
 
 TEST_F(RecordTest, PlaybackGivesBackEveryRecordedStep) {
@@ -145,6 +155,9 @@ TEST_F(RecordTest, PlaybackGivesBackEveryRecordedStep) {
 TEST_F(RecordTest, PlaybackWinsOverRecordingAndAShortFrameEndsIt) {
   std::vector<uint8_t> frame(kInputFrameSize + 100, 0);
   frame[2052] = 65;  // last key of the first frame
+  frame[2931] = 77;  // the mouse at (77, 300)
+  frame[2935] = 300 & 0xFF;
+  frame[2936] = 300 >> 8;
   for (size_t i = 2; i < 2052; i += 2) frame[i] = 'x';  // a text without its terminator
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(frame.data(), 1, frame.size(), f);
@@ -154,6 +167,8 @@ TEST_F(RecordTest, PlaybackWinsOverRecordingAndAShortFrameEndsIt) {
   EXPECT_FALSE(g_RecordInput);
   IO_Update();
   EXPECT_EQ(IO_GetLastKey(), 65);
+  EXPECT_EQ(Window_MouseX(), 77);  // the recorded position is the pointer's
+  EXPECT_EQ(Window_MouseY(), 300);
   EXPECT_EQ(keyboardStringLength, 1024);  // cut at the end of its array
   EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
   IO_SetLastKey(0);

@@ -8,7 +8,7 @@
 
 #include "Code/Code_Variable.h"
 #include "Platform/MemoryManager.h"
-#include "Stubs/Stubs_Log.h"
+#include "DialogTestSupport.h"
 #include "Support/Support_Buffer.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Class.h"
@@ -215,12 +215,12 @@ TEST(VariableRegistry, OrderLimitsAndReadOnlyRows) {
 
 TEST(VariableRegistry, FullRegistryShowsTheModalErrorDialog) {
   VMTestWorld world;
-  Stubs_ClearCallLog();
+  DialogHarness dialog;
   while (g_BuiltinVariableCount < kMaxBuiltinVariables) Variable_BuiltIn_Add("filler", nullptr, nullptr, false);
-  EXPECT_TRUE(Stubs_CallLog().empty());
+  EXPECT_TRUE(dialog.boxes.empty());
   Variable_BuiltIn_Add("one_too_many", nullptr, nullptr, false);
-  EXPECT_THAT(Stubs_CallLog(),
-              ::testing::ElementsAre("ShowMessage(|INTERNAL ERROR: Adding too many variables|modal)"));
+  ASSERT_EQ(dialog.boxes.size(), 1u);
+  EXPECT_NE(dialog.boxes[0].find("|INTERNAL ERROR: Adding too many variables|modal"), std::string::npos);
   EXPECT_EQ(g_BuiltinVariableCount, kMaxBuiltinVariables);
 }
 

@@ -11,6 +11,7 @@
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "WorldFixture.h"
+#include "TestSupport.h"
 
 using namespace world_test;
 
@@ -43,7 +44,7 @@ class BuiltGameTest : public WorldTest, public ::testing::WithParamInterface<boo
 
   // Builds the game (text or compiled) and loads it.
   bool BuildAndLoad(bool text) {
-    const std::string out = ::testing::TempDir() + (text ? "world_text.unx" : "world.unx");
+    const std::string out = TestTempDir() + (text ? "world_text.unx" : "world.unx");
     const std::string command = std::string(BRICKLOOM_BINARY_DIR "/brickpack ") + (text ? "--text " : "") +
                                 BRICKLOOM_SOURCE_DIR "/tests/unit/World/games/world/game.json " + out;
     const int status = std::system(command.c_str());

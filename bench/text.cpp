@@ -1,0 +1,152 @@
+// Text drawing: many lines of text per frame, laid out and turned into
+// glyph quads in the vertex batch.
+//
+//   bench_text [--frames N] [--lines N] [--love]
+//
+// Two figures for the engine: the layout and glyph emission alone (the GL
+// calls go to the recording fake, so only the engine's own work is timed),
+// and whole frames under a real X server and GL (DISPLAY must be set), the
+// lines drawn above the window so that what is timed is submitting them,
+// not filling pixels.  With --love the same frames are drawn by LÖVE 11
+// (love.graphics.print of the same lines with its default font, also above
+// the window) and the ratio is printed.  Each figure is the best of three.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Base/Console.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_EmbeddedImages.h"
+#include "Graphics/Graphics_Text.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Linux/WindowM.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int g_Frames = 200;
+int g_Lines = 100;
+const char* const kLine = "The quick brown fox jumps over the lazy dog 0123456789 !?";
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// One frame's text: every line above the visible area.
+void DrawText() {
+  for (int i = 0; i < g_Lines; ++i) GR_Text_Draw(10, -2000.0f - float(i) * 16, kLine, -1, -1);
+}
+
+template <typename Frame>
+double BestOfThree(Frame frame) {
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    auto start = Clock::now();
+    for (int f = 0; f < g_Frames; ++f) frame();
+    best = std::min(best, Seconds(start));
+  }
+  return best;
+}
+
+double EmissionOnly() {
+  CGLRecorder recorder;
+  IGLApi* previous = GL_SetApi(&recorder);
+  g_GraphicsReady = true;
+  double t = BestOfThree([&] {
+    DrawText();
+    Graphics::Flush();
+    recorder.Reset();
+  });
+  Graphics::ResetBatch();
+  GL_SetApi(previous);
+  g_GraphicsReady = false;
+  return t;
+}
+
+double RealFrames() {
+  std::string log;
+  Console_SetCapture(&log);
+  Window_Create(640, 480);
+  bool ready = Window_WaitMapped(5000) && GR_D3D_Init(nullptr, 640, 480, 0);
+  Console_SetCapture(nullptr);
+  if (!ready) return -1;
+  return BestOfThree([] {
+    GR_D3D_Start_Frame();
+    GR_D3D_Set_View(0, 0, 640, 480, 0);
+    GR_Draw_Clear(0xFF000000);
+    DrawText();
+    GR_D3D_Finish_Frame(true);
+    if (g_WindowDoubleBuffered) g_GL->SwapBuffers(g_XDisplay, g_XWindow);
+  });
+}
+
+// The same frames in LÖVE: prints the best time of three runs.
+double LoveFrames() {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/bench_text_love";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/conf.lua") << "function love.conf(t) t.window.width = 640 t.window.height = 480 "
+                                      "t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
+  std::ofstream(dir + "/main.lua")
+      << "local frames, lines, line = " << g_Frames << ", " << g_Lines << ", '" << kLine << "'\n"
+      << "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
+         "function love.draw()\n"
+         "  for i = 0, lines - 1 do love.graphics.print(line, 10, -2000 - i * 16) end\n"
+         "  count = count + 1\n"
+         "  if count == frames then\n"
+         "    best = math.min(best, love.timer.getTime() - start)\n"
+         "    run, count, start = run + 1, 0, love.timer.getTime()\n"
+         "    if run == 3 then io.write(string.format('%.6f\\n', best)) io.flush() love.event.quit() end\n"
+         "  end\n"
+         "end\n";
+  std::string command = "love " + dir + " 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return -1;
+  double seconds = -1;
+  if (fscanf(out, "%lf", &seconds) != 1) seconds = -1;
+  pclose(out);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool love = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) g_Frames = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) g_Lines = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--love") == 0) love = true;
+  }
+  EmbeddedImage_SetTable(EmbeddedImage_BuiltInTable());
+  GR_Draw_Init();
+  const double glyphs = double(g_Frames) * g_Lines * double(std::strlen(kLine));
+  std::printf("%d frames of %d lines, %.0f glyphs a run\n", g_Frames, g_Lines, glyphs);
+
+  double emission = EmissionOnly();
+  std::printf("layout and emission only: %8.3f ms a frame  %6.1f glyphs/us\n", emission * 1000 / g_Frames,
+              glyphs / emission / 1e6);
+  if (getenv("DISPLAY") == nullptr) return 0;
+  double real = RealFrames();
+  if (real < 0) {
+    std::printf("no X display with GL\n");
+    return 0;
+  }
+  std::printf("whole frames, engine:     %8.3f ms a frame\n", real * 1000 / g_Frames);
+  if (love) {
+    double reference = LoveFrames();
+    if (reference < 0) {
+      std::printf("LÖVE did not run\n");
+    } else {
+      std::printf("whole frames, LÖVE:       %8.3f ms a frame   engine / LÖVE = %.2f\n", reference * 1000 / g_Frames,
+                  real / reference);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,33 @@
+#include "Graphics/Graphics_Screen.h"
+
+#include <algorithm>
+
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/TBitmap.h"
+
+int32_t GR_Draw_Get_Pixel(int x, int y) {
+  int w, h;
+  GR_D3D_Get_Size(&w, &h);
+  uint32_t* pixels = Graphics::ReadScreenPixels(w, h, x, y, 1, 1);
+  if (pixels == nullptr) return 0;
+  const int32_t colour = int32_t(pixels[0] & 0xFFFFFF);
+  MemoryManager::Free(pixels);
+  return colour;
+}
+
+TBitmap* GR_Screen_Grab_Bitmap(int x, int y, int width, int height) {
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  const int W = g_ScreenWidth, H = g_ScreenHeight;
+  if (int64_t(y) + height > H) height = H - y;
+  if (height <= 0) return nullptr;
+  if (int64_t(x) + width > W) width = W - x;
+  if (width <= 0) return nullptr;
+  uint32_t* pixels = Graphics::ReadScreenPixels(W, H, x, y, width, height);
+  if (pixels == nullptr) return nullptr;
+  TBitmap* bitmap = TBitmap_FromPixels(pixels, width, height);
+  MemoryManager::Free(pixels);
+  return bitmap;
+}

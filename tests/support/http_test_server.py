@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+# A small HTTP server for the tests of the HTTP client and the HTTP built-ins.  It binds a free port on
+# 127.0.0.1, prints the port on its first line and serves until it is killed.
+#   GET  /hello          "hello world"
+#   GET  /missing        404 "nope"
+#   GET  /empty          200 with an empty body
+#   GET  /zero           "ab", a zero byte, "cd"
+#   GET  /big?n=N        N bytes of 'x'
+#   GET  /silent         never answers
+#   GET  /echo, POST /echo   "<method>:<body length>:<first 16 bytes of the body>"
+#   GET  /log            the paths served so far, one per line
+import http.server
+import sys
+import time
+
+served = []
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, code, body):
+        self.send_response(code)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path
+        if path != "/log":
+            served.append("GET " + path)
+        if path == "/hello":
+            self.reply(200, b"hello world")
+        elif path == "/missing":
+            self.reply(404, b"nope")
+        elif path == "/empty":
+            self.reply(200, b"")
+        elif path == "/zero":
+            self.reply(200, b"ab\0cd")
+        elif path.startswith("/big?n="):
+            self.reply(200, b"x" * int(path[7:]))
+        elif path == "/silent":
+            time.sleep(30)
+        elif path == "/echo":
+            self.reply(200, b"GET:0:")
+        elif path == "/log":
+            self.reply(200, "\n".join(served).encode())
+        else:
+            self.reply(404, b"")
+
+    def do_POST(self):
+        served.append("POST " + self.path)
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self.reply(200, b"POST:%d:" % len(body) + body[:16])
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+server.serve_forever()
