@@ -117,7 +117,9 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
 
   // The call record.  Its words are written in pairs.
   sp -= kVMCallRecordSize;
-  const uint32_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1;
+  // (Held in 64 bits: kept on the processor's stack as 32 bits and read
+  // back as 64 for the shifts below, it would wait for the store.)
+  const uint64_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1u;
   VMCallState& state = g_VMCallStates.Push();
   // The caller's context, field by field: the frame's fields were written
   // one by one (by the last call's switch, say), and wider loads would have
@@ -137,8 +139,8 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
 
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   state.callerArgumentsLive = g_ArgumentsLive;
-  const uint64_t stateWords = static_cast<uint64_t>(stateWord) * 0x100000001ull;
-  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(returnPc) | (static_cast<uint64_t>(stateWord) << 32));
+  const uint64_t stateWords = stateWord * 0x100000001ull;
+  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(returnPc) | (stateWord << 32));
   VM_Store<uint64_t>(sp + kVMRecordState + 4, stateWords);
   VM_Store<uint64_t>(sp + kVMRecordState + 12, stateWords);
   VM_Store<uint64_t>(sp + kVMRecordState + 20, stateWords);
