@@ -13,9 +13,6 @@ TouchPoint g_TouchPoints[128];
 uint32_t g_VirtualButtonMask = 0;
 char* g_VirtualButtonTexture = nullptr;
 int32_t g_ClickOnTap = 0;
-// The room drawing owns the GUI size; until it sets one, the screen's is used.
-__attribute__((weak)) int32_t g_GuiWidth = -1;
-__attribute__((weak)) int32_t g_GuiHeight = -1;
 
 namespace {
 

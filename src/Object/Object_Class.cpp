@@ -250,6 +250,11 @@ void CObject::AddInstance(CInstance* instance) {
 void CObject::RemoveInstance(CInstance* instance) {
   instances.Remove(instance);
   Collision_NoteObjectLeft(this, instance);
+  if (instance->i_staleparents) {
+    Object_RemoveFromAllLists(instance);
+    instance->i_staleparents = 0;
+    return;
+  }
   CObject* object = this;
   for (int32_t steps = 0; object != nullptr && steps <= g_ObjectCount; ++steps) {
     object->descendantInstances.Remove(instance);

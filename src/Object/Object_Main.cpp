@@ -75,6 +75,7 @@ void Object_DeleteAll() {
 }
 
 void Object_FreeAll() {
+  Object_FlushDeleted();
   Object_FreeEventLists();
   Object_DeleteAll();
 }
@@ -111,18 +112,68 @@ int32_t Object_Add() {
   return index;
 }
 
+namespace {
+
+// Deleted objects, freed by Object_FlushDeleted.
+std::vector<CObject*> g_DeletedObjects;
+
+// Every instance in the object's list of its own and its descendants'
+// instances sits in lists of the object's ancestors too.
+void MarkListsStale(CObject* object) {
+  for (InstanceListNode* n = object->descendantInstances.head; n != nullptr; n = n->next)
+    n->instance->i_staleparents = 1;
+}
+
+}  // namespace
+
 bool Object_Delete(int32_t index) {
   ++g_ObjectTablesGeneration;
   CObject* object = g_ObjectHash.Remove(index);
   if (object == nullptr) return true;
-  // Nothing may keep pointing at the deleted record: children lose their
-  // resolved parent (instances are let go by the record itself).
-  g_ObjectHash.ForEach([object](CObject* o) {
-    if (o->parent == object) o->parent = nullptr;
+  MarkListsStale(object);
+  // Nothing may keep naming the deleted object as its parent.
+  g_ObjectHash.ForEach([object, index](CObject* o) {
+    if (o->parent == object || o->parentIndex == index) {
+      o->parent = nullptr;
+      o->parentIndex = -1;
+    }
   });
   Collision_NoteParentsChanged();
-  delete object;
+  g_DeletedObjects.push_back(object);
   return true;
+}
+
+void Object_FlushDeleted() {
+  if (g_DeletedObjects.empty()) return;
+  // Every instance leaves first, while every deleted record still exists.
+  for (CObject* object : g_DeletedObjects) {
+    while (object->instances.head != nullptr) {
+      CInstance* instance = object->instances.head->instance;
+      object->RemoveInstance(instance);
+      if (instance->i_object == object) instance->i_object = nullptr;
+      if (instance->i_oldobject == object) instance->i_oldobject = nullptr;
+    }
+  }
+  for (CObject* object : g_DeletedObjects) delete object;
+  g_DeletedObjects.clear();
+  Object_BuildEventLists();
+}
+
+void Object_SetParent(CObject* object, int32_t parentIndex) {
+  MarkListsStale(object);
+  object->parentIndex = parentIndex < 0 ? -1 : parentIndex;
+  object->parent = parentIndex < 0 ? nullptr : g_ObjectHash.Find(parentIndex);
+  Collision_NoteParentsChanged();
+  Object_BuildEventLists();
+}
+
+void Object_RemoveFromAllLists(CInstance* instance) {
+  auto leave = [instance](CObject* object) {
+    while (object->descendantInstances.Remove(instance)) {
+    }
+  };
+  g_ObjectHash.ForEach(leave);
+  for (CObject* object : g_DeletedObjects) leave(object);
 }
 
 bool Object_HasParentCycle(int32_t index) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CInstance;
 class CObject;
 class GameImage;
 
@@ -48,7 +49,22 @@ CObject* Object_Get(int32_t index);
 const char* Object_GetName(int32_t index);
 int32_t Object_Find(const char* name);
 int32_t Object_Add();
+// Takes the object out of the table at once (it no longer exists, no event
+// reaches it) and clears the parent links that name it.  The record itself
+// is freed by Object_FlushDeleted, since the code that deleted it may be
+// one of its events and a walk may be going through its lists.
 bool Object_Delete(int32_t index);
+// Frees the objects deleted since the last call: their instances leave
+// them (and keep running without an object), then the per-event tables are
+// rebuilt.  The run loop calls it between phases, where no game code runs.
+void Object_FlushDeleted();
+// Gives the object a new parent (-1 none) and rebuilds the per-event
+// tables.  Instances that already exist stay in the lists of their former
+// ancestors until they leave their object.  The caller refuses cycles.
+void Object_SetParent(CObject* object, int32_t parentIndex);
+// Removes the instance from the lists of every object, deleted ones
+// included (an instance whose parent chain changed since it joined).
+void Object_RemoveFromAllLists(CInstance* instance);
 
 // Whether following parents from the object leads back to it.
 bool Object_HasParentCycle(int32_t index);

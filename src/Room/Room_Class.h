@@ -69,11 +69,15 @@ class CRoom {
   // source's tiles.  The source's own instances are copied in both cases.
   void CopyFrom(const CRoom* source, bool createFromRecords);
 
-  // Instance and tile records of a definition.
+  // Instance and tile records of a definition.  A definition that shares
+  // its record (with a duplicate, or the room it was assigned from) gets a
+  // copy of its own before the first change, so a change never shows in
+  // another definition; running rooms keep the record they were built from.
   int32_t AddInstanceRecord(int32_t x, int32_t y, int32_t object);
   void ClearInstanceRecords();
   int32_t AddTileRecord(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x,
                         int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
+  void ClearTileRecords();
 
   // Tiles of a running room.
   int32_t TileCount() const { return static_cast<int32_t>(tiles.size()); }
@@ -93,6 +97,8 @@ class CRoom {
   void SetTileLayerDepth(float depth, float newDepth);
 
   void ScrollBackgrounds();
+  // Makes the definition record this room's own (see above).
+  void OwnEntry();
   void WriteState(IBuffer* buffer);
   void ReadState(IBuffer* buffer);
 

@@ -347,8 +347,16 @@ void CRoom::CopyFrom(const CRoom* source, bool createFromRecords) {
 
 // --- Instance and tile records --------------------------------------------------
 
+void CRoom::OwnEntry() {
+  if (entry == nullptr) {
+    CreateEmptyEntry();
+  } else if (entry.use_count() > 1) {
+    entry = std::make_shared<RoomChunkEntry>(*entry);
+  }
+}
+
 int32_t CRoom::AddInstanceRecord(int32_t x, int32_t y, int32_t object) {
-  if (entry == nullptr) CreateEmptyEntry();
+  OwnEntry();
   g_LastInstanceId = Num::Add32(g_LastInstanceId, 1);
   RoomInstanceRecord rec;
   rec.x = x;
@@ -362,13 +370,14 @@ int32_t CRoom::AddInstanceRecord(int32_t x, int32_t y, int32_t object) {
 
 void CRoom::ClearInstanceRecords() {
   if (entry == nullptr) return;
+  OwnEntry();
   entry->instances.clear();
   entry->hasInstanceList = false;
 }
 
 int32_t CRoom::AddTileRecord(int32_t background, int32_t left, int32_t top, int32_t width_, int32_t height_,
                              int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour_) {
-  if (entry == nullptr) CreateEmptyEntry();
+  OwnEntry();
   g_LastTileId = Num::Add32(g_LastTileId, 1);
   RoomTileRecord rec;
   rec.x = x;
@@ -386,4 +395,11 @@ int32_t CRoom::AddTileRecord(int32_t background, int32_t left, int32_t top, int3
   entry->hasTileList = true;
   entry->tiles.push_back(rec);
   return rec.id;
+}
+
+void CRoom::ClearTileRecords() {
+  if (entry == nullptr) return;
+  OwnEntry();
+  entry->tiles.clear();
+  entry->hasTileList = false;
 }

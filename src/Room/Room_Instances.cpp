@@ -33,8 +33,14 @@ void CRoom::LinkInstance(CInstance* instance) {
 void CRoom::InsertByDepth(CInstance* instance) {
   if (instance->i_marked) ++g_InstanceMarks;  // (the next sweep looks)
   const float d = instance->i_depth;
-  CInstance* before = activeHead;
-  while (before != nullptr && !(before->i_listdepth > d)) before = before->i_next;
+  // The list's depths (leaving out NaN, which no comparison moves past) only
+  // grow towards the tail, so when the tail is not deeper than the new
+  // instance no walk can stop earlier: most creations append at once.
+  CInstance* before = nullptr;
+  if (activeTail == nullptr || !(activeTail->i_listdepth <= d)) {
+    before = activeHead;
+    while (before != nullptr && !(before->i_listdepth > d)) before = before->i_next;
+  }
   if (before == nullptr) {
     instance->i_prev = activeTail;
     instance->i_next = nullptr;

@@ -20,8 +20,6 @@
 
 using namespace Num;
 
-__attribute__((weak)) bool Sprite_GetInstanceInfo(int32_t, InstanceSpriteInfo*) { return false; }  // until sprites exist
-
 bool (*g_InstanceSpriteInfo)(int32_t sprite, InstanceSpriteInfo* out) = Sprite_GetInstanceInfo;
 
 namespace {

@@ -147,6 +147,10 @@ class CInstance {
   uint8_t i_timelineloop = 0;
   CCode* i_creationcode = nullptr;
   CObject* i_oldobject = nullptr;
+  // Set when a parent link above the instance's object changed (or an object
+  // of its chain was deleted) after it joined its object lists: those lists
+  // follow the old chain, so leaving them searches every object's lists.
+  uint8_t i_staleparents = 0;
   CInstance* i_next = nullptr;
   CInstance* i_prev = nullptr;
   float i_depth = 0.0f;

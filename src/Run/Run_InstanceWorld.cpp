@@ -11,6 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Instance.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Main.h"
 
 CInstanceHash g_InstanceIdHash;
@@ -125,6 +126,10 @@ void Run_FlushPendingChanges() {
   // Applying a change runs no game code, so the lists cannot grow meanwhile.
   for (int32_t i = 0; i < g_ObjectChangeList.count; ++i) g_ObjectChangeList.items[i]->ApplyObjectChange();
   g_ObjectChangeList.Clear();
+  // Objects, timelines and moments that game code deleted are freed here,
+  // where none of their code runs.
+  Object_FlushDeleted();
+  TimeLine_FreeDeleted();
   if (g_DepthChangeList.count != 0) ApplyDepthChanges();
   if (g_ActivationChanged || g_ActivationList.count != 0) {
     if (g_CurrentRoom != nullptr) g_CurrentRoom->UpdateActivation();

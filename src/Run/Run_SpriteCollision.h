@@ -1,7 +1,7 @@
 // The precise collision tests of a sprite's per-frame masks, as the instance
-// collision tests call them.  The sprite table answers them; until a sprite
-// keeps masks (or while no sprite table is linked) every test answers as a
-// sprite without precise masks: true.
+// collision tests call them.  The sprite table answers them (Sprite_Main.cpp);
+// a test against a sprite without precise masks answers as its bounding box
+// did: true.
 #pragma once
 
 #include <cstdint>

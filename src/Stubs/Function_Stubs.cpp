@@ -6,7 +6,6 @@
 void InitActionFunctions() {}       // stand-in until the action functions are built
 
 void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
-void InitResourceFunctions() {}     // stand-in until the resource functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built

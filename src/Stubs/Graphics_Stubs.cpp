@@ -5,6 +5,7 @@
 
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
 
@@ -30,21 +31,7 @@ static int s_TransitionSteps = 1;  // stand-in until transitions are built
 STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
 STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
 
-STAND_IN bool Sprite_Exists(int) { return false; }                // stand-in until sprites are built
-STAND_IN CSprite* Sprite_Get(int) { return nullptr; }              // stand-in until sprites are built
-STAND_IN const char* Sprite_GetName(int) { return "<undefined>"; }  // stand-in until sprites are built
-STAND_IN int Sprite_Find(const char*) { return -1; }               // stand-in until sprites are built
-STAND_IN bool Background_Exists(int) { return false; }            // stand-in until backgrounds are built
-STAND_IN CBackground* Background_Get(int) { return nullptr; }      // stand-in until backgrounds are built
-STAND_IN int Background_Find(const char*) { return -1; }           // stand-in until backgrounds are built
-STAND_IN int Sprite_GetFrameCount(int) { return 0; }  // stand-in until sprites are built
-STAND_IN int Sprite_GetWidth(int) { return 0; }       // stand-in until sprites are built
-STAND_IN int Sprite_GetHeight(int) { return 0; }      // stand-in until sprites are built
-STAND_IN void Sprite_GetFrameGlyphBox(int, int, int32_t box[4]) { box[0] = box[1] = box[2] = box[3] = 0; }  // stand-in until sprites are built
-STAND_IN void Sprite_DrawFrameExt(int, int, float, float, float, float, float, uint32_t, float) {}  // stand-in until sprites are built
-STAND_IN void Sprite_DrawFrameGeneral(int, int, float, float, float, float, float, float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, float) {}  // stand-in until sprites are built
 STAND_IN struct GLTexture* g_OverlayFont = nullptr;  // stand-in until the debug overlay is built
-
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform

@@ -10,13 +10,8 @@
 
 STAND_IN int32_t g_Score = 0;            // stand-in until the run state is built
 STAND_IN int32_t g_Lives = -1;           // stand-in until the run state is built
-STAND_IN int32_t g_CursorSprite = -1;    // stand-in until room drawing is built
 STAND_IN int32_t g_StepCount = 0;        // stand-in until the run state is built
 STAND_IN int32_t g_TransitionKind = 0;   // stand-in until the run state is built
 STAND_IN uint8_t g_DrawEnabled = 1;      // stand-in until the run state is built
-STAND_IN int32_t g_ViewCurrent = 0;      // stand-in until room drawing is built
 
 STAND_IN void IO_ClearVirtualKeys() {}       // stand-in until the virtual buttons are built
-STAND_IN void DrawRoom() {}                  // stand-in until room drawing is built
-STAND_IN void Room_SetWindowSize(CRoom*) {}  // stand-in until room drawing is built
-STAND_IN bool Background_GetSize(int32_t, int32_t*, int32_t*) { return false; }  // stand-in until backgrounds are built

@@ -8,18 +8,12 @@
 
 #define STAND_IN __attribute__((weak))
 
-STAND_IN bool Sprite_Load(uint32_t, uint32_t, const GameImage&) { return true; }      // stand-in until sprites are built
-STAND_IN bool Background_Load(uint32_t, uint32_t, const GameImage&) { return true; }  // stand-in until backgrounds are built
 STAND_IN bool Font_Load(uint32_t, uint32_t, const GameImage&) { return true; }        // stand-in until fonts are built
 STAND_IN bool Object_Load(uint32_t, uint32_t, const GameImage&) { return true; }      // stand-in until objects are built
 
-STAND_IN void Sprite_DeleteAll() {}      // stand-in until sprites are built
-STAND_IN void Background_DeleteAll() {}  // stand-in until backgrounds are built
 STAND_IN void Font_DeleteAll() {}        // stand-in until fonts are built
 STAND_IN void Object_Init() {}           // stand-in until objects are built
 
-STAND_IN void Background_InitTextures() {}  // stand-in until backgrounds are built
-STAND_IN void Sprite_InitTextures() {}      // stand-in until sprites are built
 STAND_IN void Font_InitTextures() {}        // stand-in until fonts are built
 STAND_IN bool Object_Prepare() { return true; }    // stand-in until objects are built
 
@@ -32,17 +26,5 @@ STAND_IN void Run_FrameTick() {}          // stand-in until the run loop is buil
 
 STAND_IN void Instance_FreeTables() {}            // stand-in until instances are built
 STAND_IN void Object_FreeAll() {}                 // stand-in until objects are built
-STAND_IN void Sprite_PreShutdown() {}             // empty on this platform
-STAND_IN void Sprite_Shutdown() {}                // stand-in until sprites are built
-STAND_IN void Background_Shutdown() {}            // stand-in until backgrounds are built
 STAND_IN void Font_Shutdown() {}                  // stand-in until fonts are built
 STAND_IN void Event_FreeLibraryCode() {}          // stand-in until events are built
-
-// Precise sprite collision: without a sprite table no sprite keeps masks, so
-// every precise test answers as the bounding box did.
-#include "Run/Run_SpriteCollision.h"
-STAND_IN bool Sprite_CollisionPoint(int32_t, const SpritePlacement&, int32_t, int32_t) { return true; }  // stand-in until sprites are built
-STAND_IN bool Sprite_CollisionRectangle(int32_t, const SpritePlacement&, int32_t, int32_t, int32_t, int32_t) { return true; }  // stand-in, as above
-STAND_IN bool Sprite_CollisionEllipse(int32_t, const SpritePlacement&, int32_t, int32_t, int32_t, int32_t) { return true; }  // stand-in, as above
-STAND_IN bool Sprite_CollisionLine(int32_t, const SpritePlacement&, int32_t, int32_t, int32_t, int32_t) { return true; }  // stand-in, as above
-STAND_IN bool Sprite_CollisionSprite(int32_t, const SpritePlacement&, int32_t, const SpritePlacement&) { return true; }  // stand-in, as above

@@ -17,6 +17,11 @@ std::vector<std::unique_ptr<CTimeLine>> g_TimeLines;
 // Names point into the game data image; a slot without a timeline has none.
 std::vector<std::optional<std::string>> g_TimeLineNames;
 
+// Timelines deleted and moments cleared by game code wait here until no
+// code runs: the code doing it may be the moment's own.
+std::vector<std::unique_ptr<CTimeLine>> g_DeletedTimeLines;
+std::vector<std::unique_ptr<CEvent>> g_ClearedMoments;
+
 }  // namespace
 
 CTimeLine::~CTimeLine() = default;
@@ -97,13 +102,20 @@ int32_t CTimeLine::LastMomentAtOrBefore(double position) const {
 void CTimeLine::ClearMoment(int32_t time) {
   const int32_t i = FirstMomentAtOrAfter(time);
   if (i >= GetCount() || m_Times[static_cast<size_t>(i)] != time) return;
+  g_ClearedMoments.push_back(std::move(m_Events[static_cast<size_t>(i)]));
   m_Events.erase(m_Events.begin() + i);
   m_Times.erase(m_Times.begin() + i);
 }
 
 // --- The table ------------------------------------------------------------------
 
+void TimeLine_FreeDeleted() {
+  g_DeletedTimeLines.clear();
+  g_ClearedMoments.clear();
+}
+
 void TimeLine_FreeAll() {
+  TimeLine_FreeDeleted();
   g_TimeLines.clear();
   g_TimeLineNames.clear();
   g_ConstantResourceFinders[eCRK_TimeLine] = TimeLine_Find;
@@ -173,7 +185,7 @@ bool TimeLine_Delete(int32_t index) {
   if (!TimeLine_Exists(index)) return false;
   // The slot is emptied in place: every other timeline keeps its index, and
   // no two slots ever own the same timeline.
-  g_TimeLines[static_cast<size_t>(index)].reset();
+  g_DeletedTimeLines.push_back(std::move(g_TimeLines[static_cast<size_t>(index)]));
   g_TimeLineNames[static_cast<size_t>(index)].reset();
   return true;
 }

@@ -64,6 +64,10 @@ int32_t TimeLine_Add();
 // Deletes the timeline and empties its slot; later timelines keep their
 // indices.  False for an invalid index or an empty slot.
 bool TimeLine_Delete(int32_t index);
+// Frees the timelines deleted and the moments cleared since the last call.
+// Both are kept until then because the code that deleted them may be their
+// own; the run loop calls this between phases, where no game code runs.
+void TimeLine_FreeDeleted();
 
 // Runs one moment of a timeline for an instance (nothing while a room
 // change is pending or when the timeline or moment is missing).

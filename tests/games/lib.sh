@@ -103,3 +103,21 @@ report() {
   fi
   echo "1 passed, 0 failed"
 }
+
+# Starts the local HTTP test server on a free port of 127.0.0.1 (serving the
+# files of the folder given, if any) and exports HTTP_TEST_BASE; the server
+# is stopped by its process id when the test ends.  False when it did not
+# start.
+start_http_server() {
+  python3 -S "$here/../../support/http_test_server.py" "$@" > "$work/port" &
+  server=$!
+  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 1 600); do
+    [ -s "$work/port" ] && break
+    sleep 0.1
+  done
+  local port
+  port="$(head -n 1 "$work/port")"
+  [ -n "$port" ] || return 1
+  export HTTP_TEST_BASE="http://127.0.0.1:$port"
+}

@@ -9,11 +9,25 @@
 #   GET  /silent         never answers
 #   GET  /echo, POST /echo   "<method>:<body length>:<first 16 bytes of the body>"
 #   GET  /log            the paths served so far, one per line
+#   GET  /red.png        a PNG image of 6 x 2 opaque red pixels
+#   GET  /files/NAME     the file NAME of the folder given on the command line
 import http.server
+import os
+import struct
 import sys
 import time
+import zlib
 
 served = []
+folder = sys.argv[1] if len(sys.argv) > 1 else None
+
+
+def red_png(width, height):
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+    rows = b"".join(b"\0" + b"\xff\0\0\xff" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,6 +62,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"GET:0:")
         elif path == "/log":
             self.reply(200, "\n".join(served).encode())
+        elif path == "/red.png":
+            self.reply(200, red_png(6, 2))
+        elif path.startswith("/files/") and folder and "/" not in path[7:] and path[7:] not in ("", ".", ".."):
+            try:
+                with open(os.path.join(folder, path[7:]), "rb") as f:
+                    self.reply(200, f.read())
+            except OSError:
+                self.reply(404, b"")
         else:
             self.reply(404, b"")
 

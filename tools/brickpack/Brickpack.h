@@ -73,6 +73,36 @@ struct PackPath {
   std::vector<PackPathPoint> points;
 };
 
+// A room's background or foreground layer; its background by name.
+struct PackLayer {
+  bool visible = false;
+  bool foreground = false;
+  std::string background;
+  int32_t x = 0, y = 0;
+  bool htiled = true, vtiled = true;
+  int32_t hspeed = 0, vspeed = 0;
+  bool stretch = false;
+};
+
+// A room's view; the instance it follows by object name (none when empty).
+struct PackView {
+  bool visible = false;
+  int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+  int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+  int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
+  std::string object;
+};
+
+// A tile: a part of a background placed in a room.
+struct PackTile {
+  std::string background;
+  int32_t x = 0, y = 0;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  int32_t depth = 0;
+  float xscale = 1.0f, yscale = 1.0f;
+  uint32_t colour = 0xFFFFFFFFu;  // blend in the low 24 bits, alpha on top
+};
+
 struct PackRoom {
   std::string name;
   std::string caption;
@@ -84,6 +114,11 @@ struct PackRoom {
   std::string file;  // creation code, or empty
   std::string text;
   std::vector<PackInstance> instances;
+  bool showColour = true;
+  bool viewsEnabled = false;
+  PackLayer layers[8];
+  PackView views[8];
+  std::vector<PackTile> tiles;
 };
 
 // A decoded image: 32-bit pixels, bytes red, green, blue, alpha, rows top
@@ -92,6 +127,24 @@ struct PackImage {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint32_t> pixels;
+};
+
+// A sprite: its frames (all of one size), origin, flags and bounding box.
+struct PackSprite {
+  std::string name;
+  std::vector<PackImage> frames;
+  int32_t xorigin = 0, yorigin = 0;
+  bool precise = true, transparent = true, smooth = false, preload = true;
+  int32_t bboxMode = 0;             // 0 automatic, 1 the whole frame, 2 manual
+  int32_t bbox[4] = {0, 0, 0, 0};   // left, top, right, bottom (mode 2)
+  bool separateMasks = true;        // one mask per frame, else one for all
+};
+
+// A background: one image (a room layer, a tile set, or drawn by code).
+struct PackBackground {
+  std::string name;
+  PackImage image;
+  bool transparent = false, smooth = false, preload = true;
 };
 
 // A glyph of a font: its character, its box on the font's image, the pen's
@@ -166,6 +219,8 @@ struct PackGame {
   std::vector<std::pair<std::string, std::string>> constants;
 
   std::vector<PackScript> scripts;
+  std::vector<PackSprite> sprites;
+  std::vector<PackBackground> backgrounds;
   std::vector<PackObject> objects;
   std::vector<PackRoom> rooms;
   std::vector<PackTimeLine> timelines;
@@ -263,6 +318,28 @@ class TexturePages {
   int32_t m_PageSize;
   std::vector<Entry> m_Entries;
 };
+
+// Sprites (Brickpack_Sprites.cpp) and backgrounds
+// (Brickpack_Backgrounds.cpp): reading their arrays, their names as
+// constants in code and as the names objects, layers and tiles use, and the
+// SPRT and BGND chunks, whose frames and images go on the texture pages.
+bool Pack_ReadSprites(json_object* sprites, const std::string& folder, PackGame* game, std::string* error);
+bool Pack_ReadBackgrounds(json_object* backgrounds, const std::string& folder, PackGame* game, std::string* error);
+int32_t Pack_FindSprite(const PackGame& game, const std::string& name);
+int32_t Pack_FindBackground(const PackGame& game, const std::string& name);
+void Pack_InstallImageNames(const PackGame& game);
+void Pack_WriteSprites(const PackGame& game, TexturePages& pages, GameFileWriter& w);
+void Pack_WriteBackgrounds(const PackGame& game, TexturePages& pages, GameFileWriter& w);
+
+// A room's layers, views and tiles (Brickpack_RoomLayers.cpp): read from
+// its description, and their records written into its ROOM record (false
+// with a message for a background or object that does not exist).
+bool Pack_ReadRoomLayers(json_object* entry, PackRoom* room, std::string* error);
+bool Pack_WriteRoomLayers(const PackGame& game, const PackRoom& room, int backgrounds, int views, GameFileWriter& w,
+                          std::string* error);
+bool Pack_WriteRoomTiles(const PackGame& game, const PackRoom& room, int tiles, int32_t* nextTileId,
+                         GameFileWriter& w, std::string* error);
+int32_t Pack_TileCount(const PackGame& game);
 
 // Fonts (Brickpack_Fonts.cpp): reading the "fonts" array, their names as
 // constants, rasterising a font file into a glyph sheet, and the FONT chunk.

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -71,6 +73,7 @@ void PrepareCompiler(const PackGame& game) {
   Pack_InstallTimeLineNames(game);
   Pack_InstallFontNames(game);
   Pack_InstallPathNames(game);
+  Pack_InstallImageNames(game);
   Pack_InstallRoomNames(game);
   Pack_InstallSoundNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
@@ -344,7 +347,7 @@ void WriteHeader(const PackGame& game, GameFileWriter& w) {
     w.Name(game.name + ".unx");
     w.Name(game.configName);
     w.I32(100000 + Pack_InstanceRecordCount(game));  // last instance id
-    w.I32(10000000);  // last tile id
+    w.I32(10000000 + Pack_TileCount(game));  // last tile id
     w.I32(game.gameId);
     padTo(40);
     w.Name(game.name);
@@ -380,11 +383,21 @@ void WriteChains(const char* tag, const std::map<std::string, std::vector<uint32
 
 bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFile, std::vector<uint8_t>* debugFile,
                 std::string* error) {
+  // The compiler answers the game's resource names through lookups into
+  // this game; the process gets its own lookups back when the build ends,
+  // so none of them outlives the game it reads.
+  struct KeepFinders {
+    ConstantResourceFinder saved[eCRK_Count];
+    KeepFinders() { std::copy(std::begin(g_ConstantResourceFinders), std::end(g_ConstantResourceFinders), saved); }
+    ~KeepFinders() { std::copy(std::begin(saved), std::end(saved), g_ConstantResourceFinders); }
+  } keepFinders;
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
   Pack_WriteSounds(game, w);
   TexturePages pages(game.texturePageSize);
+  if (!game.sprites.empty()) Pack_WriteSprites(game, pages, w);
+  if (!game.backgrounds.empty()) Pack_WriteBackgrounds(game, pages, w);
 
   std::vector<PackedCode> pieces;
   if (compile) {

@@ -153,6 +153,11 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
       game->scripts.push_back(script);
     }
   }
+  if (json_object_object_get_ex(root, "sprites", &member) && !Pack_ReadSprites(member, folder, game, error))
+    return false;
+  if (json_object_object_get_ex(root, "backgrounds", &member) &&
+      !Pack_ReadBackgrounds(member, folder, game, error))
+    return false;
   if (json_object_object_get_ex(root, "objects", &member) && !Pack_ReadObjects(member, folder, game, error))
     return false;
   if (json_object_object_get_ex(root, "timelines", &member) && !Pack_ReadTimeLines(member, folder, game, error))
@@ -179,10 +184,10 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   }
   // Sections that a later version of the builder writes are named, so that
   // nobody expects them in the file yet.
-  static const char* const kKnown[] = {"name",    "display_name", "config",    "data_version", "game_id",
-                                       "debug",   "window",       "options",   "constants",    "scripts",
-                                       "rooms",   "objects",      "timelines", "paths",        "sounds",
-                                       "texture_page_size", "fonts"};
+  static const char* const kKnown[] = {"name",      "display_name", "config",    "data_version", "game_id",
+                                       "debug",     "window",       "options",   "constants",    "scripts",
+                                       "rooms",     "objects",      "timelines", "paths",        "sounds",
+                                       "sprites",   "backgrounds",  "fonts",     "texture_page_size"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

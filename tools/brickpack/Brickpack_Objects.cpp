@@ -66,13 +66,19 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
       return Pack_Fail(error, "an object must be an object with a \"name\"");
     PackObject object;
     object.name = json_object_get_string(member);
-    std::string parent;
-    if (!IntOrName(entry, "sprite", &object.sprite, nullptr, error) ||
-        !IntOrName(entry, "mask", &object.mask, nullptr, error) ||
+    std::string parent, sprite, mask;
+    if (!IntOrName(entry, "sprite", &object.sprite, &sprite, error) ||
+        !IntOrName(entry, "mask", &object.mask, &mask, error) ||
         !IntOrName(entry, "depth", &object.depth, nullptr, error) ||
         !IntOrName(entry, "parent", &object.parent, &parent, error) || !Flag(entry, "visible", &object.visible, error) ||
         !Flag(entry, "solid", &object.solid, error) || !Flag(entry, "persistent", &object.persistent, error))
       return Pack_Fail(error, "object \"" + object.name + "\": " + *error);
+    // Sprites are read before objects: their names resolve here.
+    for (auto [name, index] : {std::pair{&sprite, &object.sprite}, std::pair{&mask, &object.mask}}) {
+      if (name->empty()) continue;
+      *index = Pack_FindSprite(*game, *name);
+      if (*index < 0) return Pack_Fail(error, "object \"" + object.name + "\": no sprite \"" + *name + "\"");
+    }
     collisionNames.emplace_back();
     if (json_object_object_get_ex(entry, "events", &member)) {
       if (!json_object_is_type(member, json_type_array))

@@ -1,6 +1,7 @@
 // Rooms in the game description and the ROOM chunk: size, speed, caption,
 // colour, creation code and the instances placed in each room (object by
-// name, position, creation code).  Layers and views keep their defaults.
+// name, position, creation code); layers, views and tiles are written by
+// Brickpack_RoomLayers.cpp.
 #include <json-c/json.h>
 
 #include <cstring>
@@ -68,6 +69,7 @@ bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room
       !Text(entry, "caption", &room->caption, error) || !Code(entry, folder, &room->file, &room->text, error))
     return Pack_Fail(error, "room \"" + room->name + "\": " + *error);
   room->colour = static_cast<uint32_t>(colour);
+  if (!Pack_ReadRoomLayers(entry, room, error)) return false;
   if (!json_object_object_get_ex(entry, "instances", &member)) return true;
   if (!json_object_is_type(member, json_type_array))
     return Pack_Fail(error, "room \"" + room->name + "\": \"instances\" must be an array");
@@ -108,6 +110,7 @@ bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, Game
   const std::vector<int> records = w.OffsetList(game.rooms.size());
   int32_t code = firstCode;
   int32_t nextId = 100001;
+  int32_t nextTileId = 10000001;
   // A code field: the next code index, or the text, or none.
   auto codeField = [&](const std::string& file, const std::string& text) {
     if (file.empty()) {
@@ -131,9 +134,9 @@ bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, Game
     w.I32(room.speed);
     w.I32(room.persistent ? 1 : 0);
     w.U32(room.colour);
-    w.I32(1);  // show the colour
+    w.I32(room.showColour ? 1 : 0);
     codeField(room.file, room.text);
-    w.I32(0);  // views disabled
+    w.I32(room.viewsEnabled ? 1 : 0);
     int backgrounds = w.NewLabel(), views = w.NewLabel(), instances = w.NewLabel(), tiles = w.NewLabel();
     w.Offset(backgrounds);
     w.Offset(views);
@@ -141,29 +144,7 @@ bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, Game
     w.Offset(tiles);
     if (game.dataVersion > 5) w.Zeros(32);  // no physics world
 
-    // Eight background layers and eight views with their defaults.
-    w.Place(backgrounds);
-    w.I32(8);
-    std::vector<int> layer;
-    for (int k = 0; k < 8; k++) {
-      layer.push_back(w.NewLabel());
-      w.Offset(layer.back());
-    }
-    for (int k = 0; k < 8; k++) {
-      w.Place(layer[static_cast<size_t>(k)]);
-      for (int32_t v : {0, 0, -1, 0, 0, 1, 1, 0, 0, 0}) w.I32(v);
-    }
-    w.Place(views);
-    w.I32(8);
-    std::vector<int> view;
-    for (int k = 0; k < 8; k++) {
-      view.push_back(w.NewLabel());
-      w.Offset(view.back());
-    }
-    for (int k = 0; k < 8; k++) {
-      w.Place(view[static_cast<size_t>(k)]);
-      for (int32_t v : {0, 0, 0, 640, 480, 0, 0, 640, 480, 32, 32, -1, -1, -1}) w.I32(v);
-    }
+    if (!Pack_WriteRoomLayers(game, room, backgrounds, views, w, error)) return false;
 
     w.Place(instances);
     w.I32(static_cast<int32_t>(room.instances.size()));
@@ -195,8 +176,7 @@ bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, Game
       w.U32(0xFFFFFFFFu);
       w.U32(0);
     }
-    w.Place(tiles);
-    w.I32(0);
+    if (!Pack_WriteRoomTiles(game, room, tiles, &nextTileId, w, error)) return false;
   }
   w.EndChunk();
   return true;

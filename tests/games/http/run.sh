@@ -6,16 +6,7 @@
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
-python3 -S "$here/../../support/http_test_server.py" > "$work/port" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 600); do
-  [ -s "$work/port" ] && break
-  sleep 0.1
-done
-port="$(head -n 1 "$work/port")"
-[ -n "$port" ] || { echo "FAIL: the local server did not start"; exit 1; }
-export HTTP_TEST_BASE="http://127.0.0.1:$port"
+start_http_server || { echo "FAIL: the local server did not start"; exit 1; }
 
 for mode in compiled text; do
   build_and_play "$mode" "$here/game.json" || continue

@@ -6,13 +6,7 @@
 #include "CompilerFixture.h"
 #include "DialogTestSupport.h"
 #include "Graphics/Graphics_Services.h"
-
-// The sprite lookup of this test program knows a few names; the constant
-// table must ask it without anyone installing it.
-int Sprite_Find(const char* name) {
-  const std::string n(name);
-  return n == "spr_hero" ? 2 : n == "shared" ? 6 : -1;
-}
+#include "Sprite/Sprite_Main.h"
 
 namespace compiler_test {
 namespace {
@@ -71,18 +65,21 @@ TEST_F(CompilerTest, LookupOrderResourcesFirstThenNewestConstant) {
 }
 
 TEST_F(CompilerTest, SpriteAndFontNamesAreConstantsInTheirOrder) {
+  Sprite_DeleteAll();
+  for (int i = 0; i < 7; i++) Sprite_AddEmpty();  // the sprite table answers with the sprites made at run time
   EXPECT_EQ(g_ConstantResourceFinders[eCRK_Font], &Font_Find);  // the font table answers from the start
   g_ConstantResourceFinders[eCRK_Font] = [](const char* name) {
     const std::string n(name);
-    return n == "fnt_main" ? 1 : n == "shared" ? 8 : -1;
+    return n == "fnt_main" ? 1 : n == "__newsprite6" ? 8 : -1;
   };
-  EXPECT_EQ(Find("spr_hero"), 2);
+  EXPECT_EQ(Find("__newsprite2"), 2);
   EXPECT_EQ(Find("fnt_main"), 1);
-  EXPECT_EQ(Find("shared"), 6);  // a sprite comes before a font
-  g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "shared" ? 4 : -1; };
-  EXPECT_EQ(Find("shared"), 4);  // and an object before both
+  EXPECT_EQ(Find("__newsprite6"), 6);  // a sprite comes before a font
+  g_ConstantResourceFinders[eCRK_Object] = [](const char* n) { return std::string(n) == "__newsprite6" ? 4 : -1; };
+  EXPECT_EQ(Find("__newsprite6"), 4);  // and an object before both
   g_ConstantResourceFinders[eCRK_Object] = nullptr;
   g_ConstantResourceFinders[eCRK_Font] = Font_Find;
+  Sprite_DeleteAll();
 }
 
 TEST_F(CompilerTest, GameConstantsAreDefinedFromTheirTexts) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "TestSupport.h"
@@ -36,13 +37,7 @@ class BuiltinTest : public ::testing::Test {
   }
   CValue CallWith(const char* name, std::vector<CValue> args, CInstance* self = nullptr, CInstance* other = nullptr) {
     Error_Reset();
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    FunctionHandler handler = nullptr;
-    Code_Function_Get(id, nullptr, &handler, nullptr);
-    CValue result;
-    if (handler != nullptr) handler(result, self, other, static_cast<int>(args.size()), args.data());
-    return result;
+    return CallBuiltin(name, std::move(args), self, other);
   }
   double Real(const char* name, std::initializer_list<CValue> arguments) {
     CValue v = Call(name, arguments);

@@ -3,10 +3,13 @@
 // tables, and the glyph pixels on the texture pages.
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Brickpack.h"
+#include "Code/Code_Constant.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
@@ -142,6 +145,18 @@ TEST_F(FontPack, BadFontsAreRefusedWithAMessage) {
     EXPECT_FALSE(Pack(c.fonts, &file, &error)) << c.fonts;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.fonts << ": " << error;
   }
+}
+
+// The compiler reads the game's names through lookups into the game being
+// built; after the build the process has its own lookups again, so no later
+// compilation reads a game that is gone.
+TEST_F(FontPack, ABuildGivesTheProcessItsNameLookupsBack) {
+  ConstantResourceFinder before[eCRK_Count];
+  std::copy(std::begin(g_ConstantResourceFinders), std::end(g_ConstantResourceFinders), before);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(Pack(std::string(R"([{"name": "fnt_a", "file": ")") + kTrueType + R"("}])", &file, &error)) << error;
+  for (int kind = 0; kind < eCRK_Count; ++kind) EXPECT_EQ(g_ConstantResourceFinders[kind], before[kind]) << kind;
 }
 
 }  // namespace

@@ -84,9 +84,12 @@ TEST_F(ObjectTest, AddedObjectsAreNamedByIndexAndDeletedOnesAreUndefined) {
   EXPECT_TRUE(Object_Delete(first));  // no such object: still true
   EXPECT_STREQ(Object_GetName(first), "<undefined>");
   EXPECT_EQ(g_ObjectCount, 3);
-  // Nothing keeps pointing at the deleted record.
-  EXPECT_EQ(instance->i_object, nullptr);
+  // The child loses its parent at once; the record itself is freed between
+  // phases, and then nothing keeps pointing at it.
   EXPECT_EQ(Object_Get(child)->parent, nullptr);
+  EXPECT_EQ(Object_Get(child)->parentIndex, -1);
+  Object_FlushDeleted();
+  EXPECT_EQ(instance->i_object, nullptr);
   room->DeleteActiveInstances();
 }
 

@@ -1,0 +1,30 @@
+// Room drawing: the views that follow instances, the room drawn once per
+// visible view (or once whole), background layers, tiles, instances and
+// particle systems by depth, foreground layers, the GUI pass and the cursor
+// sprite.
+#pragma once
+
+#include <cstdint>
+
+class CRoom;
+
+// The room region being drawn: left, top, right, bottom in room units.  The
+// sprite drawing leaves out what lies wholly outside it.
+struct DrawRegion {
+  int32_t left, top, right, bottom;
+};
+extern DrawRegion g_DrawRegion;
+
+// The screen size divided by the size that the screen views' ports span
+// (or by the room size without views); 1 at start.
+extern float g_PortScaleX, g_PortScaleY;
+
+extern int32_t g_ViewCurrent;
+extern int32_t g_CursorSprite;
+extern int32_t g_GuiWidth, g_GuiHeight;
+
+void DrawRoom();
+void Room_FollowViews();
+void DrawViewRegion(const DrawRegion& region);
+void DrawDepthOrdered(const DrawRegion& region);
+void Room_SetWindowSize(CRoom* room);
