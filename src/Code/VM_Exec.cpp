@@ -1096,26 +1096,30 @@ x_branch_if: {
   X_TOP_STORE(x_top_store_mul, *)
 
 // push a; push b; compare; bt/bf.  Numbers within g_MathEpsilon are equal.
-#define X_COMPARE_JUMP(label, CONDITION)                                                 \
-  label : {                                                                              \
-    X_READ_AB(l, r);     \
-    const double diff = l - r;                                                           \
-    const double e = g_MathEpsilon;                                                      \
-    X_BRANCH(CONDITION, xop);                                                          \
+// READ(l, r) defines the two reals (or leaves the entry).
+#define X_COMPARE_JUMP(label, READ, CONDITION) \
+  label : {                                    \
+    READ(l, r);                                \
+    const double diff = l - r;                 \
+    const double e = g_MathEpsilon;            \
+    X_BRANCH(CONDITION, xop);                  \
   }
-  X_COMPARE_JUMP(x_compare_jump_lt, diff < -e)
-  X_COMPARE_JUMP(x_compare_jump_le, diff <= e)
-  X_COMPARE_JUMP(x_compare_jump_eq, -e < diff && diff < e)
-  X_COMPARE_JUMP(x_compare_jump_ne, diff < -e || diff > e)
-  X_COMPARE_JUMP(x_compare_jump_ge, diff >= -e)
-  X_COMPARE_JUMP(x_compare_jump_gt, diff > e)
+// The six comparisons' entries, in the order of the opcodes.
+#define X_COMPARE_JUMPS(name, READ)                                   \
+  X_COMPARE_JUMP(name##_lt, READ, diff < -e)                          \
+  X_COMPARE_JUMP(name##_le, READ, diff <= e)                          \
+  X_COMPARE_JUMP(name##_eq, READ, -e < diff && diff < e)              \
+  X_COMPARE_JUMP(name##_ne, READ, diff < -e || diff > e)              \
+  X_COMPARE_JUMP(name##_ge, READ, diff >= -e)                         \
+  X_COMPARE_JUMP(name##_gt, READ, diff > e)
+  X_COMPARE_JUMPS(x_compare_jump, X_READ_AB)
 
 // A built-in variable of self (its getter called once) with an operand:
 // compared and branched on, or combined and stored into a built-in through
 // its setter.  When the built-in holds no real, or the operand is not one,
 // the push of the built-in is done (as the usual path does it) and the
 // entry after it carries on.
-#define X_READ_BUILTIN(l)                                                                   \
+#define X_READ_BUILTIN(l, r)                                                                  \
   f->pc = X_PC() + 8; /* past the push.v */                                                 \
   g_VariableIndexError.failed = 0;                                                          \
   if (!Variable_GetBuiltin(f->self, xop->a.var.id, 0, &builtin)) {                          \
@@ -1134,23 +1138,11 @@ x_branch_if: {
     X_NEXT_TO(xops + (f->pc >> 2));                                         \
   }                                                                         \
   const double r = *l##Operand
-#define X_BUILTIN_COMPARE_JUMP(label, CONDITION) \
-  label : {                                      \
-    X_READ_BUILTIN(l);                           \
-    const double diff = l - r;                   \
-    const double e = g_MathEpsilon;              \
-    X_BRANCH(CONDITION, xop);                    \
-  }
-  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_lt, diff < -e)
-  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_le, diff <= e)
-  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_eq, -e < diff && diff < e)
-  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_ne, diff < -e || diff > e)
-  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_ge, diff >= -e)
-  X_BUILTIN_COMPARE_JUMP(x_builtin_compare_jump_gt, diff > e)
-#undef X_BUILTIN_COMPARE_JUMP
+  X_COMPARE_JUMPS(x_builtin_compare_jump, X_READ_BUILTIN)
+#undef X_COMPARE_JUMPS
 #define X_BUILTIN_STORE(label, OPER)                                         \
   label : {                                                                  \
-    X_READ_BUILTIN(l);                                                       \
+    X_READ_BUILTIN(l, r);                                                       \
     f->pc = xop->next;                                                       \
     builtin.kind = VALUE_REAL;                                               \
     builtin.val = l OPER r;                                                  \

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,22 @@ std::string Outcome(const std::string& program) {
   return text + " | " + VMTestWorld_LastError(world);
 }
 
+// A program's outcome through the internal form and with the form switched
+// off (as while breakpoints are armed), which must agree: `before` runs
+// ahead of each run, `after` gives more of the state to compare.
+void ExpectSameWithoutTheForm(const std::string& program, const std::function<std::string()>& after = nullptr,
+                              const std::function<void()>& before = nullptr) {
+  if (before) before();
+  std::string withForm = Outcome(program);
+  if (after) withForm += after();
+  if (before) before();
+  g_VMBreakpointsArmed = 1;
+  std::string without = Outcome(program);
+  g_VMBreakpointsArmed = 0;
+  if (after) without += after();
+  EXPECT_EQ(withForm, without);
+}
+
 }  // namespace
 
 TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
@@ -348,12 +365,7 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
                              "\nb out\nyes: push.e 1\npop.v.i " + d + "\nout:");
   for (const std::string& chain : programs) {
     SCOPED_TRACE(chain);
-    const std::string program = setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v";
-    const std::string withForm = Outcome(program);
-    g_VMBreakpointsArmed = 1;
-    const std::string without = Outcome(program);
-    g_VMBreakpointsArmed = 0;
-    EXPECT_EQ(withForm, without);
+    ExpectSameWithoutTheForm(setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v");
   }
 }
 
@@ -433,12 +445,7 @@ TEST(VMInternalForm, ArrayElementsGiveWhatTheInstructionsGive) {
   }
   for (const std::string& chain : programs) {
     SCOPED_TRACE(chain);
-    const std::string program = setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v";
-    const std::string withForm = Outcome(program);
-    g_VMBreakpointsArmed = 1;
-    const std::string without = Outcome(program);
-    g_VMBreakpointsArmed = 0;
-    EXPECT_EQ(withForm, without);
+    ExpectSameWithoutTheForm(setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v");
   }
   // The accesses above are entries of their own: pushed, popped, stored
   // from a variable, and read as the operand of a store, of an operator on
@@ -518,16 +525,10 @@ TEST(VMInternalForm, BuiltinsOfSelfGiveWhatTheInstructionsGive) {
   for (const CValue& start : starts) {
     for (const std::string& chain : programs) {
       SCOPED_TRACE(chain);
-      const std::string program = setup + chain + "\npush.v " + d;
-      g_Bx.Copy(start);
-      std::string withForm = Outcome(program);
-      withForm += std::string(" bx=") + (g_Bx.kind == VALUE_STRING ? g_Bx.Text() : std::to_string(g_Bx.val));
-      g_Bx.Copy(start);
-      g_VMBreakpointsArmed = 1;
-      std::string without = Outcome(program);
-      g_VMBreakpointsArmed = 0;
-      without += std::string(" bx=") + (g_Bx.kind == VALUE_STRING ? g_Bx.Text() : std::to_string(g_Bx.val));
-      EXPECT_EQ(withForm, without);
+      ExpectSameWithoutTheForm(
+          setup + chain + "\npush.v " + d,
+          [] { return std::string(" bx=") + (g_Bx.kind == VALUE_STRING ? g_Bx.Text() : std::to_string(g_Bx.val)); },
+          [&] { g_Bx.Copy(start); });
     }
   }
   EXPECT_EQ(VMStrings::LiveCount(), 0);
