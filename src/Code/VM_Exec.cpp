@@ -1104,15 +1104,16 @@ x_branch_if: {
     const double e = g_MathEpsilon;            \
     X_BRANCH(CONDITION, xop);                  \
   }
-// The six comparisons' entries, in the order of the opcodes.
-#define X_COMPARE_JUMPS(name, READ)                                   \
-  X_COMPARE_JUMP(name##_lt, READ, diff < -e)                          \
-  X_COMPARE_JUMP(name##_le, READ, diff <= e)                          \
-  X_COMPARE_JUMP(name##_eq, READ, -e < diff && diff < e)              \
-  X_COMPARE_JUMP(name##_ne, READ, diff < -e || diff > e)              \
-  X_COMPARE_JUMP(name##_ge, READ, diff >= -e)                         \
-  X_COMPARE_JUMP(name##_gt, READ, diff > e)
-  X_COMPARE_JUMPS(x_compare_jump, X_READ_AB)
+// An entry M(label, arg, condition) for each of the six comparisons, in
+// the order of their opcodes; the condition holds of diff and e.
+#define X_EACH_COMPARISON(M, name, arg)           \
+  M(name##_lt, arg, diff < -e)                    \
+  M(name##_le, arg, diff <= e)                    \
+  M(name##_eq, arg, -e < diff && diff < e)        \
+  M(name##_ne, arg, diff < -e || diff > e)        \
+  M(name##_ge, arg, diff >= -e)                   \
+  M(name##_gt, arg, diff > e)
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump, X_READ_AB)
 
 // A built-in variable of self (its getter called once) with an operand:
 // compared and branched on, or combined and stored into a built-in through
@@ -1138,8 +1139,7 @@ x_branch_if: {
     X_NEXT_TO(xops + (f->pc >> 2));                                         \
   }                                                                         \
   const double r = *l##Operand
-  X_COMPARE_JUMPS(x_builtin_compare_jump, X_READ_BUILTIN)
-#undef X_COMPARE_JUMPS
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_builtin_compare_jump, X_READ_BUILTIN)
 #define X_BUILTIN_STORE(label, OPER)                                         \
   label : {                                                                  \
     X_READ_BUILTIN(l, r);                                                       \
@@ -1228,17 +1228,10 @@ x_chain: {
     const double e = g_MathEpsilon;                                                                 \
     X_BRANCH(CONDITION, test);                                                                      \
   }
-#define X_STORE_COMPARE_JUMPS(name, OPER)                                         \
-  X_STORE_COMPARE_JUMP(name##_lt, OPER, diff < -e)                                \
-  X_STORE_COMPARE_JUMP(name##_le, OPER, diff <= e)                                \
-  X_STORE_COMPARE_JUMP(name##_eq, OPER, -e < diff && diff < e)                    \
-  X_STORE_COMPARE_JUMP(name##_ne, OPER, diff < -e || diff > e)                    \
-  X_STORE_COMPARE_JUMP(name##_ge, OPER, diff >= -e)                               \
-  X_STORE_COMPARE_JUMP(name##_gt, OPER, diff > e)
-  X_STORE_COMPARE_JUMPS(x_store_compare_jump_add, +)
-  X_STORE_COMPARE_JUMPS(x_store_compare_jump_sub, -)
-  X_STORE_COMPARE_JUMPS(x_store_compare_jump_mul, *)
-#undef X_STORE_COMPARE_JUMPS
+  X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_add, +)
+  X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_sub, -)
+  X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_mul, *)
+#undef X_EACH_COMPARISON
 
 // A string variable and a string constant joined into a variable: the
 // text is built once, straight into the variable, instead of copied onto
