@@ -30,6 +30,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "LoveReference.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
@@ -132,9 +133,6 @@ struct Reference {
   int drawCalls = 0;
 };
 Reference TimeLove(int sprites, int frames, int repeat) {
-  char folder[] = "/tmp/bench_draw_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return {};
-  const std::string dir = folder;
   char conf[512];
   std::snprintf(conf, sizeof(conf),
                 "function love.conf(t) t.window.width = %d; t.window.height = %d; t.window.vsync = 0;"
@@ -184,28 +182,8 @@ function love.run()
 end
 )",
                 kWidth, kHeight, sprites, frames, repeat, kSide);
-  FILE* f = std::fopen((dir + "/conf.lua").c_str(), "w");
-  if (f == nullptr) return {};
-  std::fputs(conf, f);
-  std::fclose(f);
-  f = std::fopen((dir + "/main.lua").c_str(), "w");
-  if (f == nullptr) return {};
-  std::fputs(main, f);
-  std::fclose(f);
   Reference result;
-  FILE* pipe = popen(("love " + dir + " 2>/dev/null").c_str(), "r");
-  if (pipe != nullptr) {
-    char line[128] = {};
-    if (std::fgets(line, sizeof(line), pipe) != nullptr) {
-      result.frame = std::atof(line);
-      const char* space = std::strchr(line, ' ');
-      if (space != nullptr) result.drawCalls = std::atoi(space + 1);
-    }
-    pclose(pipe);
-  }
-  std::remove((dir + "/conf.lua").c_str());
-  std::remove((dir + "/main.lua").c_str());
-  rmdir(folder);
+  std::sscanf(RunLove(conf, main).c_str(), "%lf %d", &result.frame, &result.drawCalls);
   if (!(result.frame > 0)) result.frame = -1;
   return result;
 }

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "LoveReference.h"
 
 namespace {
 
@@ -90,28 +89,24 @@ double RealFrames() {
 
 // The same frames in LÖVE: prints the best time of three runs.
 double LoveFrames() {
-  std::string dir = std::filesystem::temp_directory_path().string() + "/bench_text_love";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/conf.lua") << "function love.conf(t) t.window.width = 640 t.window.height = 480 "
-                                      "t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
-  std::ofstream(dir + "/main.lua")
-      << "local frames, lines, line = " << g_Frames << ", " << g_Lines << ", '" << kLine << "'\n"
-      << "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
-         "function love.draw()\n"
-         "  for i = 0, lines - 1 do love.graphics.print(line, 10, -2000 - i * 16) end\n"
-         "  count = count + 1\n"
-         "  if count == frames then\n"
-         "    best = math.min(best, love.timer.getTime() - start)\n"
-         "    run, count, start = run + 1, 0, love.timer.getTime()\n"
-         "    if run == 3 then io.write(string.format('%.6f\\n', best)) io.flush() love.event.quit() end\n"
-         "  end\n"
-         "end\n";
-  std::string command = "love " + dir + " 2>/dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return -1;
+  const std::string conf =
+      "function love.conf(t) t.window.width = 640 t.window.height = 480 "
+      "t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
+  const std::string main =
+      "local frames, lines, line = " + std::to_string(g_Frames) + ", " + std::to_string(g_Lines) + ", '" + kLine +
+      "'\n"
+      "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
+      "function love.draw()\n"
+      "  for i = 0, lines - 1 do love.graphics.print(line, 10, -2000 - i * 16) end\n"
+      "  count = count + 1\n"
+      "  if count == frames then\n"
+      "    best = math.min(best, love.timer.getTime() - start)\n"
+      "    run, count, start = run + 1, 0, love.timer.getTime()\n"
+      "    if run == 3 then io.write(string.format('%.6f\\n', best)) io.flush() love.event.quit() end\n"
+      "  end\n"
+      "end\n";
   double seconds = -1;
-  if (fscanf(out, "%lf", &seconds) != 1) seconds = -1;
-  pclose(out);
+  if (std::sscanf(RunLove(conf, main).c_str(), "%lf", &seconds) != 1) seconds = -1;
   return seconds;
 }
 

@@ -182,8 +182,10 @@ void CFontBL::CreateFromSprite(int sprite, const char* characters, bool proporti
     g.code = codes[static_cast<size_t>(i)];
     g.w = static_cast<int16_t>(i);
     g.h = static_cast<int16_t>(height);
-    g.shift = static_cast<int16_t>(box[2] - box[0] + separation);
-    g.offset = static_cast<int16_t>(-box[0]);
+    // The advance is kept in 16 bits; any separation a game passes wraps
+    // there as it would in 32-bit arithmetic.
+    g.shift = static_cast<int16_t>(Num::Add32(Num::Sub32(box[2], box[0]), separation));
+    g.offset = static_cast<int16_t>(Num::Neg32(box[0]));
     m_Glyphs.push_back(g);
     if (g.code != ' ') {
       widest = std::max<int>(widest, g.shift);

@@ -147,7 +147,8 @@ void GR_Text_Split_Lines(const char* text, int wrapWidth, TStringList* list) {
     } else if (IsCR(s[p]) || W == 0) {
       b = p;
     } else {
-      int sum = 0;
+      // Summed wide: a long line of wide glyphs never overflows the sum.
+      int64_t sum = 0;
       for (int i = p;; ++i) {
         sum += Advance(s[i]);
         if (sum >= W || i + 1 == n) {

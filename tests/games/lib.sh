@@ -13,8 +13,10 @@ fi
 
 work="$(mktemp -d)"
 game=""
-# A game started in the background and still running is stopped at the end.
-trap '[ -n "$game" ] && kill -KILL "$game" 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_pid=""
+# A game started in the background and still running is stopped at the end,
+# and so is the X server of own_x_server.
+trap '[ -n "$game" ] && kill -KILL "$game" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/prog/assets" "$work/home"
 cp "$program" "$work/prog/brickloom"
 failures=0
@@ -22,6 +24,22 @@ failures=0
 fail() {
   echo "FAIL: $1"
   failures=$((failures + 1))
+}
+
+# Starts an X server of the test's own on a free display (DISPLAY set to it)
+# and waits until it answers, so that no other test's windows take the keys
+# or the pointer, or cover the game's window.
+own_x_server() {
+  local n
+  for n in $(seq 150 199); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      break
+    fi
+  done
+  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
 # Checks that the output in $out holds these lines in this order (with

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Linux/WindowM.h"
+
 namespace {
 
 std::string* s_TempDir = nullptr;
@@ -27,4 +30,11 @@ std::string TestTempDir() {
     std::atexit(RemoveTempDir);
   }
   return *s_TempDir;
+}
+
+bool OpenTestWindow(int width, int height, int flags) {
+  if (!getenv("DISPLAY")) return false;
+  ConsoleCapture quiet;
+  if (g_XDisplay == nullptr) Window_Create(width, height);
+  return g_XDisplay && g_XWindow && Window_WaitMapped(5000) && GR_D3D_Init(nullptr, width, height, flags);
 }

@@ -22,3 +22,9 @@ class ConsoleCapture {
 // the process ends.  Test programs of several checkouts may run at once, so
 // fixed names directly in the temporary folder would collide.
 std::string TestTempDir();
+
+// Opens the test program's window of the given size (unless one is open)
+// with the graphics device on it (GR_D3D_Init with the flags given), and
+// waits until the window is mapped; its console output is dropped.  False
+// without an X display with GLX, where drawing tests skip.
+bool OpenTestWindow(int width, int height, int flags = 0);

@@ -8,19 +8,7 @@
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
-# A server of our own, so that no other test's windows take the keys or
-# the pointer.
-xvfb_pid=""
-for n in $(seq 150 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  fi
-done
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+own_x_server
 
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
 (cd / && HOME="$work/home" timeout 30 stdbuf -o0 -e0 "$work/prog/brickloom" > "$work/out.txt" 2>&1) &

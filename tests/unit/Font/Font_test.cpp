@@ -172,6 +172,8 @@ TEST_F(Fonts, SpriteFontsTakeOneGlyphPerFrame) {
   f.CreateFromSprite(0, "ABC", false, 2);  // not proportional: the whole frame
   EXPECT_EQ(f.FindGlyph('A')->shift, 12);
   EXPECT_EQ(f.FindGlyph('A')->offset, 0);
+  f.CreateFromSprite(0, "ABC", false, 2147483647);  // the advance keeps the low 16 bits of width + separation
+  EXPECT_EQ(f.FindGlyph('A')->shift, 9);
 
   sprites.frames = 2;
   f.CreateFromSprite(0, "ABC", false, 0);  // more characters than frames

@@ -15,6 +15,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/MemoryManager.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ class RealDrawing : public ::testing::Test {
  protected:
   static inline bool ready = false;
 
-  static void SetUpTestSuite() {
-    if (!getenv("DISPLAY")) return;
-    std::string log;
-    Console_SetCapture(&log);
-    Window_Create(kWidth, kHeight);
-    ready = g_XDisplay && g_XWindow && Window_WaitMapped(5000) && GR_D3D_Init(nullptr, kWidth, kHeight, 16);
-    Console_SetCapture(nullptr);
-  }
+  static void SetUpTestSuite() { ready = OpenTestWindow(kWidth, kHeight, 16); }
 
   void SetUp() override {
     if (!ready) GTEST_SKIP() << "no X display with GLX";

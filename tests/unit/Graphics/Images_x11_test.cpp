@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "Base/Console.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_PNG.h"
@@ -39,13 +40,7 @@ class Images : public ::testing::Test {
   static inline bool ready = false;
   static inline std::string log;
 
-  static void SetUpTestSuite() {
-    if (!getenv("DISPLAY")) return;
-    Console_SetCapture(&log);
-    if (g_XDisplay == nullptr) Window_Create(320, 240);
-    ready = g_XDisplay && g_XWindow && Window_WaitMapped(5000) && GR_D3D_Init(nullptr, 320, 240, 0);
-    Console_SetCapture(nullptr);
-  }
+  static void SetUpTestSuite() { ready = OpenTestWindow(320, 240); }
 
   int pattern = -1;
   void SetUp() override {

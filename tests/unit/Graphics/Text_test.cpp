@@ -82,6 +82,16 @@ TEST_F(Text, SplittingBreaksWrapsAndEscapes) {
   EXPECT_EQ(Lines(nullptr, -1), L{});
 }
 
+// Glyphs 32767 wide: a line of 65538 of them and a space already reaches the
+// widest wrap width, so the text breaks there (the running sum of advances
+// must not wrap around).
+TEST_F(Text, WrappingMeasuresLinesWiderThan32Bits) {
+  UseSpriteFont("W b", 32767);
+  std::string text(65538, 'W');
+  text += " b";
+  EXPECT_EQ(GR_Text_Height(text.c_str(), 10, 2147483647), 15 + 10);
+}
+
 TEST_F(Text, TheCallersTextIsNeverRewritten) {
   char text[] = "a\\#b#c";
   EXPECT_EQ(Lines(text, -1), (L{"a#b", "c"}));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "TestSupport.h"
 #include "Background/Background_Main.h"
 #include "Brickpack.h"
 #include "Graphics/Graphics_D3D.h"
@@ -34,14 +35,8 @@ class RoomDrawX11 : public LoaderTest {
   static inline bool ready = false;
 
   static void SetUpTestSuite() {
-    if (!getenv("DISPLAY")) return;
-    std::string log;
-    Console_SetCapture(&log);
     g_GameOptionFlags = 0x40;
-    Window_Create(kRoomW * kScale, kRoomH * kScale);
-    ready = g_XDisplay && g_XWindow && Window_WaitMapped(5000) &&
-            GR_D3D_Init(nullptr, kRoomW * kScale, kRoomH * kScale, 0);
-    Console_SetCapture(nullptr);
+    ready = OpenTestWindow(kRoomW * kScale, kRoomH * kScale);
   }
 
   void SetUp() override {
