@@ -36,6 +36,7 @@
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Step.h"
+#include "LoveReference.h"
 
 namespace {
 
@@ -79,8 +80,12 @@ bool WriteGame(const std::string& dir, int instances) {
          WriteFile(dir + "/events/mover_create.txt", create) && WriteFile(dir + "/events/mover_step.txt", step);
 }
 
-// The same scene for LÖVE: update and draw timed apart, and the present.
-bool WriteLove(const std::string& dir, int instances, int frames) {
+// The same scene for LÖVE (conf.lua and main.lua): update and draw timed
+// apart, and the present.
+struct LoveScene {
+  std::string conf, main;
+};
+LoveScene LoveProgram(int instances, int frames) {
   const std::string conf =
       "function love.conf(t)\n  t.window.width = " + std::to_string(kWidth) + "\n  t.window.height = " +
       std::to_string(kHeight) + "\n  t.window.vsync = 0\n  t.modules.audio = false\n  t.modules.sound = false\nend\n";
@@ -133,7 +138,7 @@ function love.run()
   return run
 end
 )";
-  return WriteFile(dir + "/conf.lua", conf) && WriteFile(dir + "/main.lua", main);
+  return LoveScene{conf, main};
 }
 
 struct Split {
@@ -184,16 +189,10 @@ __attribute__((noinline)) Split RunOurs(int frames) {
 }
 
 // LÖVE's figures: its update as the dispatch, its canvas work as the rest,
-// and its present; negative when it cannot be run.
-bool RunLove(const std::string& dir, Split* out) {
-  const std::string command = "love '" + dir + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char line[256] = {};
-  bool ok = std::fgets(line, sizeof(line), pipe) != nullptr &&
-            std::sscanf(line, "%lf %lf %lf", &out->dispatch, &out->rest, &out->present) == 3;
-  ok = pclose(pipe) == 0 && ok;
-  return ok;
+// and its present; false when it cannot be run.
+bool RunLoveScene(const LoveScene& scene, Split* out) {
+  const std::string line = RunLove(scene.conf, scene.main);
+  return std::sscanf(line.c_str(), "%lf %lf %lf", &out->dispatch, &out->rest, &out->present) == 3;
 }
 
 std::string ProgramFolder() {
@@ -240,8 +239,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_step_frame: the game could not be built (%s)\n", pack.c_str());
     return 1;
   }
-  mkdir((dir + "/love").c_str(), 0755);
-  const bool love = reference && WriteLove(dir + "/love", instances, frames);
+  const LoveScene scene = LoveProgram(instances, frames);
 
   // The program's own start, its output kept out of the figures.
   std::fflush(stdout);
@@ -258,7 +256,7 @@ int main(int argc, char** argv) {
   for (int r = 0; started && r < repeat; ++r) {
     KeepBest(&ours, RunOurs(frames), r == 0);
     Split run;
-    if (love && RunLove(dir + "/love", &run)) {
+    if (reference && RunLoveScene(scene, &run)) {
       KeepBest(&theirs, run, !haveLove);
       haveLove = true;
     }
