@@ -12,54 +12,36 @@
 // the window) and the ratio is printed.  Each figure is the best of three.
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
+#include "BenchFrames.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "LoveReference.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int g_Frames = 200;
 int g_Lines = 100;
 const char* const kLine = "The quick brown fox jumps over the lazy dog 0123456789 !?";
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // One frame's text: every line above the visible area.
 void DrawText() {
   for (int i = 0; i < g_Lines; ++i) GR_Text_Draw(10, -2000.0f - float(i) * 16, kLine, -1, -1);
 }
 
-template <typename Frame>
-double BestOfThree(Frame frame) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    auto start = Clock::now();
-    for (int f = 0; f < g_Frames; ++f) frame();
-    best = std::min(best, Seconds(start));
-  }
-  return best;
-}
-
 double EmissionOnly() {
   CGLRecorder recorder;
   IGLApi* previous = GL_SetApi(&recorder);
   g_GraphicsReady = true;
-  double t = BestOfThree([&] {
+  double t = bench::BestOfThree(g_Frames, [&] {
     DrawText();
     Graphics::Flush();
     recorder.Reset();
@@ -71,43 +53,19 @@ double EmissionOnly() {
 }
 
 double RealFrames() {
-  std::string log;
-  Console_SetCapture(&log);
-  Window_Create(640, 480);
-  bool ready = Window_WaitMapped(5000) && GR_D3D_Init(nullptr, 640, 480, 0);
-  Console_SetCapture(nullptr);
-  if (!ready) return -1;
-  return BestOfThree([] {
-    GR_D3D_Start_Frame();
-    GR_D3D_Set_View(0, 0, 640, 480, 0);
-    GR_Draw_Clear(0xFF000000);
-    DrawText();
-    GR_D3D_Finish_Frame(true);
-    if (g_WindowDoubleBuffered) g_GL->SwapBuffers(g_XDisplay, g_XWindow);
-  });
+  if (!bench::OpenWindow(640, 480)) return -1;
+  return bench::BestOfThree(g_Frames, [] { bench::WholeFrame(640, 480, DrawText); });
 }
 
-// The same frames in LÖVE: prints the best time of three runs.
+// The same frames in LÖVE: the best time of three runs.
 double LoveFrames() {
-  const std::string conf =
-      "function love.conf(t) t.window.width = 640 t.window.height = 480 "
-      "t.window.vsync = 0 t.modules.audio = false t.modules.sound = false end\n";
-  const std::string main =
-      "local frames, lines, line = " + std::to_string(g_Frames) + ", " + std::to_string(g_Lines) + ", '" + kLine +
-      "'\n"
-      "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
-      "function love.draw()\n"
-      "  for i = 0, lines - 1 do love.graphics.print(line, 10, -2000 - i * 16) end\n"
-      "  count = count + 1\n"
-      "  if count == frames then\n"
-      "    best = math.min(best, love.timer.getTime() - start)\n"
-      "    run, count, start = run + 1, 0, love.timer.getTime()\n"
-      "    if run == 3 then io.write(string.format('%.6f\\n', best)) io.flush() love.event.quit() end\n"
-      "  end\n"
-      "end\n";
-  double seconds = -1;
-  if (std::sscanf(RunLove(conf, main).c_str(), "%lf", &seconds) != 1) seconds = -1;
-  return seconds;
+  return bench::LoveSeconds(640, 480,
+                            "local lines, line = " + std::to_string(g_Lines) + ", '" + kLine +
+                                "'\n"
+                                "local best, run, count, start = 1e30, 0, 0, love.timer.getTime()\n"
+                                "function love.draw()\n"
+                                "  for i = 0, lines - 1 do love.graphics.print(line, 10, -2000 - i * 16) end\n" +
+                                bench::LoveFrameCounter(g_Frames) + "end\n");
 }
 
 }  // namespace
@@ -134,14 +92,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("whole frames, engine:     %8.3f ms a frame\n", real * 1000 / g_Frames);
-  if (love) {
-    double reference = LoveFrames();
-    if (reference < 0) {
-      std::printf("LÖVE did not run\n");
-    } else {
-      std::printf("whole frames, LÖVE:       %8.3f ms a frame   engine / LÖVE = %.2f\n", reference * 1000 / g_Frames,
-                  real / reference);
-    }
-  }
+  if (love) bench::PrintLove(real, LoveFrames(), g_Frames);
   return 0;
 }

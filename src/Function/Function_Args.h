@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Code/Code_Value.h"
+#include "Platform/Numbers.h"
 
 inline double ArgReal(int argc, const CValue* args, int i) { return i < argc ? args[i].val : 0.0; }
 // Rounded to the nearest integer, ties to even.
@@ -11,3 +12,10 @@ inline int32_t ArgInt(int argc, const CValue* args, int i) { return Value_RealTo
 // The text part (null when the value holds none), whatever its kind.
 inline const char* ArgText(int argc, const CValue* args, int i) { return i < argc ? args[i].str : nullptr; }
 inline bool ArgIsString(int argc, const CValue* args, int i) { return i < argc && args[i].kind == VALUE_STRING; }
+// Truncated toward zero.
+inline int32_t ArgTrunc(int argc, const CValue* args, int i) { return Num::TruncToInt32(ArgReal(argc, args, i)); }
+// Single precision, for coordinates, sizes, scales, angles and alphas.
+inline float ArgFloat(int argc, const CValue* args, int i) { return static_cast<float>(ArgReal(argc, args, i)); }
+// A flag is set at 0.5 or more; a strict flag only above 0.5.
+inline bool ArgFlag(int argc, const CValue* args, int i) { return ArgReal(argc, args, i) >= 0.5; }
+inline bool ArgStrictFlag(int argc, const CValue* args, int i) { return ArgReal(argc, args, i) > 0.5; }

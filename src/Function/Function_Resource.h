@@ -11,13 +11,6 @@
 #include "Function/Function_Args.h"
 #include "Platform/Numbers.h"
 
-// Argument readers of the group.  Integers are rounded (ties to even) unless
-// a row truncates; a flag is set at 0.5 or more, a strict flag only above 0.5.
-inline bool ArgFlag(int argc, const CValue* args, int i) { return ArgReal(argc, args, i) >= 0.5; }
-inline bool ArgStrictFlag(int argc, const CValue* args, int i) { return ArgReal(argc, args, i) > 0.5; }
-inline int32_t ArgTrunc(int argc, const CValue* args, int i) { return Num::TruncToInt32(ArgReal(argc, args, i)); }
-inline float ArgFloat(int argc, const CValue* args, int i) { return static_cast<float>(ArgReal(argc, args, i)); }
-
 // Rows that do nothing (result 0), and rows whose one handler writes the
 // console line "unsupported function" (result -1).
 void F_ResourceNothing(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);

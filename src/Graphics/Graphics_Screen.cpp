@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include <cmath>
+
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Numbers.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
@@ -11,6 +17,25 @@ int32_t GR_Draw_Get_Pixel(int x, int y) {
   int w, h;
   GR_D3D_Get_Size(&w, &h);
   uint32_t* pixels = Graphics::ReadScreenPixels(w, h, x, y, 1, 1);
+  if (pixels == nullptr) return 0;
+  const int32_t colour = int32_t(pixels[0] & 0xFFFFFF);
+  MemoryManager::Free(pixels);
+  return colour;
+}
+
+int32_t GR_Draw_Get_Room_Pixel(float x, float y) {
+  if (!g_GraphicsReady) return 0;
+  GLTexture* target = nullptr;
+  int X = 0, Y = 0;
+  if (g_SurfaceTarget >= 0) {
+    target = GR_Texture_Get_Object(GR_Surface_Get_Texture(g_SurfaceTarget));
+    X = Num::TruncToInt32(std::floor(x));
+    Y = Num::TruncToInt32(std::floor(y));
+  } else {
+    target = Graphics::ScreenTarget();
+    Window_RoomToScreen(x, y, &X, &Y);
+  }
+  uint32_t* pixels = Graphics::ReadTexturePixels(target, X, Y, 1, 1);
   if (pixels == nullptr) return 0;
   const int32_t colour = int32_t(pixels[0] & 0xFFFFFF);
   MemoryManager::Free(pixels);

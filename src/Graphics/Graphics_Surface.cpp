@@ -76,9 +76,11 @@ bool GR_Surface_Set_Target(int id) {
   GLTexture* texture = GR_Texture_Get_Object(s.texture);
   if (texture == nullptr) return false;
   if (g_SurfaceTarget >= 0) PopTarget();
-  GR_D3D_Get_View_Port(&s_SavedView.px, &s_SavedView.py, &s_SavedView.pw, &s_SavedView.ph);
-  GR_D3D_Get_View(&s_SavedView.vx, &s_SavedView.vy, &s_SavedView.vw, &s_SavedView.vh, &s_SavedView.angle);
-  Graphics::PushRenderTarget(0, texture);
+  SavedView saved;
+  GR_D3D_Get_View_Port(&saved.px, &saved.py, &saved.pw, &saved.ph);
+  GR_D3D_Get_View(&saved.vx, &saved.vy, &saved.vw, &saved.vh, &saved.angle);
+  if (!Graphics::PushRenderTarget(0, texture)) return false;
+  s_SavedView = saved;
   GR_D3D_Set_View(0, 0, float(s.width), float(s.height), 0);
   GR_D3D_Set_View_Port(0, 0, s.width, s.height);
   g_SurfaceTargetActive = 1;

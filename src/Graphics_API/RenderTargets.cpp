@@ -71,9 +71,13 @@ bool PushRenderTarget(int /*stage*/, GLTexture* texture) {
   if (!texture) return true;
   if (texture->glName < 0) texture->Upload();  // a flushed target comes back first
   if (texture->framebuffer != 0 && texture->framebuffer != -1) {
-    // Deeper nesting than the stack holds keeps drawing into the top target
-    // without recording it; the matching pop then leaves the stack as it was.
-    if (s_TargetTop < kStackMax - 1) s_TargetStack[++s_TargetTop] = texture->framebuffer;
+    // A full stack refuses the push: drawing stays on the current target and
+    // the caller, told so, must not pop.
+    if (s_TargetTop >= kStackMax - 1) {
+      g_DebugConsole->Output("Render target stack full: %d targets\n", kStackMax);
+      return false;
+    }
+    s_TargetStack[++s_TargetTop] = texture->framebuffer;
     g_GL->BindFramebuffer(GLuint(texture->framebuffer));
     g_CurrentFramebuffer = texture->framebuffer;
     g_RenderTargetYSign = -1;

@@ -4,8 +4,6 @@
 #include "Function/Function_Services.h"
 
 void InitActionFunctions() {}       // stand-in until the action functions are built
-
-void InitGraphicFunctions() {}      // stand-in until the graphic functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
@@ -21,10 +19,5 @@ void GamePad_Update() {}            // stand-in until the gamepad layer is built
 void GamePad_Quit() {}              // stand-in until the gamepad layer is built
 void Joystick_DispatchEvents() {}   // stand-in until the gamepad layer is built
 
-// Stand-in until the display back-end is built: the size of the screen the
-// test X server runs with, so limiting a window to the display changes
-// nothing for ordinary rooms.
-int32_t Display_GetWidth() { return 1280; }
-int32_t Display_GetHeight() { return 1024; }  // stand-in, as above
 
 void Platform_SetOrientation(bool, bool, bool, bool) {}  // stand-in until the platform services are built

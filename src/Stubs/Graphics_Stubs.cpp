@@ -3,7 +3,6 @@
 // service takes their place as soon as it is linked.
 #include <cstdint>
 
-#include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
@@ -18,20 +17,7 @@ STAND_IN const char* g_DisplayName = nullptr;
 STAND_IN char* g_OptionsDisplayName = nullptr;
 STAND_IN uint8_t g_Running = 0;
 
-STAND_IN void Profiler_BeginFrame() {}                 // stand-in until the profiler is built
-STAND_IN void Profiler_Begin(uint32_t, const char*) {}  // stand-in until the profiler is built
-STAND_IN void Profiler_End() {}                        // stand-in until the profiler is built
-STAND_IN void Overlay_Init() {}                        // stand-in until the debug overlay is built
-STAND_IN void Overlay_EndFrame() {}                    // stand-in until the debug overlay is built
-STAND_IN void Overlay_BeginDraw() {}                   // stand-in until the debug overlay is built
-STAND_IN void Overlay_EndDraw() {}                     // stand-in until the debug overlay is built
-
 STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
-static int s_TransitionSteps = 1;  // stand-in until transitions are built
-STAND_IN int GR_Transition_Get_Steps() { return s_TransitionSteps; }                      // stand-in until transitions are built
-STAND_IN void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }  // stand-in, as above
-
-STAND_IN struct GLTexture* g_OverlayFont = nullptr;  // stand-in until the debug overlay is built
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform

@@ -111,6 +111,48 @@ play_in_mode() {
   fi
 }
 
+# Answers queries about a PNG (8-bit RGBA, as the program writes), one line
+# each: "size" gives "W H", "X,Y" the pixel's "R G B", "white:X,Y,W,H" the
+# number of white pixels in that rectangle.
+png_query() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, w, h = 8, b'', 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        w, h, depth, colour = struct.unpack('>IIBB', body[:10])
+        assert depth == 8 and colour == 6
+    elif kind == b'IDAT':
+        idat += body
+    pos += 12 + n
+raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
+for r in range(h):
+    f, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - 4] if i >= 4 else 0
+        b = prev[i]
+        c = prev[i - 4] if i >= 4 else 0
+        p = a + b - c
+        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+        line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255
+    rows.append(line)
+    prev = line
+for q in sys.argv[2:]:
+    if q == 'size':
+        print(w, h)
+    elif q.startswith('white:'):
+        x0, y0, qw, qh = map(int, q[6:].split(','))
+        print(sum(rows[y][x * 4:x * 4 + 3] == bytearray(b'\xff\xff\xff') for y in range(y0, y0 + qh) for x in range(x0, x0 + qw)))
+    else:
+        x, y = map(int, q.split(','))
+        print(*rows[y][x * 4:x * 4 + 3])
+PY
+}
+
 # Ends the test: its outcome, with the last output on a failure.
 report() {
   if [ "$failures" -ne 0 ]; then

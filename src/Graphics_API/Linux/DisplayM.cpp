@@ -242,6 +242,38 @@ void Window_MouseToRoom(int x, int y, int* outX, int* outY) {
   *outY = sy;
 }
 
+bool View_RoomToWindow(const WindowView& v, double x, double y, double* outX, double* outY) {
+  if (v.wview == 0 || v.hview == 0) return false;
+  double dx = x - v.xview, dy = y - v.yview;
+  if (std::fabs(double(v.angle)) >= 0.01) {
+    // Turn back about the view's centre by the view's angle.
+    const double a = double(v.angle) * double(3.1415927f) / 180.0;
+    const double cx = dx - v.wview / 2, cy = dy - v.hview / 2;
+    dx = v.wview / 2 + cx * cos(a) + cy * sin(a);
+    dy = v.hview / 2 - cx * sin(a) + cy * cos(a);
+  }
+  *outX = v.xport + dx * v.wport / v.wview;
+  *outY = v.yport + dy * v.hport / v.hview;
+  return true;
+}
+
+void Window_RoomToScreen(float x, float y, int* outX, int* outY) {
+  double sx = x, sy = y;
+  bool viaView = false;
+  if (g_CurrentRoom && g_CurrentRoom->viewsEnabled) {
+    if (const WindowView* views = MouseViews()) {
+      for (int i = 7; i >= 0 && !viaView; --i) {
+        const WindowView& v = views[i];
+        if (!v.exists || !v.visible) continue;
+        if (x < v.xview || x >= v.xview + v.wview || y < v.yview || y >= v.yview + v.hview) continue;
+        viaView = View_RoomToWindow(v, x, y, &sx, &sy);
+      }
+    }
+  }
+  *outX = Num::TruncToInt32(std::floor(sx * s_ScaleX));
+  *outY = Num::TruncToInt32(std::floor(sy * s_ScaleY));
+}
+
 static void ViewsMouse(int device, int* x, int* y) {
   int d = device < 0 || device > 4 ? 0 : device;
   if (!MouseViews()) {
@@ -322,6 +354,40 @@ void Window_SetColor(uint32_t) {}
 void Window_MouseSet(int, int) {}
 
 void Display_SetVSync(bool flag) { Window_SetVSync(flag); }
+
+int32_t Display_GetWidth() { return g_XDisplay ? ScreenWidth() : g_ScreenWidth; }
+int32_t Display_GetHeight() { return g_XDisplay ? ScreenHeight() : g_ScreenHeight; }
+
+void Display_QueryPointer(int* x, int* y) {
+  *x = 0;
+  *y = 0;
+  if (!HaveWindow()) return;
+  Window root, child;
+  int wx, wy;
+  unsigned int mask;
+  XQueryPointer(g_XDisplay, g_XWindow, &root, &child, x, y, &wx, &wy, &mask);
+}
+
+int Display_MouseX() {
+  int x, y;
+  Display_QueryPointer(&x, &y);
+  return x;
+}
+
+int Display_MouseY() {
+  int x, y;
+  Display_QueryPointer(&x, &y);
+  return y;
+}
+
+void Display_SetMouse(int x, int y) {
+  if (!HaveWindow() || !g_WindowHasFocus) return;
+  XWarpPointer(g_XDisplay, None, RootWindow(g_XDisplay, DefaultScreen(g_XDisplay)), 0, 0, 0, 0, x, y);
+  XFlush(g_XDisplay);
+}
+
+void Display_Reset() { Window_Reset(); }
+int Display_GetOrientation() { return 0; }
 int Display_GetFrequency() { return 60; }
 int Display_GetColorDepth() { return 32; }
 int Display_TestAll(int, int, int, int) { return 1; }

@@ -79,9 +79,25 @@ struct WindowView {
 void Window_SetRoomViews(const WindowView* views /* 8 entries or null */);
 void Window_SetScale(float sx, float sy);
 bool View_WindowToRoom(const WindowView& view, int x, int y, int* outX, int* outY);
+// The other way: a room position to a position of the view's port; false
+// for a view of no size.
+bool View_RoomToWindow(const WindowView& view, double x, double y, double* outX, double* outY);
+// A room position to a pixel of the screen target: through the
+// highest-numbered visible view whose area holds it when the room has views
+// enabled, then scaled as the room is drawn onto the screen.
+void Window_RoomToScreen(float x, float y, int* outX, int* outY);
 
-// Display back-ends.
+// Display back-ends.  Without a display or window the pointer queries
+// answer 0, the sizes those of the screen target, and the changes do
+// nothing.
 void Display_SetVSync(bool flag);
+int Display_MouseX();
+int Display_MouseY();
+// Warps the pointer, only while the window has the input focus.
+void Display_SetMouse(int x, int y);
+void Display_QueryPointer(int* x, int* y);
+void Display_Reset();
+int Display_GetOrientation();
 int Display_GetFrequency();
 int Display_GetColorDepth();
 int Display_TestAll(int w, int h, int freq, int depth);

@@ -94,7 +94,7 @@ class RoomDrawX11 : public LoaderTest {
     return out;
   }
 
-  std::string folder = ::testing::TempDir() + "roomdraw_x11/";
+  std::string folder = TestTempDir() + "roomdraw_x11/";
 };
 
 TEST_F(RoomDrawX11, LayersTilesAndInstancesByDepthThroughAScalingView) {

@@ -21,6 +21,7 @@
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ PackImage Image(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
 
 class PackedSprites : public SpriteRecords {
  protected:
-  std::string folder = ::testing::TempDir() + "brickpack_sprites/";
+  std::string folder = TestTempDir() + "brickpack_sprites/";
 
   void SetUp() override {
     SpriteRecords::SetUp();

@@ -1,6 +1,7 @@
 // Room drawing without a display: which draw events run in which order, the
 // GUI pass, views that follow an instance, the port scale and the window
 // size a room asks for.
+#include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Room/Room_Class.h"
@@ -137,9 +138,11 @@ TEST_F(RoomDraw, PortScaleAndWindowSize) {
   EXPECT_EQ(h, 240);
   room->viewsEnabled = false;
   room->width = 5000;
+  const int displayWidth = Display_GetWidth();  // the screen target's width while no display is open
+  ASSERT_LT(displayWidth, 5000);
   Room_SetWindowSize(room);
   GR_D3D_Get_Size(&w, &h);
-  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(w, displayWidth);
   EXPECT_EQ(h, 120);
   GR_D3D_Set_Size(keptW, keptH);
   g_PortScaleX = g_PortScaleY = 1.0f;
