@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +45,9 @@ struct Workload {
 };
 
 const Workload kWorkloads[] = {
-    {"fib(27) script", "fib=if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)",
-     "global.r = fib(27)",
-     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\nr = fib(27)"},
+    {"fib(30) script", "fib=if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)",
+     "global.r = fib(30)",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\nr = fib(30)"},
     {"10M numeric loop", "",
      "var i, s; s = 0; for (i = 0; i < 10000000; i += 1) { s += i * 2 - 1 } global.r = s",
      "local s = 0\nfor i = 0, 10000000 - 1 do s = s + i * 2 - 1 end\nr = s"},
@@ -56,6 +56,11 @@ const Workload kWorkloads[] = {
      "for (i = 0; i < 100000; i += 1) { s += a[i div 1000, i mod 1000] } global.r = s",
      "local a = {}\nfor i = 0, 100000 - 1 do a[i] = i end\nlocal s = 0\n"
      "for i = 0, 100000 - 1 do s = s + a[i] end\nr = s"},
+    {"30k local array x20", "",
+     "var a, i, k, s; s = 0; for (k = 0; k < 20; k += 1) { for (i = 0; i < 30000; i += 1) { a[i] = i }"
+     " for (i = 0; i < 30000; i += 1) { s += a[i] } } global.r = s",
+     "local a, s = {}, 0\nfor k = 0, 20 - 1 do\n  for i = 0, 30000 - 1 do a[i] = i end\n"
+     "  for i = 0, 30000 - 1 do s = s + a[i] end\nend\nr = s"},
     {"100k string concat", "",
      "var i, t; t = ''; for (i = 0; i < 100000; i += 1) { t += 'x' } global.r = string_length_of(t)",
      "local t = ''\nfor i = 0, 100000 - 1 do t = t .. 'x' end\nr = #t"},
@@ -118,8 +123,12 @@ void InitWorld() {
   g_Self = std::make_unique<CInstance>(0.0f, 0.0f, 100000, -1, false);
 }
 
+// The process's processor time, as Lua's os.clock() measures its side:
+// time the process waits while other work runs is on neither side.
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Compiles the workload for the current engine and times one run; the

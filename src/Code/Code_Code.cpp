@@ -1,6 +1,7 @@
 #include "Code/Code_Code.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "Code/Code_Error.h"
 #include "Code/VM.h"
@@ -9,7 +10,12 @@
 
 CCode* g_CodeList = nullptr;
 int32_t g_CodeListCount = 0;
-CValue g_Arguments[kArgumentSlots];
+namespace {
+// The slots of code that no script call of the VM runs.
+ArgumentWindow g_BaseArguments;
+static_assert(std::is_standard_layout_v<ArgumentWindow>);  // the slots are where the window is
+}  // namespace
+ArgumentSlots g_Arguments = {g_BaseArguments.slots};
 uint32_t g_ArgumentsLive = 0xFFFFu;
 uint8_t g_ArgumentRelative = 0;
 uint8_t g_UseVM = 1;

@@ -77,14 +77,32 @@ class CCode {
 extern CCode* g_CodeList;
 extern int32_t g_CodeListCount;
 
-// The sixteen argument slots argument0..argument15.
+// The sixteen argument slots argument0..argument15 of the running code.
+// A script call of the virtual machine gives the script a window of slots
+// of its own and its return goes back to the caller's, which the call
+// leaves as it is; g_Arguments names the running code's window.
 constexpr int32_t kArgumentSlots = 16;
-extern CValue g_Arguments[kArgumentSlots];
-// One bit per argument slot: a clear bit means the slot holds real 0 (kind
-// real, no string, all-zero bits).  Code_SetArgument sets its slot's bit;
-// the VM keeps the mask exact enough while it runs its own script calls and
-// sets every bit when a run starts and ends, so that code writing the slots
-// directly outside a VM run need not keep it.
+// A window of slots; the VM links the windows of its call levels, made on
+// first use and kept (all real 0 while unused).
+struct ArgumentWindow {
+  CValue slots[kArgumentSlots];
+  ArgumentWindow* up = nullptr;    // the next level's
+  ArgumentWindow* down = nullptr;  // the previous level's
+};
+struct ArgumentSlots {
+  CValue* slots;  // the slots of an ArgumentWindow
+  ArgumentWindow* Window() const { return reinterpret_cast<ArgumentWindow*>(slots); }
+  CValue& operator[](int32_t i) const { return slots[i]; }
+  CValue* begin() const { return slots; }
+  CValue* end() const { return slots + kArgumentSlots; }
+};
+extern ArgumentSlots g_Arguments;
+// One bit per argument slot of the running code's window: a clear bit
+// means the slot holds real 0 (kind real, no string, all-zero bits).
+// Code_SetArgument sets its slot's bit; the VM keeps the mask exact enough
+// while it runs its own script calls and sets every bit when a run starts
+// and ends, so that code writing the slots directly outside a VM run need
+// not keep it.
 extern uint32_t g_ArgumentsLive;
 extern uint8_t g_ArgumentRelative;
 // 1: compiled code runs on the virtual machine; 0 ("-oldexec"): on the tree

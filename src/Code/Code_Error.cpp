@@ -54,7 +54,6 @@ const char* OrUndefined(const char* name) { return name != nullptr ? name : "<un
 // ---------------------------------------------------------------------------
 // Compile errors
 
-void Error_ClearLatch() { g_ErrorLatch = 0; }
 
 void Error_ReportCodeError(const char* codeText, int32_t codeKind, int32_t position, const char* message) {
   BeforeDialog();

@@ -26,7 +26,7 @@ extern char* g_LastError;
 extern uint8_t g_ErrorLatch;
 
 // Clears the latch: each compile phase and each execution start with it.
-void Error_ClearLatch();
+inline void Error_ClearLatch() { g_ErrorLatch = 0; }
 
 // Records an error of a piece of code at a character position of its text:
 // for program code (kind 1) "Error in code at line %d:\n   %s\n\nat position

@@ -41,12 +41,10 @@ CValue& CValue::operator=(CValue&& other) noexcept {
   return *this;
 }
 
-void CValue::Free() {
+void CValue::FreeString() {
   // A real never keeps a string of its own, so whatever str holds is owned.
-  if (str != nullptr) {
-    MemoryManager::Free(str);
-    str = nullptr;
-  }
+  MemoryManager::Free(str);
+  str = nullptr;
 }
 
 void CValue::Copy(const CValue& source) {

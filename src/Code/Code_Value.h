@@ -62,7 +62,11 @@ struct CValue {
   ~CValue() { Free(); }
 
   // Releases the string; afterwards str is null.  The kind and real stay.
-  void Free();
+  // (Inline: most values hold no string.)
+  void Free() {
+    if (str != nullptr) FreeString();
+  }
+  void FreeString();
   // The copy rule: takes the source's kind and real; a null or empty source
   // string leaves str null (the old buffer released); otherwise the old
   // buffer is reused when its allocated size holds the text and its NUL.

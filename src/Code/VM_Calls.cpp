@@ -101,7 +101,10 @@ uint8_t* VM_CallWithoutScript(VMFrame* f, uint8_t* sp, int32_t n, bool exists) {
 
 void VM_TraceScriptCall(const char* name) { g_DebugConsole->Output("script call = %s\n", name != nullptr ? name : ""); }
 
-uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) { return VM_EnterScript(f, sp, n, index); }
+uint8_t* VM_CallScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
+  VM_EnterScript(f, sp, n, index);
+  return sp;
+}
 
 uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operand) {
   if (VM_Type1(word) != eVMT_Int) {
@@ -130,8 +133,29 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   return CallNative(sp, n, [&](CValue& result, CValue* args) { row.handler(result, self, other, n, args); });
 }
 
-void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty) {
-  VM_RestoreSlots(record, saved, dirty);
+ArgumentWindow* VM_AddArgumentWindow() {
+  // Kept for the whole run, like the locals lists: all real 0 when unused.
+  ArgumentWindow* window = g_Arguments.Window();
+  window->up = new ArgumentWindow;
+  window->up->down = window;
+  return window->up;
+}
+
+void VM_ClearSlotsWithStrings(CValue* window, uint32_t live) {
+  for (live &= 0xFFFFu; live != 0; live &= live - 1) {
+    CValue& slot = window[__builtin_ctz(live)];
+    if (slot.str != nullptr) {
+      MemoryManager::Free(slot.str);
+      slot.str = nullptr;
+    }
+    slot.kind = VALUE_REAL;
+    slot.val = 0.0;
+  }
+}
+
+void VM_UnwindArguments(uint32_t callerLive) {
+  g_ArgumentsLive = 0xFFFFu;  // whatever ran last may have written any slot
+  VM_LeaveArgumentWindow(callerLive);
 }
 
 uint8_t* VM_ReturnFromScript(VMFrame* f, uint8_t* sp, const uint8_t* value, int32_t valueSize) {

@@ -4,6 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Base/Console.h"
 #include "Code/Code_Code.h"
@@ -392,6 +395,14 @@ uint8_t* PushVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   return PushValue(sp, value);
 }
 
+// The error of a variable store that failed.
+void ReportPopFailure(VMFrame* f, int32_t id) {
+  if (g_VariableIndexError.failed)
+    VM_Error(f, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_FullName(id));
+  else
+    VM_Error(f, "Pop :: Execution Error - Variable set problem %s", Code_Variable_FullName(id));
+}
+
 uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   const int t1 = static_cast<int>(VM_Type1(word));
   const int t2 = static_cast<int>(VM_Type2(word));
@@ -443,12 +454,7 @@ uint8_t* PopVariable(VMFrame* f, uint32_t word, uint8_t* sp, uint32_t ref) {
   }
   value.str = nullptr;  // borrowed
   VMStrings::Release(handle);
-  if (!ok || g_VariableIndexError.failed) {
-    if (g_VariableIndexError.failed)
-      VM_Error(f, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_FullName(t.id));
-    else
-      VM_Error(f, "Pop :: Execution Error - Variable set problem %s", Code_Variable_FullName(t.id));
-  }
+  if (!ok || g_VariableIndexError.failed) ReportPopFailure(f, t.id);
   return sp;
 }
 
@@ -645,17 +651,19 @@ __attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, co
 // Entries that reach further than the combined ones; out of line, so that
 // the loop's own values keep their registers.
 
+// These give the new stack top, or null when they did nothing (the loop's
+// stack top never has its address taken, so that it stays in a register).
+
 // A built-in variable of self: its getter, as the usual push calls it.
-// False after the usual error (the frame is stopped or goes on silently).
-__attribute__((noinline)) bool PushBuiltin(VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+// Null after the usual error (the frame is stopped or goes on silently).
+__attribute__((noinline)) uint8_t* PushBuiltin(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   CValue value;
   g_VariableIndexError.failed = 0;
   if (!Variable_GetInstance(f->self, xop->a.var.id, 0, &value)) {
     ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);
-    return false;
+    return nullptr;
   }
-  sp = PushValue(sp, value);
-  return true;
+  return PushValue(sp, value);
 }
 
 __attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
@@ -664,23 +672,35 @@ __attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8
   return VM_DoCall(f, xop->word, sp, reinterpret_cast<const uint8_t*>(&id));
 }
 
-__attribute__((noinline)) bool PushRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+__attribute__((noinline)) uint8_t* PushRef(const VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   const uint32_t ref = static_cast<uint32_t>(xop->raw);
-  return FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
+  return FastPushVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp) ? sp : nullptr;
 }
 
-__attribute__((noinline)) bool PopRef(const VMFrame* f, const VMXOp* xop, uint8_t*& sp) {
+__attribute__((noinline)) uint8_t* PopRef(const VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   const uint32_t ref = static_cast<uint32_t>(xop->raw);
-  return FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp);
+  return FastPopVariable(f, xop->word, reinterpret_cast<const uint8_t*>(&ref), sp) ? sp : nullptr;
 }
+
+__attribute__((noinline)) uint8_t* Arithmetic(uint32_t word, uint8_t* sp) {
+  return FastArithmetic(word, sp) ? sp : nullptr;
+}
+
+__attribute__((noinline)) uint8_t* Compare(uint32_t word, uint8_t* sp) {
+  return FastCompare(word, sp) ? sp : nullptr;
+}
+
+__attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return FastConv(word, sp) ? sp : nullptr; }
 
 // Runs the frame's code through its internal form from f->pc for as long as
 // the entries take their short ways; returns, with f->pc at the instruction
 // to run, when an instruction needs the usual decoding, at the end of the
 // code, or when the stack needs the head's attention.  A function of its
-// own, so that its few live values stay in registers.
+// own, so that its few live values stay in registers.  Without merged
+// vector moves: the frame's fields are written one by one and read back
+// soon after, and a wide load of narrower stores waits for them to finish.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping", "no-gcse")))
+__attribute__((optimize("no-crossjumping", "no-gcse", "no-tree-slp-vectorize")))
 #endif
 __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const VMXOp* xops) {
 #define X_OPS(name) &&name##_add, &&name##_sub, &&name##_mul
@@ -689,7 +709,9 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       &&x_decode, &&x_end, &&x_push4, &&x_push8, &&x_push_var, &&x_pop_var, &&x_arith, &&x_compare,
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
-      X_OPS(x_value_arith), &&x_string_append,
+      X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
+      &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith),
+      X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -710,8 +732,12 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   // no list, so that nothing in it is trusted later).
   int32_t localSlots = f->codeBuffer->translation->localSlots;
   LocalCache locals;
+  // The value a built-in variable's getter fills (it holds no string
+  // between uses: a string goes onto the stack).
+  CValue builtin;
   locals.list = nullptr;
-  if (localSlots > 0) locals.Reset(f->locals);
+  locals.SeeSelf(f->self);
+  if (localSlots > 0) locals.Reset(f->locals, localSlots);
 
 
   // The next entry, an entry of the table (which ends with an entry that
@@ -743,6 +769,13 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     X_GO((from)->nextOp);              \
   } while (0)
 #define X_PC() (static_cast<int32_t>(xop - xops) * 4)
+  // The reals of the entry's plain variable a and operand b, as l and r;
+  // the usual way when either is not a real.
+#define X_READ_AB(l, r)                                                    \
+  const double* l##At = PlainReal(f, locals, xop->a.var);                 \
+  const double* r##At = l##At != nullptr ? OperandReal(f, locals, xop->b) : nullptr; \
+  if (r##At == nullptr) goto x_decode;                                    \
+  const double l = *l##At, r = *r##At
   // The frame runs other code now (a script call or return): its table,
   // and an empty locals cache (cache places belong to one piece of code).
 #define X_ENTER_CODE()                                          \
@@ -754,15 +787,11 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     localSlots = f->codeBuffer->translation->localSlots;        \
     locals.list = nullptr;                                      \
   } while (0)
-  // The locals cache follows the frame's locals list.
-#define X_FOLLOW_LOCALS()                 \
-  do {                                    \
-    if (f->locals != locals.list) {       \
-      if (localSlots > 0)                 \
-        locals.Reset(f->locals);          \
-      else                                \
-        locals.list = nullptr;            \
-    }                                     \
+  // The locals cache follows the frame's locals list (code without cache
+  // places leaves it unused).
+#define X_FOLLOW_LOCALS()                                                                \
+  do {                                                                                   \
+    if (localSlots > 0 && f->locals != locals.list) locals.Reset(f->locals, localSlots); \
   } while (0)
 
   if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
@@ -801,6 +830,7 @@ x_after_step: {
   // start line stepping.
   pc = f->pc;
   g_VMCurrentFrame = f;
+  locals.SeeSelf(f->self);  // self may be another now
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
   if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
@@ -823,7 +853,6 @@ x_push8:
 x_push_var: {
   const CValue* value = PlainValue(f, locals, xop->a.var);
   if (value == nullptr || value->str != nullptr) goto x_decode;
-  g_VariableIndexError.failed = 0;
   sp -= 16;
   VM_Store<int32_t>(sp, value->kind);
   VM_Store<uint32_t>(sp + 4, 0u);
@@ -841,17 +870,26 @@ x_pop_var: {
   sp += 16;
   X_NEXT();
 }
-x_arith:
-  if (!FastArithmetic(xop->word, sp)) goto x_decode;
+x_arith: {
+  uint8_t* top = Arithmetic(xop->word, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
-x_compare:
-  if (!FastCompare(xop->word, sp)) goto x_decode;
+}
+x_compare: {
+  uint8_t* top = Compare(xop->word, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
+}
 x_branch:
   X_GO(xop->targetOp);
-x_conv:
-  if (!FastConv(xop->word, sp)) goto x_decode;
+x_conv: {
+  uint8_t* top = Conv(xop->word, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
+}
 x_popz:
   // Everything but strings, whose handles the usual path releases.
   switch (VM_Type1(xop->word)) {
@@ -867,71 +905,145 @@ x_popz:
     default: goto x_decode;
   }
   X_NEXT();
-x_call: {
-  // Calls and returns go straight to their handlers (a script call or
-  // return switches the frame's code; the step after deals with that).
-  const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(xop->raw));
-  const int32_t n = VM_Immediate(xop->word);
-  if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE && n >= 0 && VM_Type1(xop->word) == eVMT_Int &&
-      VM_StackUsed(f, sp) >= static_cast<int64_t>(n) * 16) {
-    f->pc = xop->next;
-    const int32_t depth = f->callDepth;
-    sp = VM_EnterScript(f, sp, n, id - SCRIPT_ID_BASE);
-    if (f->callDepth == depth) goto x_after_step;  // no script to run
-    // Into the script: nothing that runs in a call changes the stepping
-    // state or the stack block, so only the code (unless the script calls
-    // itself), its table and the locals are new.
-    if (f->code != code) X_ENTER_CODE();
-    X_FOLLOW_LOCALS();
-    g_VMCurrentFrame = f;
-    X_NEXT_TO(xops);
-  }
+x_call:
+  // A call of a built-in or extension function (or a malformed call): the
+  // usual way, and the step after deals with what it changed.
   sp = CallEntry(f, xop, sp);
   goto x_after_step;
+x_call_script: {
+  // A script call goes straight into the script; its own table (unless the
+  // script calls itself) and the locals are all that is new: nothing that
+  // runs in a call changes the stepping state or the stack block.  A call
+  // without a script to run goes on with the step after.
+  const int32_t n = xop->count;
+  if (__builtin_expect(VM_StackUsed(f, sp) < static_cast<int64_t>(n) * 16, 0)) goto x_decode;  // the usual error
+  f->pc = xop->next;
+  if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw))) goto x_after_step;
+  goto x_entered;
 }
+// A script called with one argument, a plain variable's value or a real
+// worked out from two operands, which goes straight into the script's
+// slot.  Anything else (or a call that runs no script) goes the usual way.
+// The entry keeps the script the lookup found for the outermost run.
+#define X_CALL_WITH(label, VALUE)                                                                 \
+  label : {                                                                                       \
+    int32_t kind = VALUE_REAL;                                                                    \
+    double real;                                                                                  \
+    VALUE;                                                                                        \
+    CCode* callee = xop->callee;                                                                  \
+    const char* name = xop->calleeName;                                                           \
+    if (__builtin_expect(xop->calleeGeneration != g_VMScriptGeneration, 0)) {                     \
+      bool exists;                                                                                \
+      if (!VM_FindCallee(static_cast<int32_t>(xop->raw), &callee, &name, &exists)) goto x_decode; \
+      xop->callee = callee;                                                                       \
+      xop->calleeName = name;                                                                     \
+      xop->calleeGeneration = g_VMScriptGeneration;                                               \
+    }                                                                                             \
+    CValue* window = VM_NextArgumentWindow();                                                     \
+    window[0].kind = kind;                                                                        \
+    window[0].val = real;                                                                         \
+    VM_SwitchToScript(f, sp, callee, name, window, 1, xop->next);                                 \
+    goto x_entered;                                                                               \
+  }
+#define X_CALL_WITH_ARITH(label, OPER)                                                                  \
+  X_CALL_WITH(label, X_READ_AB(l, r);                                                                                \
+              real = l OPER r)
+  X_CALL_WITH(x_call_with_var, const CValue* value = PlainValue(f, locals, xop->a.var);
+              if (value == nullptr || value->str != nullptr) goto x_decode; kind = value->kind; real = value->val)
+  X_CALL_WITH_ARITH(x_call_with_add, +)
+  X_CALL_WITH_ARITH(x_call_with_sub, -)
+  X_CALL_WITH_ARITH(x_call_with_mul, *)
+#undef X_CALL_WITH_ARITH
+#undef X_CALL_WITH
+x_entered:
+  // Into the script: only its code (unless the script calls itself), its
+  // table and the locals are new (no other code ran: g_VMCurrentFrame is
+  // still this frame).
+  if (f->code != code) X_ENTER_CODE();
+  X_FOLLOW_LOCALS();
+  X_NEXT_TO(xops);
 x_ret: {
   f->pc = xop->next;
   const int32_t depth = f->callDepth;
-  const int size = VM_SlotSize(static_cast<int>(VM_Type1(xop->word)));
+  const int size = xop->count;
   if (depth == 0 || VM_StackUsed(f, sp) < size) {
     sp = VM_DoRet(f, xop->word, sp);  // the end of the code, or the usual error
     goto x_after_step;
   }
   sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16) : VM_ReturnFromScript(f, sp, sp, size);
   if (f->callDepth != depth - 1) goto x_after_step;
+  goto x_returned;
+}
+// A plain variable's value, or the sum, difference or product of the two
+// reals on top, returned from a script call; anything else (or a return
+// that ends the code) goes the usual way.
+x_return_var: {
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  if (value == nullptr || value->str != nullptr || !VM_InScriptCall(f)) goto x_decode;
+  const int32_t kind = value->kind;
+  const double real = value->val;
+  sp = VM_BackToCaller(f);
+  VM_Store<int32_t>(sp, kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, real);
+  goto x_returned;
+}
+#define X_RETURN_ARITH(label, OPER)                                                                          \
+  label : {                                                                                                  \
+    if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL || VM_StackUsed(f, sp) < 32 ||      \
+        !VM_InScriptCall(f))                                                                                 \
+      goto x_decode;                                                                                         \
+    const double real = VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8);                               \
+    sp = VM_BackToCaller(f);                                                                                 \
+    VM_StoreValueReal(sp, real);                                                                             \
+    goto x_returned;                                                                                         \
+  }
+  X_RETURN_ARITH(x_return_arith_add, +)
+  X_RETURN_ARITH(x_return_arith_sub, -)
+  X_RETURN_ARITH(x_return_arith_mul, *)
+#undef X_RETURN_ARITH
+x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
-  // table and the locals may differ.
+  // table and the locals may differ.  The value lies where the call's
+  // arguments began: the stack is no deeper than before the call.
   if (f->code != code) X_ENTER_CODE();
   X_FOLLOW_LOCALS();
-  g_VMCurrentFrame = f;
+  if (__builtin_expect(f->self != locals.self, 0)) locals.SeeSelf(f->self);
   pc = f->pc;
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
-  X_NEXT_TO(xops + (pc >> 2));
-}
+  X_GO(xops + (pc >> 2));
 x_push_builtin:
   f->pc = xop->next;
-  if (!PushBuiltin(f, xop, sp)) goto x_after_step;
+  {
+    uint8_t* top = PushBuiltin(f, xop, sp);
+    if (top == nullptr) goto x_after_step;
+    sp = top;
+  }
   X_NEXT();
-x_push_ref:
-  if (!PushRef(f, xop, sp)) goto x_decode;
+x_push_ref: {
+  uint8_t* top = PushRef(f, xop, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
-x_pop_ref:
-  if (!PopRef(f, xop, sp)) goto x_decode;
+}
+x_pop_ref: {
+  uint8_t* top = PopRef(f, xop, sp);
+  if (top == nullptr) goto x_decode;
+  sp = top;
   X_NEXT();
+}
 x_branch_if: {
   const bool truth = sp[0] != 0;
   sp += 4;
   // A real branch, as in X_BRANCH.
-  if (truth == (xop->sense != 0)) X_NEXT_TO(xop->targetOp);
+  if (truth) X_NEXT_TO(xop->targetOp);
   X_NEXT_TO(xop->nextOp);
 }
 
 // push a; push b; op: a value holding a op b.
 #define X_BIN_PUSH(label, OPER)                                                          \
   label : {                                                                              \
-    double l, r;                                                                         \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
-    g_VariableIndexError.failed = 0;                                                     \
+    X_READ_AB(l, r);     \
     sp -= 16;                                                                            \
     VM_StoreValueReal(sp, l OPER r);                                                     \
     X_NEXT();                                                                            \
@@ -943,9 +1055,9 @@ x_branch_if: {
 // push b; op on the real value on top.
 #define X_BIN_TOP(label, OPER)                                                           \
   label : {                                                                              \
-    double r;                                                                            \
-    if (VM_Load<int32_t>(sp) != VALUE_REAL || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    if (xop->b.isVar) g_VariableIndexError.failed = 0;                                   \
+    const double* rAt = VM_Load<int32_t>(sp) == VALUE_REAL ? OperandReal(f, locals, xop->b) : nullptr; \
+    if (rAt == nullptr) goto x_decode;                                                   \
+    const double r = *rAt;                                                               \
     VM_Store<double>(sp + 8, VM_Load<double>(sp + 8) OPER r);                            \
     VM_Store<uint32_t>(sp + 4, 0u);                                                      \
     X_GO(xop->nextOp);                                                                            \
@@ -957,11 +1069,11 @@ x_branch_if: {
 // push a; push b; op; pop dest.
 #define X_BIN_STORE(label, OPER)                                                                    \
   label : {                                                                                         \
-    double l, r;                                                                                    \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    CValue* dest = StoreValue(f, locals, xop->dest);                                           \
+    X_READ_AB(l, r);                                                                                \
+    const double v = l OPER r;                                                                      \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
     if (dest == nullptr) goto x_decode;                                                             \
-    StoreReal(dest, l OPER r);                                                                      \
+    StoreReal(dest, v);                                                                             \
     X_GO(xop->nextOp);                                                                                       \
   }
   X_BIN_STORE(x_bin_store_add, +)
@@ -972,9 +1084,10 @@ x_branch_if: {
 #define X_TOP_STORE(label, OPER)                                                                     \
   label : {                                                                                          \
     if (VM_Load<int32_t>(sp) != VALUE_REAL || VM_Load<int32_t>(sp + 16) != VALUE_REAL) goto x_decode; \
-    CValue* dest = StoreValue(f, locals, xop->dest);                                            \
+    const double v = VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8);                         \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                             \
     if (dest == nullptr) goto x_decode;                                                              \
-    StoreReal(dest, VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8));                         \
+    StoreReal(dest, v);                                                                              \
     sp += 32;                                                                                        \
     X_NEXT();                                                                                        \
   }
@@ -983,37 +1096,87 @@ x_branch_if: {
   X_TOP_STORE(x_top_store_mul, *)
 
 // push a; push b; compare; bt/bf.  Numbers within g_MathEpsilon are equal.
-#define X_COMPARE_JUMP(label, CONDITION)                                                 \
-  label : {                                                                              \
-    double l, r;                                                                         \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode;     \
-    g_VariableIndexError.failed = 0;                                                     \
-    const double diff = l - r;                                                           \
-    const double e = g_MathEpsilon;                                                      \
-    X_BRANCH((CONDITION) == (xop->sense != 0), xop);                                   \
+// READ(l, r) defines the two reals (or leaves the entry).
+#define X_COMPARE_JUMP(label, READ, CONDITION) \
+  label : {                                    \
+    READ(l, r);                                \
+    const double diff = l - r;                 \
+    const double e = g_MathEpsilon;            \
+    X_BRANCH(CONDITION, xop);                  \
   }
-  X_COMPARE_JUMP(x_compare_jump_lt, diff < -e)
-  X_COMPARE_JUMP(x_compare_jump_le, diff <= e)
-  X_COMPARE_JUMP(x_compare_jump_eq, -e < diff && diff < e)
-  X_COMPARE_JUMP(x_compare_jump_ne, diff < -e || diff > e)
-  X_COMPARE_JUMP(x_compare_jump_ge, diff >= -e)
-  X_COMPARE_JUMP(x_compare_jump_gt, diff > e)
+// An entry M(label, arg, condition) for each of the six comparisons, in
+// the order of their opcodes; the condition holds of diff and e.
+#define X_EACH_COMPARISON(M, name, arg)           \
+  M(name##_lt, arg, diff < -e)                    \
+  M(name##_le, arg, diff <= e)                    \
+  M(name##_eq, arg, -e < diff && diff < e)        \
+  M(name##_ne, arg, diff < -e || diff > e)        \
+  M(name##_ge, arg, diff >= -e)                   \
+  M(name##_gt, arg, diff > e)
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump, X_READ_AB)
+
+// A built-in variable of self (its getter called once) with an operand:
+// compared and branched on, or combined and stored into a built-in through
+// its setter.  When the built-in holds no real, or the operand is not one,
+// the push of the built-in is done (as the usual path does it) and the
+// entry after it carries on.
+#define X_READ_BUILTIN(l, r)                                                                  \
+  f->pc = X_PC() + 8; /* past the push.v */                                                 \
+  g_VariableIndexError.failed = 0;                                                          \
+  if (!Variable_GetBuiltin(f->self, xop->a.var.id, 0, &builtin)) {                          \
+    ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);                            \
+    goto x_after_step;                                                                      \
+  }                                                                                         \
+  if (builtin.kind != VALUE_REAL || builtin.str != nullptr) {                               \
+    sp = PushValue(sp, builtin);                                                            \
+    X_NEXT_TO(xops + (f->pc >> 2));                                                         \
+  }                                                                                         \
+  const double l = builtin.val;                                                             \
+  const double* l##Operand = OperandReal(f, locals, xop->b);                \
+  if (l##Operand == nullptr) {                                              \
+    sp -= 16;                                                               \
+    VM_StoreValueReal(sp, l);                                               \
+    X_NEXT_TO(xops + (f->pc >> 2));                                         \
+  }                                                                         \
+  const double r = *l##Operand
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_builtin_compare_jump, X_READ_BUILTIN)
+#define X_BUILTIN_STORE(label, OPER)                                         \
+  label : {                                                                  \
+    X_READ_BUILTIN(l, r);                                                       \
+    f->pc = xop->next;                                                       \
+    builtin.kind = VALUE_REAL;                                               \
+    builtin.val = l OPER r;                                                  \
+    g_VariableIndexError.failed = 0;                                         \
+    if (!Variable_SetBuiltin(f->self, xop->dest.id, 0, &builtin) || g_VariableIndexError.failed) { \
+      ReportPopFailure(f, xop->dest.id);                                     \
+      goto x_after_step;                                                     \
+    }                                                                        \
+    X_GO(xop->nextOp);                                                       \
+  }
+  X_BUILTIN_STORE(x_builtin_store_add, +)
+  X_BUILTIN_STORE(x_builtin_store_sub, -)
+  X_BUILTIN_STORE(x_builtin_store_mul, *)
+#undef X_BUILTIN_STORE
+#undef X_READ_BUILTIN
 
 x_chain: {
   // A whole assignment; nothing is written unless every read is a plain
   // real, so the fallback runs the first instruction as if nothing
   // happened.
   const VMXChain* chain = reinterpret_cast<const VMXChain*>(static_cast<uintptr_t>(xop->raw));
-  double r;
-  if (!PlainReal(f, locals, chain->first, &r)) goto x_decode;
+  const double* first = PlainReal(f, locals, chain->first);
+  if (first == nullptr) goto x_decode;
+  double r = *first;
   const uint8_t* step = chain->ops;
   const VMXOperand* operand = chain->operands;
   // The steps in order, entered at the count (at most kVMXChainMax).
   static_assert(kVMXChainMax == 6);
 #define X_CHAIN_STEP()                                                                          \
   do {                                                                                          \
-    double x = operand->constant;                                                               \
-    if (__builtin_expect(operand->isVar, 0) && !PlainReal(f, locals, operand->var, &x)) goto x_decode; \
+    const double* xAt = &operand->constant;                                                     \
+    if (__builtin_expect(operand->form != kVMXConstant, 0) && (xAt = PlainReal(f, locals, operand->var)) == nullptr) \
+      goto x_decode;                                                                            \
+    const double x = *xAt;                                                                      \
     if (*step == eOp_Add)                                                                       \
       r += x;                                                                                   \
     else if (*step == eOp_Sub)                                                                  \
@@ -1033,15 +1196,16 @@ x_chain: {
   }
 #undef X_CHAIN_STEP
   if (chain->outerOp != 0) {
-    double outer;
-    if (!PlainReal(f, locals, chain->outer, &outer)) goto x_decode;
+    const double* outerAt = PlainReal(f, locals, chain->outer);
+    if (outerAt == nullptr) goto x_decode;
+    const double outer = *outerAt;
     switch (chain->outerOp) {
       case eOp_Add: r = outer + r; break;
       case eOp_Sub: r = outer - r; break;
       default: r = outer * r; break;
     }
   }
-  CValue* dest = StoreValue(f, locals, xop->dest);
+  CValue* dest = RealStoreValue(f, locals, xop->dest);
   if (dest == nullptr) goto x_decode;
   StoreReal(dest, r);
   X_GO(xop->nextOp);
@@ -1051,30 +1215,23 @@ x_chain: {
 // follows, which reads dest: the value just stored.
 #define X_STORE_COMPARE_JUMP(label, OPER, CONDITION)                                                \
   label : {                                                                                         \
-    double l, r;                                                                                    \
-    if (!PlainReal(f, locals, xop->a.var, &l) || !OperandReal(f, locals, xop->b, &r)) goto x_decode; \
-    CValue* dest = StoreValue(f, locals, xop->dest);                                           \
-    if (dest == nullptr) goto x_decode;                                                             \
+    X_READ_AB(l, r);                                                                                \
     const double v = l OPER r;                                                                      \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
+    if (dest == nullptr) goto x_decode;                                                             \
     StoreReal(dest, v);                                                                             \
     const VMXOp* test = xop->nextOp;                                                                \
-    double bound;                                                                                   \
-    if (!OperandReal(f, locals, test->b, &bound)) X_GO(test);                                       \
+    const double* boundAt = OperandReal(f, locals, test->b);                                        \
+    if (boundAt == nullptr) X_GO(test);                                                             \
+    const double bound = *boundAt;                                                                  \
     const double diff = v - bound;                                                                  \
     const double e = g_MathEpsilon;                                                                 \
-    X_BRANCH((CONDITION) == (test->sense != 0), test);                                              \
+    X_BRANCH(CONDITION, test);                                                                      \
   }
-#define X_STORE_COMPARE_JUMPS(name, OPER)                                         \
-  X_STORE_COMPARE_JUMP(name##_lt, OPER, diff < -e)                                \
-  X_STORE_COMPARE_JUMP(name##_le, OPER, diff <= e)                                \
-  X_STORE_COMPARE_JUMP(name##_eq, OPER, -e < diff && diff < e)                    \
-  X_STORE_COMPARE_JUMP(name##_ne, OPER, diff < -e || diff > e)                    \
-  X_STORE_COMPARE_JUMP(name##_ge, OPER, diff >= -e)                               \
-  X_STORE_COMPARE_JUMP(name##_gt, OPER, diff > e)
-  X_STORE_COMPARE_JUMPS(x_store_compare_jump_add, +)
-  X_STORE_COMPARE_JUMPS(x_store_compare_jump_sub, -)
-  X_STORE_COMPARE_JUMPS(x_store_compare_jump_mul, *)
-#undef X_STORE_COMPARE_JUMPS
+  X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_add, +)
+  X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_sub, -)
+  X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_mul, *)
+#undef X_EACH_COMPARISON
 
 // A string variable and a string constant joined into a variable: the
 // text is built once, straight into the variable, instead of copied onto
@@ -1091,6 +1248,29 @@ x_string_append: {
   if (dest == nullptr) goto x_decode;
   // Joined before the store frees what dest held (which may be the source).
   StoreOwned(dest, VALUE_STRING, 0.0, VM_JoinText(value->str, text));
+  X_GO(xop->nextOp);
+}
+
+// An array element: pushed when it exists and holds no string; a value
+// without a string stored into it (StoreElement).  Strings go the usual way.
+x_push_element: {
+  const CValue* element = OperandElement(f, locals, xop->b);
+  if (element == nullptr || element->str != nullptr) goto x_decode;
+  sp -= 16;
+  VM_Store<int32_t>(sp, element->kind);
+  VM_Store<uint32_t>(sp + 4, 0u);
+  VM_Store<double>(sp + 8, element->val);
+  X_NEXT();
+}
+x_pop_element:
+  if (VM_Load<uint32_t>(sp + 4) != 0 || !StoreElement(f, locals, xop->b, VM_Load<int32_t>(sp), VM_Load<double>(sp + 8)))
+    goto x_decode;
+  sp += 16;
+  X_NEXT();
+x_store_element: {
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
+    goto x_decode;
   X_GO(xop->nextOp);
 }
 
@@ -1320,9 +1500,27 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   if (code->address == 0) code->AssignAddress(0);
 
   alignas(16) uint8_t initial[kVMStackInitial + kGuard];
+  // The bytes around the initial top read as 0 (a string-block copy would
+  // cost more than the run of a short event).
+  static_assert(64 + kGuard == 128);
+#if defined(__SSE2__)
+  __m128i* top = reinterpret_cast<__m128i*>(initial + kVMStackInitial - 64);
+  const __m128i zero = _mm_setzero_si128();
+  _mm_store_si128(top + 0, zero);
+  _mm_store_si128(top + 1, zero);
+  _mm_store_si128(top + 2, zero);
+  _mm_store_si128(top + 3, zero);
+  _mm_store_si128(top + 4, zero);
+  _mm_store_si128(top + 5, zero);
+  _mm_store_si128(top + 6, zero);
+  _mm_store_si128(top + 7, zero);
+#else
   memset(initial + kVMStackInitial - 64, 0, 64 + kGuard);
+#endif
 
-  VMFrame frame{};
+  VMFrame frame;  // every field set below
+  frame.locals = nullptr;
+  frame.operandSize = 0;
   frame.stackBase = initial;
   frame.stackEnd = initial + kVMStackInitial;
   frame.stackSize = kVMStackInitial;
@@ -1347,17 +1545,24 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   const int32_t savedArgCount = g_VMArgCount;
   VMFrame* const savedFrame = g_VMCurrentFrame;
   g_VMCurrentFrame = &frame;
-  frame.locals = VM_GetLocals();
+  frame.locals = VM_NextLocals();
   // Anything may have written the argument slots since the last run.
   g_ArgumentsLive = 0xFFFFu;
 
-  uint8_t* sp = Run(&frame, frame.stackEnd - 16);
+  // Code with an internal form starts in it; the loop takes whatever that
+  // leaves (the usual decoding, breakpoints, a stack to grow), unless the
+  // code ran to its end.
+  uint8_t* sp = frame.stackEnd - 16;
+  const VMXOp* xops = frame.codeSize > 0 ? TranslationFor(&frame, false) : nullptr;
+  if (xops != nullptr) sp = RunTranslated(&frame, sp, xops);
+  if (xops == nullptr || static_cast<uint32_t>(frame.pc) < static_cast<uint32_t>(frame.codeSize) ||
+      frame.callDepth != 0)
+    sp = Run(&frame, sp);
 
   // Script calls still open (the code was stopped by an error): the
-  // callers' argument slots come back from their records, innermost first.
+  // callers' argument slots come back, innermost first.
   while (static_cast<int32_t>(g_VMCallStates.size()) > frame.callStateMark) {
-    const VMCallState& s = g_VMCallStates.back();
-    VM_RestoreArguments(frame.stackEnd - s.recordPos, s.savedArguments, 0xFFFFu);
+    VM_UnwindArguments(g_VMCallStates.back().callerArgumentsLive);
     g_VMCallStates.pop_back();
   }
   // The caller's own calls must look at every slot again: its code may

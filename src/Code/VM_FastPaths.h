@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Code/Code_Code.h"
 #include "Code/VM.h"
@@ -24,6 +26,10 @@ namespace VMFast {
 // --- Inline paths of the commonest instructions -----------------------------
 // Each handles only the cases whose result is plain and cannot fail, exactly
 // as the general handler would, and leaves everything else to it.
+//
+// None of them touches g_VariableIndexError: it only says why an access of
+// the general handlers failed, and those clear it before their own access
+// and read it right after.
 
 // A variable reference resolved to a user-variable list without side
 // effects: the list, the id, the array index and the bytes of target words
@@ -81,12 +87,16 @@ __attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t k
   element->kind = kind;
   element->val = val;
   if (str != nullptr) element->str = str;  // a real's store then writes no pointer
-  g_VariableIndexError.failed = 0;
 }
 
 // The existing element of a variable's array view, or null.
-inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
+__attribute__((always_inline)) inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
   if (arrayIndex == 0) return &node->value;
+  if (static_cast<uint32_t>(arrayIndex) < 32000u) {
+    // Row 0, the common case: no division.
+    if (node->rowCount <= 0 || arrayIndex >= node->rows[0].count) return nullptr;
+    return &node->rows[0].cells[arrayIndex];
+  }
   const int32_t row = arrayIndex / 32000;
   const int32_t column = arrayIndex - row * 32000;
   if (row < 0 || row >= node->rowCount || column < 0 || column >= node->rows[row].count) return nullptr;
@@ -101,7 +111,6 @@ inline bool FastPushVariable(const VMFrame* f, uint32_t word, const uint8_t* ope
   if (node == nullptr) return false;
   const CValue* element = ExistingElement(node, t.arrayIndex);
   if (element == nullptr || element->str != nullptr) return false;
-  g_VariableIndexError.failed = 0;
   sp += t.bytes - 16;
   VM_Store<int32_t>(sp, element->kind);
   VM_Store<uint32_t>(sp + 4, 0u);
@@ -283,51 +292,80 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 }
 
 // --- The internal form's short ways -----------------------------------------
-// A plain variable's list, as ResolveDirect finds it; null when the general
-// path must handle it.
-__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, const VMXVar& v) {
-  // Tests in order of how common the selectors are (no jump table: each
-  // site mostly sees one selector).
-  if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
-  if (v.selector == eVMInst_Global) return g_GlobalVariables;
-  if (v.selector == eVMInst_GlobalOrSelf && Variable_IsGlobalDefined(v.id)) return g_GlobalVariables;
-  if (v.id < kBuiltinVariableLimit || f->self == nullptr) return nullptr;
-  return Variable_GetInstanceSeam()->ownVariables(f->self);
-}
-
 // The nodes of the running code's locals that have a slot in its internal
 // form, found once per stay in the loop.  A node stays where it is while
 // its list lives and is not cleared, and the locals list of running code is
 // neither until the code returns; the cache is emptied whenever the frame's
 // code or locals list changes (script calls and returns).
+//
+// It also keeps self's own variable list, found whenever self may have
+// changed (SeeSelf): when the loop starts, after anything it runs the usual
+// way and after a return.  An instance keeps one list for its whole life,
+// and nothing ends an instance while the short ways run.  Reading it needs
+// no call, so that the loop's values stay in registers around the reads.
 struct LocalCache {
   CValue* values[kVMXLocalSlots];  // the nodes' values
   CVariableList* list;
+  const CInstance* self;
+  CVariableList* selfList;  // self's own list (null without self)
 
-  void Reset(CVariableList* locals) {
-    memset(values, 0, sizeof values);
+  // Empties the places of the running code's locals (it has `slots`).
+  void Reset(CVariableList* locals, int32_t slots) {
+    memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
     list = locals;
   }
+  void SeeSelf(CInstance* instance) {
+    self = instance;
+    selfList = instance != nullptr ? Variable_GetInstanceSeam()->ownVariables(instance) : nullptr;
+  }
 };
+
+// A plain variable's list, as ResolveDirect finds it; null when the general
+// path must handle it.
+__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  // Tests in order of how common the selectors are (no jump table: each
+  // site mostly sees one selector).
+  if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
+  if (v.selector == eVMInst_Global) return g_GlobalVariables;
+  if (v.selector == eVMInst_GlobalOrSelf && Variable_IsGlobalDefined(v.id)) return g_GlobalVariables;
+  if (v.id < kBuiltinVariableLimit) return nullptr;
+  return c.selfList;
+}
+
+// The existing value of a local with a cache place, or null.
+__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) {
+  CValue* value = c.values[v.slot];
+  if (value == nullptr) {
+    if (c.list == nullptr) return nullptr;
+    VariableNode* node = c.list->Find(v.id);
+    if (node == nullptr) return nullptr;
+    value = c.values[v.slot] = &node->value;
+  }
+  return value;
+}
 
 // The existing value of a plain variable (a local's, a list's or an
 // argument slot), or null.
 __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
-  if (v.slot >= 0) {
-    CValue* value = c.values[v.slot];
-    if (value == nullptr) {
-      if (c.list == nullptr) return nullptr;
-      VariableNode* node = c.list->Find(v.id);
-      if (node == nullptr) return nullptr;
-      value = c.values[v.slot] = &node->value;
-    }
-    return value;
-  }
+  if (v.slot >= 0) return CachedLocal(c, v);
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
-  CVariableList* list = PlainList(f, v);
+  CVariableList* list = PlainList(f, c, v);
   if (list == nullptr) return nullptr;
   const VariableNode* node = list->Find(v.id);
   return node != nullptr ? &node->value : nullptr;
+}
+
+// The existing node of a plain variable other than an argument slot, or
+// null.  (The cache holds the nodes' values.)
+static_assert(std::is_standard_layout_v<VariableNode>);
+__attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    CValue* value = CachedLocal(c, v);
+    if (value == nullptr) return nullptr;
+    return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
+  }
+  CVariableList* list = PlainList(f, c, v);
+  return list != nullptr ? list->Find(v.id) : nullptr;
 }
 
 // The value a store into a plain variable writes (its node made when
@@ -338,33 +376,104 @@ __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, Local
     if (value == nullptr && c.list != nullptr) value = c.values[v.slot] = &c.list->Define(v.id)->value;
     return value;
   }
-  CVariableList* list = PlainList(f, v);
+  CVariableList* list = PlainList(f, c, v);
   return list != nullptr ? &list->Define(v.id)->value : nullptr;
 }
 
-// The real held by an existing plain variable.
-__attribute__((always_inline)) inline bool PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v, double* out) {
-  const CValue* value = PlainValue(f, c, v);
-  // Kind real (0) and no string: one test.
+// A value that is a real: kind real (0) and no string, in one test.
+__attribute__((always_inline)) inline bool IsPlainReal(const CValue* value) {
   static_assert(VALUE_REAL == 0);
-  if (value == nullptr ||
-      (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) != 0)
-    return false;
-  *out = value->val;
+  return (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) == 0;
+}
+
+// Where the real held by an existing plain variable is, or null.  (A
+// place rather than a copy: the loop's values then stay in registers.)
+__attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  const CValue* value = PlainValue(f, c, v);
+  if (value == nullptr || !IsPlainReal(value)) return nullptr;
+  return &value->val;
+}
+
+// The array index of an element operand: its int constant, or the real in
+// its index variable truncated as conv.v.i does.
+__attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                        int32_t* out) {
+  if (!o.indexIsVar) {
+    *out = static_cast<int32_t>(o.constant);
+    return true;
+  }
+  const double* real = PlainReal(f, c, o.index);
+  if (real == nullptr) return false;
+  *out = Num::TruncToInt32(*real);
   return true;
 }
 
-__attribute__((always_inline)) inline bool OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o, double* out) {
-  if (__builtin_expect(!o.isVar, 1)) {
-    *out = o.constant;
-    return true;
-  }
-  return PlainReal(f, c, o.var, out);
+// The existing element of an element operand at an index, or null.
+__attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                        int32_t index) {
+  VariableNode* node = PlainNode(f, c, o.var);
+  return node != nullptr ? ExistingElement(node, index) : nullptr;
 }
 
-// Stores a real into a variable's value, as pop.v does.
+// The existing element an element operand names, or null.
+__attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+  int32_t index;
+  if (!ElementIndex(f, c, o, &index)) return nullptr;
+  return ElementOf(f, c, o, index);
+}
+
+// Where the real an operand gives is: a constant's, or a real held by a
+// plain variable or an existing element; null when there is none.
+__attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+  if (__builtin_expect(o.form == kVMXConstant, 1)) return &o.constant;
+  if (o.form == kVMXVariable) return PlainReal(f, c, o.var);
+  const CValue* element = OperandElement(f, c, o);
+  if (element == nullptr || !IsPlainReal(element)) return nullptr;
+  return &element->val;
+}
+
+// Stores a value without a string into an element of an element operand
+// as pop.v.v does: an existing one takes it; a missing one at an index
+// from 0 up is made by the list's own store, as the usual path makes it
+// (it cannot fail there).  False when the usual path must store.
+__attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                        int32_t kind, double val) {
+  int32_t index;
+  if (!ElementIndex(f, c, o, &index)) return false;
+  CValue* element = ElementOf(f, c, o, index);
+  if (__builtin_expect(element != nullptr, 1)) {
+    StoreOwned(element, kind, val, nullptr);
+    return true;
+  }
+  CVariableList* list = index >= 0 ? PlainList(f, c, o.var) : nullptr;
+  if (list == nullptr) return false;
+  CValue value;
+  value.kind = kind;
+  value.val = val;
+  list->SetValue(o.var.id, index, &value);
+  return true;
+}
+
+// The value a store of a real into a plain variable writes: the
+// variable's own when it exists and holds no string; null otherwise (the
+// usual path makes the variable or frees its string).  There is no call on
+// the way, so that the loop's values stay in registers around it.
+__attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  CValue* value;
+  if (__builtin_expect(v.slot >= 0, 1)) {
+    value = CachedLocal(c, v);
+  } else {
+    CVariableList* list = PlainList(f, c, v);
+    VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;
+    value = node != nullptr ? &node->value : nullptr;
+  }
+  return value != nullptr && value->str == nullptr ? value : nullptr;
+}
+
+// Stores a real into such a value, as pop.v does.
 __attribute__((always_inline)) inline void StoreReal(CValue* element, double val) {
-  StoreOwned(element, VALUE_REAL, val, nullptr);
+  element->kind = VALUE_REAL;
+  element->val = val;
 }
 
 // Comparisons of two numbers.

@@ -14,8 +14,10 @@
 
 // Layout of the 300-byte script call record, from its lowest address: ten
 // words naming the caller's state (the native pointers through the index of
-// its entry in g_VMCallStates), then the 16 saved argument slots as 16-byte
-// values, the last of which is where the return value lands.
+// its entry in g_VMCallStates), then the area of the 16 argument slots,
+// which the script's own window of slots replaces (the caller's slots stay
+// where they are), the last 16 bytes of which are where the return value
+// lands.
 constexpr int32_t kVMRecordReturnPc = 0;
 constexpr int32_t kVMRecordState = 4;  // self, other, code buffer, code size, debug lines, source, name
 constexpr int32_t kVMRecordArgCount = 32;
@@ -24,6 +26,27 @@ constexpr int32_t kVMRecordLocals = 40;
 constexpr int32_t kVMRecordArguments = 44;
 constexpr int32_t kVMRecordValue = kVMCallRecordSize - 16;
 static_assert(kVMRecordArguments + 16 * kArgumentSlots == kVMCallRecordSize);
+
+// The windows of argument slots by call level, linked up and down: the
+// first is the slots of code that no script call runs; each script call of
+// the VM runs one level up.  Windows above the running one hold real 0 in
+// every slot.  Adds the window of the next level up.
+ArgumentWindow* VM_AddArgumentWindow();
+
+// Puts real 0 into the slots of live (one bit each) of a window: inline
+// while the slots hold no strings, whose release is out of line.
+void VM_ClearSlotsWithStrings(CValue* window, uint32_t live);
+__attribute__((always_inline)) inline void VM_ClearSlots(CValue* window, uint32_t live) {
+  for (live &= 0xFFFFu; live != 0; live &= live - 1) {
+    CValue& slot = window[__builtin_ctz(live)];
+    if (__builtin_expect(slot.str != nullptr, 0)) {
+      VM_ClearSlotsWithStrings(window, live);
+      return;
+    }
+    slot.kind = VALUE_REAL;
+    slot.val = 0.0;
+  }
+}
 
 // Scripts found through the lookup, by index.  The script table does not
 // change while code runs, so an entry holds for the outermost run it was
@@ -57,116 +80,80 @@ uint8_t* VM_CallWithoutScript(VMFrame* frame, uint8_t* sp, int32_t n, bool exist
 uint8_t* VM_DropArguments(uint8_t* sp, int32_t n);
 void VM_TraceScriptCall(const char* name);
 
-// Real 0: kind real, no string, all-zero bits (so -0 is not).
-inline bool VM_IsRealZero(const CValue& slot) {
-  uint64_t bits;
-  memcpy(&bits, &slot.val, 8);
-  return (static_cast<uint64_t>(static_cast<uint32_t>(slot.kind)) | bits | reinterpret_cast<uintptr_t>(slot.str)) == 0;
+// Back to the window of the level below, whose live slots are callerLive:
+// the running window's slots that may be in use become real 0.
+__attribute__((always_inline)) inline void VM_LeaveArgumentWindow(uint32_t callerLive) {
+  ArgumentWindow* window = g_Arguments.Window();
+  VM_ClearSlots(window->slots, g_ArgumentsLive);
+  g_Arguments.slots = window->down->slots;
+  g_ArgumentsLive = callerLive;
 }
 
-// Puts back the argument slots of a call record: the slots of `saved` from
-// the record, the other slots of `dirty` as real 0.
-__attribute__((always_inline)) inline void VM_RestoreSlots(const uint8_t* record, uint32_t saved, uint32_t dirty) {
-  for (uint32_t m = saved | dirty; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    CValue& argument = g_Arguments[i];
-    if (argument.str != nullptr) {
-      MemoryManager::Free(argument.str);
-      argument.str = nullptr;
-    }
-    if ((saved >> i) & 1) {
-      const uint8_t* slot = record + kVMRecordArguments + i * 16;
-      argument.kind = VM_Load<int32_t>(slot);
-      argument.val = VM_Load<double>(slot + 8);
-      const uint32_t handle = VM_Load<uint32_t>(slot + 4);
-      if (handle != 0) argument.str = VMStrings::Take(handle);
-    } else {
-      argument.kind = VALUE_REAL;
-      argument.val = 0.0;
-    }
-  }
+// The script a call of script `index` runs: true with its code and name
+// when it has code to run; otherwise false, *exists telling whether there
+// is such a script at all.
+__attribute__((always_inline)) inline bool VM_FindCallee(int32_t index, CCode** code, const char** name,
+                                                         bool* exists) {
+  *code = nullptr;
+  *name = nullptr;
+  *exists = VM_FindScript(index, code, name);
+  return *exists && *code != nullptr && (*code)->code != nullptr;
 }
 
-// A call of script `index` with n values on the stack as its arguments
-// (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script, or, when there is no such script, the usual
-// error and a real 0 in place of the result.
-__attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, int32_t n, int32_t index) {
-  CCode* code = nullptr;
-  const char* name = nullptr;
-  if (!VM_FindScript(index, &code, &name)) return VM_CallWithoutScript(f, sp, n, false);
-  if (code == nullptr || code->code == nullptr) return VM_CallWithoutScript(f, sp, n, true);
+// The window of the next call level up (all real 0).
+__attribute__((always_inline)) inline CValue* VM_NextArgumentWindow() {
+  ArgumentWindow* up = g_Arguments.Window()->up;
+  if (__builtin_expect(up == nullptr, 0)) up = VM_AddArgumentWindow();
+  return up->slots;
+}
+
+// The call of a script with code (VM_FindCallee) whose kept arguments are
+// in the window of the next level up already, the stack top being where
+// its arguments were: pushes the call record, and the script's window
+// becomes the slots and its code the frame's (self and other stay).
+__attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t*& sp, CCode* code, const char* name,
+                                                             CValue* window, int32_t kept, int32_t returnPc) {
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
-  // The caller's argument slots are set aside (their strings as handles)
-  // and the call's arguments move into them; the slots beyond the
-  // arguments become real 0.  There are 16 slots: the arguments beyond
-  // them are dropped.  Only slots that hold something other than real 0
-  // are saved; the record's other slots are left as they are, and the
-  // return puts real 0 back in them.
-  const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
-  uint32_t savedMask = 0;
-  // Only the slots of savedMask are filled.  Kept field by field: copies
-  // of whole slots would read them back wider than they were written.
-  int32_t savedKind[kArgumentSlots];
-  uint32_t savedHandle[kArgumentSlots];
-  double savedVal[kArgumentSlots];
-  for (uint32_t m = g_ArgumentsLive & 0xFFFFu; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    CValue& slot = g_Arguments[i];
-    if (VM_IsRealZero(slot)) continue;
-    savedMask |= 1u << i;
-    uint32_t handle = 0;
-    if (slot.str != nullptr) {
-      if (slot.kind == VALUE_STRING)
-        handle = VMStrings::Make(slot.str);
-      else
-        MemoryManager::Free(slot.str);
-      slot.str = nullptr;
-    }
-    savedKind[i] = slot.kind;
-    savedHandle[i] = handle;
-    savedVal[i] = slot.val;
-    slot.kind = VALUE_REAL;
-    slot.val = 0.0;
-  }
-  // Now only the call's arguments may be other than real 0.
-  g_ArgumentsLive = (1u << kept) - 1;
-  for (int32_t i = 0; i < kept; ++i) {
-    CValue& slot = g_Arguments[i];
-    const uint8_t* a = sp + i * 16;
-    slot.kind = VM_Load<int32_t>(a);
-    slot.val = VM_Load<double>(a + 8);
-    if (slot.kind == VALUE_STRING) slot.str = VMStrings::Take(VM_Load<uint32_t>(a + 4));
-  }
-  sp += kept * 16;
-  if (n > kept) sp = VM_DropArguments(sp, n - kept);
-
-  // The call record.
+  // The call record.  Its words are written in pairs.
   sp -= kVMCallRecordSize;
-  const uint32_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1;
+  // (Held in 64 bits: kept on the processor's stack as 32 bits and read
+  // back as 64 for the shifts below, it would wait for the store.)
+  const uint64_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1u;
   VMCallState& state = g_VMCallStates.Push();
-  static_cast<VMCodeContext&>(state) = *f;
+  // The caller's context, field by field: the frame's fields were written
+  // one by one (by the last call's switch, say), and wider loads would have
+  // to wait for those writes to finish.
+  state.locals = f->locals;
+  state.self = f->self;
+  state.other = f->other;
+  state.codeBuffer = f->codeBuffer;
+  state.name = f->name;
+  state.debugLines = f->debugLines;
+  state.sourceText = f->sourceText;
+  state.callBase = f->callBase;
+  state.pc = returnPc;
+  state.code = f->code;
+  state.codeSize = f->codeSize;
   state.argCount = g_VMArgCount;
-  state.recordPos = static_cast<int32_t>(f->stackEnd - sp);
-  state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
-  state.savedArguments = savedMask;
-  VM_Store<int32_t>(sp + kVMRecordReturnPc, f->pc);
-  for (int32_t w = kVMRecordState; w < kVMRecordArgCount; w += 4) VM_Store<uint32_t>(sp + w, stateWord);
-  VM_Store<int32_t>(sp + kVMRecordArgCount, g_VMArgCount);
-  VM_Store<int32_t>(sp + kVMRecordCallBase, f->callBase);
-  VM_Store<uint32_t>(sp + kVMRecordLocals, stateWord);
-  // Only the saved slots are written: the others are real 0, which is how
-  // the return and the unwinding of a stopped run put them back.
-  for (uint32_t m = savedMask; m != 0; m &= m - 1) {
-    const int i = __builtin_ctz(m);
-    uint8_t* d = sp + kVMRecordArguments + i * 16;
-    VM_Store<int32_t>(d, savedKind[i]);
-    VM_Store<uint32_t>(d + 4, savedHandle[i]);
-    VM_Store<double>(d + 8, savedVal[i]);
-  }
 
-  // Switch the frame to the script; self and other stay.
+  state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
+  state.callerArgumentsLive = g_ArgumentsLive;
+  const uint64_t stateWords = stateWord * 0x100000001ull;
+  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(returnPc) | (stateWord << 32));
+  VM_Store<uint64_t>(sp + kVMRecordState + 4, stateWords);
+  VM_Store<uint64_t>(sp + kVMRecordState + 12, stateWords);
+  VM_Store<uint64_t>(sp + kVMRecordState + 20, stateWords);
+  VM_Store<uint64_t>(sp + kVMRecordArgCount,
+                     static_cast<uint32_t>(g_VMArgCount) | (static_cast<uint64_t>(static_cast<uint32_t>(f->callBase)) << 32));
+  VM_Store<uint32_t>(sp + kVMRecordLocals, stateWord);
+  static_assert(kVMRecordState + 28 == kVMRecordArgCount && kVMRecordArgCount + 8 == kVMRecordLocals);
+
+  // The script's window becomes the slots; only its arguments may be
+  // other than real 0.
+  g_Arguments.slots = window;
+  g_ArgumentsLive = (1u << kept) - 1;
+
   VMBuffer* buffer = code->code;
   if (buffer->address == 0) buffer->AssignAddress(0);
   f->pc = 0;
@@ -177,10 +164,69 @@ __attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_
   f->debugLines = code->debugInfo;
   f->sourceText = code->sourceText;
   f->name = code->name;
-  f->callBase = state.recordPos;
+  f->callBase = static_cast<int32_t>(f->stackEnd - sp);  // the call record (where the return finds it)
   f->locals = VM_NextLocals();
   ++f->callDepth;
-  return sp;
+}
+
+// A call of script `index` with n values on the stack as its arguments
+// (call.i of a script id, the stack holding at least n values): the frame
+// switches to the script (true), or, when there is no such script, the
+// usual error and a real 0 in place of the result.
+__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
+  CCode* code;
+  const char* name;
+  bool exists;
+  if (!VM_FindCallee(index, &code, &name, &exists)) {
+    sp = VM_CallWithoutScript(f, sp, n, exists);
+    return false;
+  }
+  // The call's arguments move into the window of the next level up (its
+  // slots beyond them hold real 0); there are 16 slots: the arguments
+  // beyond them are dropped.
+  const int32_t kept = n < kArgumentSlots ? n : kArgumentSlots;
+  CValue* const window = VM_NextArgumentWindow();
+  for (CValue *slot = window, *end = window + kept; slot != end; ++slot, sp += 16) {
+    slot->kind = VM_Load<int32_t>(sp);
+    slot->val = VM_Load<double>(sp + 8);
+    if (slot->kind == VALUE_STRING) slot->str = VMStrings::Take(VM_Load<uint32_t>(sp + 4));
+  }
+  if (n > kept) sp = VM_DropArguments(sp, n - kept);
+  VM_SwitchToScript(f, sp, code, name, window, kept, f->pc);
+  return true;
+}
+
+// Whether a return goes back to a caller of this run (otherwise the code
+// ends).
+__attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
+  // Each call of this run has its state above the frame's mark (a stopped
+  // run's depth is 0).
+  return f->callDepth > 0;
+}
+
+// The return from the innermost script call (VM_InScriptCall): the
+// caller's state and argument slots come back; the stack top is where the
+// returned value goes, in place of the call's record.
+__attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
+  const VMCallState& s = g_VMCallStates.back();
+  // The script's call record: nothing but calls and returns, which come in
+  // pairs, moves the frame's call base.
+  uint8_t* record = f->stackEnd - f->callBase;
+  --f->callDepth;
+  static_cast<VMCodeContext&>(*f) = s;
+  f->code = s.code;
+  f->codeSize = s.codeSize;
+  g_VMArgCount = s.argCount;
+  --g_VMLocalsDepth;
+  if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
+    g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
+
+  // The script's window goes back to real 0 and the caller's slots, as it
+  // left them, are the slots again.
+  const uint32_t callerLive = s.callerArgumentsLive;
+  g_VMCallStates.pop_back();
+  VM_LeaveArgumentWindow(callerLive);
+  return record + kVMRecordValue;
 }
 
 // The return from the innermost script call with the value of valueSize
@@ -189,7 +235,7 @@ __attribute__((always_inline)) inline uint8_t* VM_EnterScript(VMFrame* f, uint8_
 // any call of this run the code ends.
 __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_t* sp, const uint8_t* value,
                                                               int32_t valueSize) {
-  if (f->callDepth <= 0 || static_cast<int32_t>(g_VMCallStates.size()) <= f->callStateMark) {
+  if (!VM_InScriptCall(f)) {
     f->callDepth = 0;
     f->pc = f->codeSize;
     return sp;
@@ -211,27 +257,7 @@ __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_
       memcpy(returned, value, static_cast<size_t>(valueSize));
     }
   }
-
-  const VMCallState& s = g_VMCallStates.back();
-  --f->callDepth;
-  static_cast<VMCodeContext&>(*f) = s;
-  f->code = s.codeBuffer != nullptr ? s.codeBuffer->data : nullptr;
-  f->codeSize = (s.codeBuffer != nullptr && s.codeBuffer->data != nullptr) ? (s.codeBuffer->size & ~3) : 0;
-  g_VMArgCount = s.argCount;
-  --g_VMLocalsDepth;
-  if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
-    g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
-
-  // Slots the call saved come back from the record; the other slots the
-  // script may have used become real 0 again; the rest are real 0 on both
-  // sides.
-  uint8_t* record = f->stackEnd - s.recordPos;
-  const uint32_t savedArguments = s.savedArguments;
-  g_VMCallStates.pop_back();
-  VM_RestoreSlots(record, savedArguments, g_ArgumentsLive & 0xFFFFu);
-  // Every slot is now as the caller left it: real 0 outside its saved ones.
-  g_ArgumentsLive = savedArguments;
-  sp = record + kVMRecordValue;
+  sp = VM_BackToCaller(f);
   if (value == nullptr)
     VM_StoreValueReal(sp, 0.0);
   else if (valueSize == 16) {

@@ -61,10 +61,11 @@ int32_t LiveCount();
 // Caller state saved by a script call (its pc is where the caller goes on);
 // the call record on the stack holds its index.
 struct VMCallState : VMCodeContext {
+  const uint32_t* code;  // the caller's code words and their size
+  int32_t codeSize;
   int32_t argCount;
-  int32_t recordPos;  // this record's position (distance from the block's end)
   int32_t withMark;   // size of the with-instance side table at the call
-  uint32_t savedArguments;  // argument slots saved in the record (one bit each)
+  uint32_t callerArgumentsLive;  // g_ArgumentsLive of the caller's window
 };
 // The call states of the open script calls, innermost last.  Entries keep
 // their storage when popped, and a push hands out an entry without
@@ -113,7 +114,7 @@ extern std::vector<CVariableList*>* g_VMLocalsPool;
 inline CVariableList* VM_NextLocals() {
   const std::vector<CVariableList*>* pool = g_VMLocalsPool;
   const int32_t depth = g_VMLocalsDepth;
-  if (pool != nullptr && depth >= 0 && static_cast<size_t>(depth) < pool->size()) {
+  if (pool != nullptr && static_cast<uint32_t>(depth) < pool->size()) {  // (a negative depth is not)
     CVariableList* list = (*pool)[static_cast<size_t>(depth)];
     if (list != nullptr && list->count == 0) {
       g_VMLocalsDepth = depth + 1;
@@ -129,9 +130,10 @@ char* VM_JoinText(const char* a, const char* b);
 // Out-of-line forms of VM_EnterScript and VM_LeaveScript (VM_ScriptCall.h).
 uint8_t* VM_CallScript(VMFrame* frame, uint8_t* sp, int32_t n, int32_t index);
 uint8_t* VM_ReturnFromScript(VMFrame* frame, uint8_t* sp, const uint8_t* value, int32_t valueSize);
-// Puts back the argument slots of a call record: the slots of `saved` from
-// the record, the other slots of `dirty` as real 0.
-void VM_RestoreArguments(const uint8_t* record, uint32_t saved, uint32_t dirty);
+// The argument slots of a script call that a stopped run leaves open: the
+// call's window is cleared and the caller's, whose live slots were
+// callerLive, is the slots again.
+void VM_UnwindArguments(uint32_t callerLive);
 uint8_t* VM_DoPushEnv(VMFrame* frame, uint32_t word, uint8_t* sp);
 uint8_t* VM_DoPopEnv(VMFrame* frame, uint32_t word, uint8_t* sp);
 

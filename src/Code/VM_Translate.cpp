@@ -8,6 +8,7 @@
 
 #include "Code/Code_Code.h"
 #include "Code/VMBuffer.h"
+#include "Code/Code_Function.h"
 #include "Code/VM_Bytecode.h"
 #include "Variable/Variable_Main.h"
 
@@ -92,6 +93,15 @@ bool BuiltinOfSelf(uint32_t word, uint32_t ref, VMXVar* out) {
   return true;
 }
 
+// push.v and pop.v.v of a built-in variable of self.
+bool PushBuiltinOfSelf(const Inst& in, VMXVar* out) {
+  return in.opcode == eOp_Push && in.t1 == eVMT_Variable && BuiltinOfSelf(in.word, in.operand, out);
+}
+bool PopBuiltinOfSelf(const Inst& in, VMXVar* out) {
+  return in.opcode == eOp_Pop && in.t1 == eVMT_Variable && in.t2 == eVMT_Variable &&
+         BuiltinOfSelf(in.word, in.operand, out);
+}
+
 bool PushVar(const Inst& in, VMXVar* out) {
   return in.opcode == eOp_Push && in.t1 == eVMT_Variable && PlainVar(in.word, in.operand, out, true);
 }
@@ -118,17 +128,95 @@ bool PushConstant(const Inst& in, double* value, uint32_t* type) {
   }
 }
 
+// The array variable of an element access whose instance selector was
+// pushed by push.e (a push.v or pop.v.v that takes its array index and its
+// instance from the stack): with the selectors the short ways know, and for
+// self a user variable.
+bool ElementVar(const Inst& selector, const Inst& access, VMXVar* out) {
+  const uint32_t ref = access.operand;
+  if (selector.opcode != eOp_Push || selector.t1 != eVMT_Error || access.t1 != eVMT_Variable ||
+      (ref & (kVarRefNoIndex | kVarRefImmediate | kVarRefInstanceId)) != 0)
+    return false;
+  const int32_t instance = VM_Immediate(selector.word);
+  const int32_t id = static_cast<int32_t>(ref & kVarRefIdMask);
+  if (instance != eVMInst_Local && instance != eVMInst_Global && instance != eVMInst_Self &&
+      instance != eVMInst_GlobalOrSelf)
+    return false;
+  if ((instance == eVMInst_Self || instance == eVMInst_GlobalOrSelf) && id < kBuiltinVariableLimit) return false;
+  out->id = id;
+  out->selector = instance;
+  return true;
+}
+
 // An operand pushed by one instruction: a plain variable (a value) or a
 // number constant.
 bool PushOperand(const Inst& in, VMXOperand* out, uint32_t* type) {
   *out = VMXOperand{};
   if (PushVar(in, &out->var)) {
-    out->isVar = 1;
+    out->form = kVMXVariable;
     *type = eVMT_Variable;
     return true;
   }
   return PushConstant(in, &out->constant, type);
 }
+
+// An array element accessed by the instructions at pc: push.e of the
+// selector; a push of the index, a plain variable converted by conv.v.i or
+// an int constant; then *access, a push.v or pop.v.T of the array variable
+// that takes its index and instance from the stack.
+bool ElementAt(const uint32_t* code, int32_t size, int32_t pc, VMXOperand* out, Inst* access) {
+  Inst selector, push, conv;
+  VMXOperand index;
+  uint32_t type;
+  if (!DecodeAt(code, size, pc, &selector) || !DecodeAt(code, size, selector.next, &push) ||
+      !PushOperand(push, &index, &type))
+    return false;
+  int32_t at = push.next;
+  if (type == eVMT_Variable) {
+    if (!DecodeAt(code, size, at, &conv) || conv.opcode != eOp_Conv || conv.t1 != eVMT_Variable ||
+        conv.t2 != eVMT_Int)
+      return false;
+    at = conv.next;
+  } else if (type != eVMT_Int) {
+    return false;
+  }
+  *out = VMXOperand{};
+  if (!DecodeAt(code, size, at, access) || !ElementVar(selector, *access, &out->var)) return false;
+  out->form = kVMXElement;
+  out->constant = index.constant;
+  out->index = index.var;
+  out->indexIsVar = type == eVMT_Variable ? 1 : 0;
+  return true;
+}
+
+bool PopsValue(const Inst& in) { return in.opcode == eOp_Pop && in.t2 == eVMT_Variable; }
+
+// An operand pushed by the instructions at pc: a plain variable or a number
+// constant, or an array element (a value); *next is the pc after it.
+bool OperandAt(const uint32_t* code, int32_t size, int32_t pc, VMXOperand* out, uint32_t* type, int32_t* next) {
+  // (An element starts with a push.e, which alone would be a constant.)
+  Inst in;
+  if (ElementAt(code, size, pc, out, &in) && in.opcode == eOp_Push) {
+    *type = eVMT_Variable;
+    *next = in.next;
+    return true;
+  }
+  if (!DecodeAt(code, size, pc, &in) || !PushOperand(in, out, type)) return false;
+  *next = in.next;
+  return true;
+}
+
+// call.i of a script with one argument: its index.
+bool CallsScriptWithOne(const Inst& in, uint64_t* index) {
+  const int32_t id = static_cast<int32_t>(in.operand);
+  if (in.opcode != eOp_Call || in.t1 != eVMT_Int || id < SCRIPT_ID_BASE || id >= EXTENSION_ID_BASE ||
+      VM_Immediate(in.word) != 1)
+    return false;
+  *index = static_cast<uint32_t>(id - SCRIPT_ID_BASE);
+  return true;
+}
+
+bool ReturnsValue(const Inst& in) { return in.opcode == eOp_Ret && in.t1 == eVMT_Variable; }
 
 }  // namespace
 
@@ -175,7 +263,7 @@ bool TranslateChain(const uint32_t* code, int32_t size, int32_t pc, VMXChain* ch
       in.t2 == eVMT_Variable) {
     std::swap(chain->first, chain->outer);
     chain->operands[0].var = chain->outer;
-    chain->operands[0].isVar = 1;
+    chain->operands[0].form = kVMXVariable;
     chain->ops[0] = static_cast<uint8_t>(in.opcode);
     chain->count = 1;
     chain->outer = VMXVar{};
@@ -223,43 +311,117 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   if (has3 && PushVar(i0, &op.a.var) && i1.opcode == eOp_Push && i1.t1 == eVMT_String && i2.opcode == eOp_Add &&
       i2.t1 == eVMT_String && i2.t2 == eVMT_Variable && PopVar(i3, &op.dest)) {
     op.kind = eVMX_StringAppend;
-    op.a.isVar = 1;
+    op.a.form = kVMXVariable;
     op.raw = i1.operand;
     op.next = i3.next;
     return op;
+  }
+  // A plain variable pushed and then returned or passed as the one
+  // argument of a script call.
+  if (has1 && PushVar(i0, &op.a.var)) {
+    op.a.form = kVMXVariable;
+    if (ReturnsValue(i1)) {
+      op.kind = eVMX_ReturnVar;
+      op.next = i1.next;
+      return op;
+    }
+    if (CallsScriptWithOne(i1, &op.raw)) {
+      op.kind = eVMX_CallWith;
+      op.next = i1.next;
+      return op;
+    }
+    op.a = VMXOperand{};
   }
   // Sequences that start with a plain variable push and then an operand:
   // the binary operator sees the operand's type on top and a value below.
   VMXOperand a{}, b{};
   uint32_t bType = 0;
-  if (has2 && PushVar(i0, &a.var) && PushOperand(i1, &b, &bType) && i2.t1 == bType && i2.t2 == eVMT_Variable) {
-    a.isVar = 1;
+  int32_t bNext = 0;
+  Inst binary, after;
+  if (PushVar(i0, &a.var) && OperandAt(code, size, i0.next, &b, &bType, &bNext) &&
+      DecodeAt(code, size, bNext, &binary) && binary.t1 == bType && binary.t2 == eVMT_Variable) {
+    a.form = kVMXVariable;
     op.a = a;
     op.b = b;
-    op.op = static_cast<uint8_t>(i2.opcode);
-    if (IsCompare(i2.opcode) && has3 && IsBranchIf(i3.opcode)) {
+    op.op = static_cast<uint8_t>(binary.opcode);
+    const bool hasAfter = DecodeAt(code, size, binary.next, &after);
+    if (IsCompare(binary.opcode) && hasAfter && IsBranchIf(after.opcode)) {
       op.kind = static_cast<uint8_t>(eVMX_CompareJump + VM_XOperatorOffset(op.op));
-      op.sense = i3.opcode == eOp_Bt ? 1 : 0;
-      op.target = BranchTarget(i3, size);
-      op.next = i3.next;
+      op.sense = after.opcode == eOp_Bt ? 1 : 0;
+      op.target = BranchTarget(after, size);
+      op.next = after.next;
       return op;
     }
-    if (IsArith(i2.opcode)) {
-      if (has3 && PopVar(i3, &op.dest)) {
+    if (IsArith(binary.opcode)) {
+      if (hasAfter && PopVar(after, &op.dest)) {
         op.kind = static_cast<uint8_t>(eVMX_BinStore + VM_XOperatorOffset(op.op));
-        op.next = i3.next;
+        op.next = after.next;
+        return op;
+      }
+      if (hasAfter && CallsScriptWithOne(after, &op.raw)) {
+        op.kind = static_cast<uint8_t>(eVMX_CallWith + 1 + VM_XOperatorOffset(op.op));
+        op.next = after.next;
         return op;
       }
       op.kind = static_cast<uint8_t>(eVMX_BinPush + VM_XOperatorOffset(op.op));
-      op.next = i2.next;
+      op.next = binary.next;
       return op;
     }
   }
-  // An operand pushed onto a value, then an operator.
-  if (has1 && PushOperand(i0, &b, &bType) && IsArith(i1.opcode) && i1.t1 == bType && i1.t2 == eVMT_Variable) {
+  // A built-in variable of self (one that is not an argument slot, which
+  // is a plain variable above) compared with an operand, or with an
+  // operand stored back into a built-in.
+  VMXVar builtin;
+  if (PushBuiltinOfSelf(i0, &builtin) && OperandAt(code, size, i0.next, &b, &bType, &bNext) &&
+      DecodeAt(code, size, bNext, &binary) && binary.t1 == bType && binary.t2 == eVMT_Variable &&
+      DecodeAt(code, size, binary.next, &after)) {
+    op.a = VMXOperand{};
+    op.a.var = builtin;
     op.b = b;
-    op.op = static_cast<uint8_t>(i1.opcode);
+    op.op = static_cast<uint8_t>(binary.opcode);
+    if (IsCompare(binary.opcode) && IsBranchIf(after.opcode)) {
+      op.kind = static_cast<uint8_t>(eVMX_BuiltinCompareJump + VM_XOperatorOffset(op.op));
+      op.sense = after.opcode == eOp_Bt ? 1 : 0;
+      op.target = BranchTarget(after, size);
+      op.next = after.next;
+      return op;
+    }
+    if (IsArith(binary.opcode) && PopBuiltinOfSelf(after, &op.dest)) {
+      op.kind = static_cast<uint8_t>(eVMX_BuiltinStore + VM_XOperatorOffset(op.op));
+      op.next = after.next;
+      return op;
+    }
+    op.a = VMXOperand{};
+    op.b = VMXOperand{};
+    op.dest = VMXVar{};
+  }
+  // An operand pushed onto a value, then an operator.
+  if (OperandAt(code, size, pc, &b, &bType, &bNext) && DecodeAt(code, size, bNext, &binary) &&
+      IsArith(binary.opcode) && binary.t1 == bType && binary.t2 == eVMT_Variable) {
+    op.b = b;
+    op.op = static_cast<uint8_t>(binary.opcode);
     op.kind = static_cast<uint8_t>(eVMX_BinTop + VM_XOperatorOffset(op.op));
+    op.next = binary.next;
+    return op;
+  }
+  // An array element pushed (unless an operator on it follows: above) or
+  // stored, and a plain variable stored into one.
+  Inst access;
+  if (ElementAt(code, size, pc, &op.b, &access) && (access.opcode == eOp_Push || PopsValue(access))) {
+    op.kind = access.opcode == eOp_Push ? eVMX_PushElement : eVMX_PopElement;
+    op.next = access.next;
+    return op;
+  }
+  if (PushVar(i0, &op.a.var) && ElementAt(code, size, i0.next, &op.b, &access) && PopsValue(access)) {
+    op.kind = eVMX_StoreElement;
+    op.a.form = kVMXVariable;
+    op.next = access.next;
+    return op;
+  }
+  // An operator on two values, returned.
+  if (has1 && IsArith(i0.opcode) && i0.t1 == eVMT_Variable && i0.t2 == eVMT_Variable && ReturnsValue(i1)) {
+    op.op = static_cast<uint8_t>(i0.opcode);
+    op.kind = static_cast<uint8_t>(eVMX_ReturnArith + VM_XOperatorOffset(op.op));
     op.next = i1.next;
     return op;
   }
@@ -310,11 +472,21 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       }
       break;
     case eOp_Conv: op.kind = eVMX_Conv; break;
-    case eOp_Call:
+    case eOp_Call: {
       op.kind = eVMX_Call;
       op.raw = i0.operand;
+      const int32_t id = static_cast<int32_t>(i0.operand);
+      if (i0.t1 == eVMT_Int && id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE && VM_Immediate(i0.word) >= 0) {
+        op.kind = eVMX_CallScript;
+        op.raw = static_cast<uint32_t>(id - SCRIPT_ID_BASE);
+        op.count = VM_Immediate(i0.word);
+      }
       break;
-    case eOp_Ret: op.kind = eVMX_Ret; break;
+    }
+    case eOp_Ret:
+      op.kind = eVMX_Ret;
+      op.count = VM_SlotSize(static_cast<int>(i0.t1));
+      break;
     case eOp_Popz: op.kind = eVMX_Popz; break;
     case eOp_B:
       op.kind = eVMX_Branch;
@@ -388,6 +560,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   for (VMXOp& op : table->ops) {
     assign(op.a.var);
     assign(op.b.var);
+    assign(op.b.index);
     assign(op.dest);
   }
   for (VMXChain& chain : chains) {
@@ -426,6 +599,18 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
         next.a.var.id == op.dest.id)
       op.kind = static_cast<uint8_t>(eVMX_StoreCompareJump + (op.kind - eVMX_BinStore) * 6 +
                                      (next.kind - eVMX_CompareJump));
+  }
+  // Branches taken when their condition is false (bf) trade their two
+  // ways, so that every conditional entry goes to its target when its
+  // condition holds.
+  for (VMXOp& op : ops) {
+    const bool conditional = op.kind == eVMX_BranchIf ||
+                             (op.kind >= eVMX_CompareJump && op.kind < eVMX_CompareJump + 6) ||
+                             (op.kind >= eVMX_BuiltinCompareJump && op.kind < eVMX_BuiltinCompareJump + 6);
+    if (conditional && op.sense == 0) {
+      std::swap(op.nextOp, op.targetOp);
+      op.sense = 1;
+    }
   }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   return table->ops.data();

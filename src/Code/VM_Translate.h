@@ -19,6 +19,8 @@
 
 #include "Code/VMBuffer.h"
 
+class CCode;
+
 // Entry kinds.  The dispatch loop keeps a handler for each, in this order.
 // Combined entries come in one kind per operator (add, sub, mul; or the six
 // comparisons), so that the dispatch itself selects the operation.
@@ -39,7 +41,7 @@ enum : uint8_t {
   eVMX_PopRef,            // pop.v.T of any variable reference (word, raw = the reference)
   eVMX_PushBuiltin,       // push.v of a built-in variable of self (a: id and selector)
   eVMX_Call,              // call.i (word, raw = the function id)
-  eVMX_Ret,               // ret (word)
+  eVMX_Ret,               // ret (word; count: the value's slot size)
   eVMX_BinPush,           // +op: push a; push b; op            -> pushes a op b as a value
   eVMX_BinTop = eVMX_BinPush + 3,       // +op: push b; op       -> the value on top becomes top op b
   eVMX_BinStore = eVMX_BinTop + 3,      // +op: push a; push b; op; pop dest  -> dest = a op b
@@ -54,7 +56,24 @@ enum : uint8_t {
   eVMX_StoreCompareJump,
   eVMX_ValueArith = eVMX_StoreCompareJump + 18,  // +op: add/sub/mul.v.v of the two values on top
   eVMX_StringAppend = eVMX_ValueArith + 3,       // push a; push.s raw; add.s.v; pop dest -> dest = a + text
-  eVMX_Count
+  // An array element b (an element operand: push.e sel; push index;
+  // [conv.v.i]; then push.v or pop.v.v of the array variable, which takes
+  // its index and instance from the stack):
+  eVMX_PushElement,   // push b                    -> pushes the element
+  eVMX_PopElement,    // pop b                     -> the element = the value on top
+  eVMX_StoreElement,  // push a; pop b             -> the element = a
+  eVMX_CallScript,    // call.i of a script (raw: its index; count: the arguments)
+  // A call of a script with one argument pushed just before it (raw: the
+  // script's index): push a; call  or  +op: push a; push b; op; call
+  eVMX_CallWith,
+  eVMX_ReturnVar = eVMX_CallWith + 4,  // push a; ret.v
+  eVMX_ReturnArith,                    // +op: op.v.v; ret.v   (the sum of the two values on top returned)
+  // A built-in variable a of self (read through its getter; a and dest are
+  // vars with the built-in's id and the instruction's selector) with an
+  // operand b:
+  eVMX_BuiltinCompareJump = eVMX_ReturnArith + 3,  // +cmp: push.v a; push b; cmp; bt/bf
+  eVMX_BuiltinStore = eVMX_BuiltinCompareJump + 6, // +op: push.v a; push b; op; pop.v.v dest (a built-in of self)
+  eVMX_Count = eVMX_BuiltinStore + 3
 };
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
@@ -77,27 +96,39 @@ constexpr int32_t kVMXArgument = -1000;  // no instance selector has this value
 // Locals of one piece of code that get a place in the node cache.
 constexpr int kVMXLocalSlots = 16;
 
-// An operand of a combined entry: a plain variable or a constant.
+// An operand of a combined entry: a number constant, a plain variable, or
+// an array element of a plain variable whose index is an int constant or a
+// plain variable (a real, truncated as conv.v.i truncates).
+enum : uint8_t { kVMXConstant, kVMXVariable, kVMXElement };
 struct VMXOperand {
-  double constant;
-  VMXVar var;
-  uint8_t isVar;
+  double constant;     // the constant; an element's constant index
+  VMXVar var;          // the variable; an element's array variable
+  VMXVar index;        // an element's index variable (when indexIsVar)
+  uint8_t form;
+  uint8_t indexIsVar;
 };
 
 struct VMXOp {
   const void* handler;    // the dispatch loop's handler of kind
   const VMXOp* nextOp;    // the entry at next
-  const VMXOp* targetOp;  // the entry at target
+  const VMXOp* targetOp;  // the entry at target (a conditional entry: the entry its condition leads to;
+                          // for bf that is the entry at next, and nextOp the one at target)
   uint8_t kind;
   uint8_t op;      // opcode of the arithmetic or comparison
-  uint8_t sense;   // branch when the condition equals this
+  uint8_t sense;   // branch when the condition equals this (1 in a finished table: see targetOp)
   uint8_t pad;
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target
   uint32_t word;   // the instruction word (single-instruction kinds)
+  int32_t count;   // see the kinds
   uint64_t raw;    // pushed bytes for Push4/Push8
   VMXOperand a, b;
   VMXVar dest;
+  // A script call's script as the lookup last found it, for the outermost
+  // run of calleeGeneration (see VM_FindScript).
+  mutable CCode* callee;
+  mutable const char* calleeName;
+  mutable uint32_t calleeGeneration;
 };
 
 // An assignment the internal form runs in one step:

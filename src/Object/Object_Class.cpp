@@ -135,6 +135,7 @@ CObject::~CObject() {
 }
 
 void CObject::Clear() {
+  ++g_ObjectTablesGeneration;
   spriteIndex = -1;
   flags = 2;
   depth = 0;
@@ -168,6 +169,7 @@ void CObject::TakeName(char* block) {
 }
 
 CEvent* CObject::GetEventSlot(int32_t type, int32_t number) {
+  ++g_ObjectTablesGeneration;  // the caller may change the event
   if (type < 0 || type >= kEventTypeSlots || number < 0) return nullptr;
   EventSlot& slot = events[type];
   if (number >= slot.count) {
@@ -274,6 +276,7 @@ bool ReadFloat(const GameImage& image, uint32_t offset, float* out) {
 }  // namespace
 
 bool CObject::LoadFromChunk(uint32_t record, const GameImage& image) {
+  ++g_ObjectTablesGeneration;
   const char* recordName = nullptr;
   if (!image.StringField(record, &recordName)) {
     g_DebugConsole->Output("OBJT: object %d has a bad name\n", index);

@@ -158,9 +158,24 @@ extern int32_t g_EventDepth;
 // Marker word collected from the sprite fields of the object records.
 extern uint32_t g_ObjectMarker;
 
+// Changes whenever objects, their events or their parents may have changed
+// (a handler found before is then found again).
+extern uint32_t g_ObjectTablesGeneration;
+
 CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t number, int32_t* definedIn);
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number);
 void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, int32_t number);
+
+// PerformInstanceEvent (instance, instance, type, number) for a run of
+// instances: the handler found for an object serves its next instances
+// while the object tables stay as they are.
+struct EventHandlerCache {
+  int32_t objectIndex = -1;
+  uint32_t generation = 0;
+  CEvent* event = nullptr;
+  int32_t definedIn = -1;
+};
+void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache);
 void PerformEventAll(int32_t type, int32_t number);
 
 // Library initialisation code: nothing fills it on this platform.

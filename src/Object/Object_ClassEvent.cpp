@@ -13,6 +13,7 @@
 #include "Run/Run_Instance.h"
 
 int32_t g_EventDepth = 0;
+uint32_t g_ObjectTablesGeneration = 1;
 uint32_t g_ObjectMarker = 0;
 char** g_LibraryInitCode = nullptr;
 int32_t g_LibraryInitCodeCount = 0;
@@ -24,11 +25,12 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t number, int3
   return object->FindEventDefined(type, number, definedIn);
 }
 
-void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number) {
-  if (g_NewRoom != -1) return;
-  int32_t definedIn = objectIndex;
-  CEvent* event = FindEventHandler(objectIndex, type, number, &definedIn);
-  if (event == nullptr) return;
+namespace {
+
+// PerformEvent once the handler is found: the nesting limit, and the
+// running-event values around the code.
+void PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t definedIn, int32_t type,
+                       int32_t number) {
   if (++g_EventDepth > kEventDepthLimit) {
     Error_ReportRunTime(
         "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
@@ -48,9 +50,31 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
   --g_EventDepth;
 }
 
+}  // namespace
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number) {
+  if (g_NewRoom != -1) return;
+  int32_t definedIn = objectIndex;
+  CEvent* event = FindEventHandler(objectIndex, type, number, &definedIn);
+  if (event == nullptr) return;
+  PerformFoundEvent(self, other, event, definedIn, type, number);
+}
+
 void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, int32_t number) {
   if (instance == nullptr) return;
   PerformEvent(instance, other, instance->i_objindex, type, number);
+}
+
+void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache) {
+  if (instance == nullptr || g_NewRoom != -1) return;
+  if (instance->i_objindex != cache->objectIndex || g_ObjectTablesGeneration != cache->generation) {
+    cache->objectIndex = instance->i_objindex;
+    cache->generation = g_ObjectTablesGeneration;
+    cache->definedIn = instance->i_objindex;
+    cache->event = FindEventHandler(instance->i_objindex, type, number, &cache->definedIn);
+  }
+  if (cache->event == nullptr) return;
+  PerformFoundEvent(instance, instance, cache->event, cache->definedIn, type, number);
 }
 
 void PerformEventAll(int32_t type, int32_t number) {

@@ -69,6 +69,7 @@ void Object_Init() {
 }
 
 void Object_DeleteAll() {
+  ++g_ObjectTablesGeneration;
   g_ObjectHash.DeleteAll();
   g_ObjectCount = 0;
 }
@@ -99,6 +100,7 @@ int32_t Object_Find(const char* name) {
 }
 
 int32_t Object_Add() {
+  ++g_ObjectTablesGeneration;
   const int32_t index = g_ObjectCount;
   CObject* object = new CObject(index);
   char digits[40];
@@ -125,6 +127,7 @@ void MarkListsStale(CObject* object) {
 }  // namespace
 
 bool Object_Delete(int32_t index) {
+  ++g_ObjectTablesGeneration;
   CObject* object = g_ObjectHash.Remove(index);
   if (object == nullptr) return true;
   MarkListsStale(object);
@@ -184,6 +187,7 @@ bool Object_HasParentCycle(int32_t index) {
 }
 
 void Object_ResolveParents() {
+  ++g_ObjectTablesGeneration;
   g_ObjectHash.ForEach([](CObject* object) {
     if (object->parentIndex >= 0 && object->parentIndex < 100000) {
       CObject* parent = g_ObjectHash.Find(object->parentIndex);
@@ -194,6 +198,7 @@ void Object_ResolveParents() {
 }
 
 bool Object_Load(uint32_t body, uint32_t size, const GameImage& image) {
+  ++g_ObjectTablesGeneration;
   std::vector<uint32_t> records;
   if (!image.OffsetList(body, body + size, &records)) {
     g_DebugConsole->Output("OBJT: the object list is malformed\n");

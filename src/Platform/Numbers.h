@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Num {
 
@@ -24,9 +27,15 @@ inline int32_t RoundToInt32(double v) {
 }
 
 // Truncate toward zero into int32; NaN and out of range give INT32_MIN.
-inline int32_t TruncToInt32(double v) {
+// (Always inline: the VM's loop uses it in many places.)
+__attribute__((always_inline)) inline int32_t TruncToInt32(double v) {
+#if defined(__SSE2__)
+  // The processor's own truncation gives exactly this, indefinite included.
+  return _mm_cvttsd_si32(_mm_set_sd(v));
+#else
   if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
   return kInt32Indefinite;
+#endif
 }
 
 // Truncate toward zero into int16 as a 16-bit x86 store does; NaN and out of

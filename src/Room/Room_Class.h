@@ -47,6 +47,7 @@ class CRoom {
   CInstance* activeHead = nullptr;
   CInstance* activeTail = nullptr;
   int32_t activeCount = 0;
+  uint32_t sweptMarks = 0;  // g_InstanceMarks at the last RemoveDestroyedInstances
   CInstance* inactiveHead = nullptr;
   CInstance* inactiveTail = nullptr;
   int32_t inactiveCount = 0;

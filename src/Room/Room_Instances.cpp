@@ -31,6 +31,7 @@ void CRoom::LinkInstance(CInstance* instance) {
 }
 
 void CRoom::InsertByDepth(CInstance* instance) {
+  if (instance->i_marked) ++g_InstanceMarks;  // (the next sweep looks)
   const float d = instance->i_depth;
   // The list's depths (leaving out NaN, which no comparison moves past) only
   // grow towards the tail, so when the tail is not deeper than the new
@@ -102,6 +103,9 @@ void CRoom::DeleteInactiveInstances() {
 }
 
 void CRoom::RemoveDestroyedInstances() {
+  // Nothing marked since the last sweep of this room: nothing to delete.
+  if (sweptMarks == g_InstanceMarks) return;
+  sweptMarks = g_InstanceMarks;
   for (CInstance* instance = activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
     if (instance->i_marked) {

@@ -120,6 +120,7 @@ void EndRoom(bool gameEnd) {
       g_PersistentCarry.push_back(copy);
       room->UnlinkActive(instance);
       instance->i_marked = 1;
+      ++g_InstanceMarks;
       if (instance->i_object != nullptr) instance->i_object->RemoveInstance(instance);
       g_InstanceIdHash.Remove(instance);
       // Out of every list, nothing refers to it any more.

@@ -308,6 +308,7 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
   for (int32_t i = 0; i < 12; ++i) i_timer[i] = source->i_timer[i];
   i_variables->Copy(source->i_variables);
   i_marked = source->i_marked;
+  if (i_marked) ++g_InstanceMarks;
   i_deactivated = source->i_deactivated;
   i_pathindex = source->i_pathindex;
   i_pathposition = source->i_pathposition;
@@ -421,6 +422,7 @@ void CInstance::Load(IBuffer* b) {
   i_persistent = GetS32(b) != 0;
   for (int32_t& t : i_timer) t = GetS32(b);
   i_marked = GetS32(b) != 0;
+  if (i_marked) ++g_InstanceMarks;
   i_deactivated = GetS32(b) != 0;
   i_pathindex = GetS32(b);
   for (float* f : {&i_pathposition, &i_pathpositionprevious, &i_pathspeed, &i_pathscale, &i_pathorientation})

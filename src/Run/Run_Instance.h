@@ -206,6 +206,9 @@ void InstanceIdHash_DeleteAll();
 // --- Run state used by instances --------------------------------------------
 
 extern uint64_t g_EventStamp;
+// Counts instances marked for deletion and marked instances put into a
+// room's list: a room whose last sweep saw the same count has none.
+extern uint32_t g_InstanceMarks;
 extern int32_t g_NewRoom;
 
 // Pending lists: growable arrays of instances that double when full.  An

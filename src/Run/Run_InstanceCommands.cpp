@@ -41,6 +41,7 @@ void Command_InstanceDestroy(CInstance* self) {
   self->i_destroyfired = 1;
   PerformInstanceEvent(self, self, ev_destroy, 0);
   self->i_marked = 1;
+  ++g_InstanceMarks;
 }
 
 void Command_InstanceChange(CInstance* self, int32_t object, bool perform) {
@@ -91,6 +92,7 @@ void Command_PositionDestroy(float x, float y) {
       instance->i_destroyfired = 1;
       PerformInstanceEvent(instance, instance, ev_destroy, 0);
       instance->i_marked = 1;
+      ++g_InstanceMarks;
     }
     instance = next;
   }

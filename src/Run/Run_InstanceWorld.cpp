@@ -16,6 +16,7 @@
 
 CInstanceHash g_InstanceIdHash;
 uint64_t g_EventStamp = 0;
+uint32_t g_InstanceMarks = 0;
 InstancePendingList g_ObjectChangeList;
 InstancePendingList g_DepthChangeList;
 InstancePendingList g_ActivationList;

@@ -61,6 +61,12 @@ void ForListedInstances(int32_t type, int32_t number, uint64_t before, Visit vis
     for (InstanceListNode* node = object->instances.head; node != nullptr;) {
       InstanceListNode* next = node->next;
       CInstance* instance = node->instance;
+      // The next instance comes from memory while this one's event runs.
+      if (next != nullptr) {
+        __builtin_prefetch(next->next);
+        __builtin_prefetch(next->instance);
+        __builtin_prefetch(reinterpret_cast<const char*>(next->instance) + 64);
+      }
       if (Run_InstanceQualifies(instance, before)) visit(instance);
       node = next;
     }
@@ -100,8 +106,9 @@ void Back(CInstance* instance) {
 }  // namespace
 
 void Run_PerformListedEvent(int32_t type, int32_t number, uint64_t before) {
+  EventHandlerCache handler;
   ForListedInstances(type, number, before,
-                     [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, number); });
+                     [&](CInstance* instance) { PerformInstanceEventCached(instance, type, number, &handler); });
 }
 
 void Run_StepEvents(int32_t number) {

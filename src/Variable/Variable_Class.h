@@ -60,8 +60,9 @@ class CVariableList {
     VariableNode* node = Find(id);
     return node != nullptr ? node : NewNode(id);
   }
-  // The node of id, or null.
-  VariableNode* Find(int32_t id) const {
+  // The node of id, or null.  (Always inline: the VM's loop looks nodes up
+  // in many places.)
+  __attribute__((always_inline)) VariableNode* Find(int32_t id) const {
     for (VariableNode* n = buckets[id & 63]; n != nullptr; n = n->bucketNext)
       if (n->id == id) return n;
     return nullptr;

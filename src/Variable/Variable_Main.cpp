@@ -155,24 +155,14 @@ void Variable_SetInstanceSeam(const VariableInstanceSeam* seam) { g_Seam = seam 
 const VariableInstanceSeam* Variable_GetInstanceSeam() { return g_Seam; }
 
 bool Variable_GetInstance(CInstance* instance, int32_t id, int32_t arrayIndex, CValue* out) {
-  if (id < kBuiltinVariableLimit) {
-    // Only registered rows have handlers; any other built-in id reads as a
-    // failed access.
-    if (id < 0 || id >= g_BuiltinVariableCount) return false;
-    return g_BuiltinVariables[id].getter(instance, arrayIndex, out);
-  }
+  if (id < kBuiltinVariableLimit) return Variable_GetBuiltin(instance, id, arrayIndex, out);
   CVariableList* list = instance != nullptr ? g_Seam->ownVariables(instance) : nullptr;
   if (list == nullptr) return false;
   return list->GetValue(id, arrayIndex, out);
 }
 
 bool Variable_SetInstance(CInstance* instance, int32_t id, int32_t arrayIndex, const CValue* value) {
-  if (id < kBuiltinVariableLimit) {
-    if (id < 0 || id >= g_BuiltinVariableCount) return false;
-    const VariableEntry& row = g_BuiltinVariables[id];
-    if (!row.settable || row.setter == nullptr) return false;
-    return row.setter(instance, arrayIndex, value);
-  }
+  if (id < kBuiltinVariableLimit) return Variable_SetBuiltin(instance, id, arrayIndex, value);
   CVariableList* list = instance != nullptr ? g_Seam->ownVariables(instance) : nullptr;
   if (list == nullptr) return false;
   list->SetValue(id, arrayIndex, value);
@@ -253,12 +243,6 @@ void Variable_DefineGlobal(int32_t id) {
   g_GlobalDefined.elements[index] = 1;
   if (g_GlobalVariables == nullptr) g_GlobalVariables = new CVariableList();
   g_GlobalVariables->Define(id);
-}
-
-bool Variable_IsGlobalDefined(int32_t id) {
-  int64_t index = static_cast<int64_t>(id) - kUserVariableBase;
-  if (index < 0 || index >= g_GlobalDefined.count) return false;
-  return g_GlobalDefined.elements[index] != 0;
 }
 
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, CValue* out) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
 
 class CInstance;
 class CVariableList;
@@ -75,13 +76,32 @@ const VariableInstanceSeam* Variable_GetInstanceSeam();
 // list.  A write to a read-only built-in gives false without a call.
 bool Variable_GetInstance(CInstance* instance, int32_t id, int32_t arrayIndex, CValue* out);
 bool Variable_SetInstance(CInstance* instance, int32_t id, int32_t arrayIndex, const CValue* value);
+// Their built-in halves (id below kBuiltinVariableLimit), inline for the
+// VM's reads and writes of built-in variables.
+inline bool Variable_GetBuiltin(CInstance* instance, int32_t id, int32_t arrayIndex, CValue* out) {
+  // Only registered rows have handlers; any other built-in id reads as a
+  // failed access.
+  if (id < 0 || id >= g_BuiltinVariableCount) return false;
+  return g_BuiltinVariables[id].getter(instance, arrayIndex, out);
+}
+inline bool Variable_SetBuiltin(CInstance* instance, int32_t id, int32_t arrayIndex, const CValue* value) {
+  if (id < 0 || id >= g_BuiltinVariableCount) return false;
+  const VariableEntry& row = g_BuiltinVariables[id];
+  if (!row.settable || row.setter == nullptr) return false;
+  return row.setter(instance, arrayIndex, value);
+}
 
 bool Variable_GetForTarget(int32_t target, int32_t id, int32_t arrayIndex, CValue* out);
 bool Variable_SetForTarget(int32_t target, int32_t id, int32_t arrayIndex, const CValue* value);
 
 void Variable_Init();
 void Variable_DefineGlobal(int32_t id);
-bool Variable_IsGlobalDefined(int32_t id);
+// Always inline: the VM asks it for every global-or-self variable it reads.
+__attribute__((always_inline)) inline bool Variable_IsGlobalDefined(int32_t id) {
+  const int64_t index = static_cast<int64_t>(id) - kUserVariableBase;
+  if (index < 0 || index >= g_GlobalDefined.count) return false;
+  return g_GlobalDefined.elements[index] != 0;
+}
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, CValue* out);
 void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const CValue* value);
 void Variable_SaveGlobals(IBuffer* buffer);

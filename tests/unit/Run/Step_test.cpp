@@ -61,6 +61,23 @@ TEST_F(RunTest, InstancesMadeDuringAPhaseWaitForTheNextPhase) {
   EXPECT_EQ(log, "step,100001;end,100001;end,100002;");
 }
 
+TEST_F(RunTest, AnInstanceChangedDuringAPhaseRunsItsNewObjectsEvent) {
+  // An instance changed to another object by an earlier instance's event
+  // runs the other object's handler in the same phase; the next one, left
+  // as it was, runs its own again.
+  const int32_t a = AddObject("a");
+  const int32_t b = AddObject("b");
+  SetEvent(a, ev_step, 0, "log('a', id); if (id == 100001) with (100002) instance_change(1, false)");
+  SetEvent(b, ev_step, 0, "log('b', id)");
+  Object_BuildEventLists();
+  Add(a, 0, 0);
+  Add(a, 0, 0);
+  Add(a, 0, 0);
+  Add(b, 0, 0);
+  Run_Step();
+  EXPECT_EQ(log, "a,100001;b,100002;a,100003;b,100004;");
+}
+
 TEST_F(RunTest, AlarmsCountDownAndFireAtZero) {
   const int32_t a = AddObject("a");
   SetEvent(a, ev_alarm, 0, "log('alarm 0')");

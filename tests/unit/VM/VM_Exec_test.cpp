@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
+#include "Code/VM_Translate.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Main.h"
 
@@ -449,13 +451,98 @@ TEST_F(VMCalls, EachRunCallsTheScriptsTheTableHoldsThen) {
   EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("call to non-existent script\n"));
 }
 
+TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
+  // Each program runs through the internal form and again with the form
+  // switched off (as while breakpoints are armed): result, error and the
+  // calls of the recording built-in must agree.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld registry;  // the built-in variables, for argument0's id
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("cx"));
+  const std::string v = "self." + std::to_string(VMTestWorld::Var("cv"));
+  const std::string record = "call.i " + std::to_string(recorder) + " 1\npopz.v\n";
+  // 0: fib through argument0, with a call of the recorder at each leaf.
+  TestScript fib("push.v " + a0 + "\npush.e 2\nslt.i.v\nbf more\npush.v " + a0 + "\n" + record + "push.v " + a0 +
+                 "\nret.v\nmore: push.v " + a0 + "\npush.e 1\nsub.i.v\ncall.i 100000 1\npush.v " + a0 +
+                 "\npush.e 2\nsub.i.v\ncall.i 100000 1\nadd.v.v\nret.v");
+  // 1: its argument back; 2: its argument through script 1; 3: twice its
+  // argument through two calls of script 1 (numbers add, strings join).
+  TestScript same("push.v " + a0 + "\nret.v");
+  TestScript through("push.v " + a0 + "\ncall.i 100001 1\nret.v");
+  TestScript twice("push.v " + a0 + "\ncall.i 100001 1\npush.v " + a0 + "\ncall.i 100001 1\nadd.v.v\nret.v");
+  // 4: a call of a script that does not exist; 5 and 6: the product and
+  // the difference of two calls returned; 7: a return from inside a
+  // with-loop.
+  TestScript missing("push.v " + a0 + "\ncall.i 100009 1\nret.v");
+  TestScript product("push.v " + a0 + "\npush.e 3\nmul.i.v\npop.v.v " + x + "\npush.v " + x + "\ncall.i 100001 1\n" +
+                     "push.v " + x + "\npush.e 1\nadd.i.v\ncall.i 100001 1\nmul.v.v\nret.v");
+  TestScript difference("push.v " + a0 + "\npush.e 1\nadd.i.v\ncall.i 100001 1\npush.v " + a0 +
+                        "\ncall.i 100001 1\nsub.v.v\nret.v");
+  TestScript inWith("push.i 100002\npushenv end\nbody: push.v " + v + "\nret.v\nend: popenv body\npush.e 0\nconv.i.v\nret.v");
+  g_Scripts = {&fib.code,    &same.code,    &through.code,   &twice.code,
+               &missing.code, &product.code, &difference.code, &inWith.code};
+  const std::string programs[] = {
+      "push.e 10\nconv.i.v\ncall.i 100000 1",
+      "push.s \"s\"\nconv.s.v\ncall.i 100002 1",
+      "push.d 2.5\nconv.d.v\ncall.i 100003 1",
+      "push.s \"ab\"\nconv.s.v\ncall.i 100003 1",
+      "push.e 4\nconv.i.v\ncall.i 100005 1",
+      "push.e 1\nconv.i.v\ncall.i 100004 1",
+      "push.e 4\nconv.i.v\ncall.i 100006 1",
+      // self's cv after a return from inside a with over the other instance
+      "push.e 9\nconv.i.v\ncall.i 100007 1\npush.v " + v + "\nadd.v.v",
+      // at the top level a return ends the code with its value
+      "push.e 3\npop.v.i " + x + "\npush.v " + x + "\nret.v\npush.e 5\nconv.i.v",
+      "push.e 3\nconv.i.v\npush.e 4\nconv.i.v\nadd.v.v\nret.v\npush.e 5\nconv.i.v",
+  };
+  auto outcome = [&](const std::string& program) {
+    VMTestWorld world;
+    FakeInstance* self = world.Add(100001, 0);
+    FakeInstance* other = world.Add(100002, 1);
+    CValue one, two;
+    one.SetReal(100);
+    two.SetReal(200);
+    self->variables.SetValue(VMTestWorld::Var("cv"), 0, &one);
+    other->variables.SetValue(VMTestWorld::Var("cv"), 0, &two);
+    g_Calls.clear();
+    const CValue r = world.Run(program, self, other);
+    std::string text = r.kind == VALUE_STRING ? std::string("s:") + r.Text() : std::to_string(r.val);
+    for (const std::string& call : g_Calls) text += " " + call;
+    return text + " | " + VMTestWorld_LastError(world);
+  };
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const std::string withForm = outcome(program);
+    g_VMBreakpointsArmed = 1;
+    const std::string without = outcome(program);
+    g_VMBreakpointsArmed = 0;
+    EXPECT_EQ(withForm, without);
+  }
+  // The calls and returns above were entries of their own.
+  std::vector<int> kinds;
+  for (const TestScript* script : {&fib, &twice, &product, &difference})
+    for (const VMXOp* op = VM_Translation(script->assembly.Buffer()); op->kind != eVMX_End; ++op)
+      kinds.push_back(op->kind);
+  for (int kind : {eVMX_CallWith + 0, eVMX_CallWith + 1, eVMX_CallWith + 2, int(eVMX_ReturnVar), eVMX_ReturnArith + 0,
+                   eVMX_ReturnArith + 1, eVMX_ReturnArith + 2})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
+  Code_FreeArguments();
+}
+
 TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
   VMTestWorld world;
-  TestScript recurse("call.i 100000 0\nret.v");
+  // Every call passes a string: the slots of all the open calls are
+  // released when the stopped run unwinds them, and the caller's come back.
+  TestScript recurse("push.s \"deep\"\nconv.s.v\ncall.i 100000 1\nret.v");
   g_Scripts = {&recurse.code};
+  Code_SetArgument(4, VALUE_STRING, 0, "mine");
   world.Run("call.i 100000 0");
   EXPECT_THAT(VMTestWorld_LastError(world), HasSubstr("Stack overflow..."));
   EXPECT_EQ(g_VMLocalsDepth, 0);
+  EXPECT_STREQ(g_Arguments[4].Text(), "mine");
+  EXPECT_EQ(g_Arguments[0].str, nullptr);
+  Code_FreeArguments();
 }
 
 // ---------------------------------------------------------------------------

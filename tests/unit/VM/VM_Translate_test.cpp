@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,23 @@ TEST(VMInternalForm, CombinedSequencesOnEveryPlainTarget) {
   }
   EXPECT_EQ(VMStrings::LiveCount(), 0);
   EXPECT_FALSE(world.exited);
+}
+
+TEST(VMInternalForm, SelfVariablesFollowSelfThroughAWith) {
+  VMTestWorld world;
+  FakeInstance* self = world.Add(100001, 0);
+  FakeInstance* other = world.Add(100002, 1);
+  for (const char* target : {"self", "gvar"}) {
+    SCOPED_TRACE(target);
+    const std::string cb = Ref(target, "wc");
+    // cb = 3 for self and 40 for the other instance; with (other) cb *= 2;
+    // then self's cb + the other's.
+    const std::string program = "push.e 3\npop.v.i " + cb + "\npush.e 40\npop.v.i " + Ref("100002", "wc") +
+                                "\npush.i 100002\npushenv end\nbody: push.v " + cb + "\npush.e 2\nmul.i.v\npop.v.v " +
+                                cb + "\nend: popenv body\npush.v " + cb + "\npush.v " + Ref("100002", "wc") +
+                                "\nadd.v.v\n";
+    EXPECT_EQ(Real(world.Run(program, self, other)), 83);
+  }
 }
 
 TEST(VMInternalForm, CasesTheShortWaysLeaveToTheUsualPath) {
@@ -254,6 +273,22 @@ std::string Outcome(const std::string& program) {
   return text + " | " + VMTestWorld_LastError(world);
 }
 
+// A program's outcome through the internal form and with the form switched
+// off (as while breakpoints are armed), which must agree: `before` runs
+// ahead of each run, `after` gives more of the state to compare.
+void ExpectSameWithoutTheForm(const std::string& program, const std::function<std::string()>& after = nullptr,
+                              const std::function<void()>& before = nullptr) {
+  if (before) before();
+  std::string withForm = Outcome(program);
+  if (after) withForm += after();
+  if (before) before();
+  g_VMBreakpointsArmed = 1;
+  std::string without = Outcome(program);
+  g_VMBreakpointsArmed = 0;
+  if (after) without += after();
+  EXPECT_EQ(withForm, without);
+}
+
 }  // namespace
 
 TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
@@ -283,6 +318,11 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
       "push.v " + s + "\npush.v " + a + "\npush.e 1\nadd.i.v\nadd.v.v\npop.v.v " + d,
       // a variable never set
       "push.v " + a + "\npush.v " + never + "\nadd.v.v\npush.e 1\nadd.i.v\npop.v.v " + d,
+      // stores into a variable holding a string, and into one never set
+      "push.s \"x\"\npop.v.s " + d + "\npush.v " + a + "\npush.v " + b + "\nsub.v.v\npop.v.v " + d,
+      "push.v " + a + "\npush.e 2\nmul.i.v\npush.e 1\nsub.i.v\npop.v.v " + s + "\npush.v " + s + "\npop.v.v " + d,
+      "push.v " + a + "\npush.e 1\nadd.i.v\npop.v.v " + Ref("local", "cnew") + "\npush.v " + Ref("local", "cnew") +
+          "\npush.v " + a + "\nmul.v.v\npop.v.v " + d,
       // loops whose step is followed by the test of the stepped variable:
       // d counts the passes; steps of 0.1 meet the bound within epsilon
       "push.e 0\npop.v.i " + d + "\npush.e 0\npop.v.i " + a + "\ntop: push.v " + a + "\npush.e 1\nslt.i.v\nbf out"
@@ -325,11 +365,184 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
                              "\nb out\nyes: push.e 1\npop.v.i " + d + "\nout:");
   for (const std::string& chain : programs) {
     SCOPED_TRACE(chain);
-    const std::string program = setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v";
-    const std::string withForm = Outcome(program);
-    g_VMBreakpointsArmed = 1;
-    const std::string without = Outcome(program);
-    g_VMBreakpointsArmed = 0;
-    EXPECT_EQ(withForm, without);
+    ExpectSameWithoutTheForm(setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v");
   }
+}
+
+namespace {
+
+// The instructions of an array element access: the selector, the index (a
+// variable converted to an int, or an int constant) and the access.
+std::string Element(int selector, const std::string& index, const std::string& access, const char* array) {
+  const bool constant = index[0] >= '0' && index[0] <= '9';
+  return "push.e " + std::to_string(selector) + "\n" +
+         (constant ? "push.i " + index : "push.v " + index + "\nconv.v.i") + "\n" + access + " stack." +
+         std::to_string(VMTestWorld::Var(array)) + "[]\n";
+}
+
+// The kinds of the entries of a program's table whose second operand is an
+// array element, and of the element entries.
+std::vector<int> ElementKinds(const std::string& program) {
+  VMTestWorld world;
+  VMAssembly assembly(program);
+  CValue result;
+  VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
+  std::vector<int> kinds;
+  for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op)
+    if (op->b.form == kVMXElement) kinds.push_back(op->kind);
+  return kinds;
+}
+
+}  // namespace
+
+TEST(VMInternalForm, ArrayElementsGiveWhatTheInstructionsGive) {
+  const std::string i = Ref("local", "ei"), d = Ref("local", "ed"), b = Ref("self", "eb"), s = Ref("self", "es"),
+                    x = Ref("local", "ex");
+  // d is the result, b is 3 (added to it at the end), s holds a string.
+  const std::string setup = "push.e 0\npop.v.i " + d + "\npush.e 3\npop.v.i " + b + "\npush.s \"t\"\npop.v.s " + s + "\n";
+  std::vector<std::string> programs;
+  const struct {
+    int selector;
+    const char* name;
+  } targets[] = {{-7, "local"}, {-1, "self"}, {-5, "global"}, {-6, "gvar"}};
+  for (const auto& target : targets) {
+    const int t = target.selector;
+    // arr[i] = i * 2 for i in 0..4, grown one element at a time; d sums
+    // arr[i]; d += arr[1] * 3 and d + 1 + arr[2]; and 1000 more when d is
+    // above arr[4].
+    programs.push_back("push.e 0\npop.v.i " + i + "\ntop: push.v " + i + "\npush.e 5\nslt.i.v\nbf sum\npush.v " + i +
+                       "\npush.e 2\nmul.i.v\n" + Element(t, i, "pop.v.v", "arr") + "push.v " + i +
+                       "\npush.e 1\nadd.i.v\npop.v.v " + i + "\nb top\nsum: push.e 0\npop.v.i " + i +
+                       "\nagain: push.v " + i + "\npush.e 5\nslt.i.v\nbf more\npush.v " + d + "\n" +
+                       Element(t, i, "push.v", "arr") + "add.v.v\npop.v.v " + d + "\npush.v " + i +
+                       "\npush.e 1\nadd.i.v\npop.v.v " + i + "\nb again\nmore: push.v " + d + "\n" +
+                       Element(t, "1", "push.v", "arr") + "push.e 3\nmul.i.v\nadd.v.v\npop.v.v " + d + "\npush.v " +
+                       d + "\npush.e 1\nadd.i.v\n" + Element(t, "2", "push.v", "arr") + "add.v.v\npop.v.v " + d +
+                       "\npush.v " + d + "\n" + Element(t, "4", "push.v", "arr") + "sgt.v.v\nbf done\npush.v " + d +
+                       "\npush.e 1000\nadd.i.v\npop.v.v " + d + "\ndone:");
+    // An index that is not whole (2.7 stores element 2), the scalar read
+    // as element 0 and stored into an element of its own array, an element
+    // of row 1 made by a store, and a missing element of a shorter row.
+    const std::string arr2 = std::string(target.name) + "." + std::to_string(VMTestWorld::Var("arr2"));
+    programs.push_back("push.d 2.7\npop.v.d " + i + "\npush.e 9\npop.v.i " + x + "\npush.v " + x + "\n" +
+                       Element(t, i, "pop.v.v", "arr2") + "push.e 5\npop.v.i " + arr2 + "\n" +
+                       Element(t, "0", "push.v", "arr2") + "pop.v.v " + x + "\npush.v " + arr2 + "\n" +
+                       Element(t, "32001", "pop.v.v", "arr2") + "push.v " + x + "\n" +
+                       Element(t, "1", "pop.v.v", "arr2") + Element(t, i, "push.v", "arr2") +
+                       Element(t, "32001", "push.v", "arr2") + "add.v.v\n" + Element(t, "1", "push.v", "arr2") +
+                       "add.v.v\npop.v.v " + d);
+    // A string stored into an element and read back (the usual way; the
+    // result is d + b with b the empty string), and an index holding a
+    // string (converted as conv converts it).
+    programs.push_back("push.v " + s + "\n" + Element(t, "3", "pop.v.v", "arr3") + Element(t, "3", "push.v", "arr3") +
+                       "pop.v.v " + d + "\npush.s \"\"\npop.v.s " + b);
+    programs.push_back(Element(t, s, "push.v", "arr3") + "pop.v.v " + d);
+    // A negative index, and one past the elements of a row: the usual
+    // errors.
+    programs.push_back("push.e -1\npop.v.i " + i + "\npush.e 1\nconv.i.v\n" + Element(t, i, "pop.v.v", "arr4"));
+    programs.push_back("push.e 1\nconv.i.v\n" + Element(t, "2", "pop.v.v", "arr5") + "push.e 3\npop.v.i " + i + "\n" +
+                       Element(t, i, "push.v", "arr5") + "pop.v.v " + d);
+  }
+  for (const std::string& chain : programs) {
+    SCOPED_TRACE(chain);
+    ExpectSameWithoutTheForm(setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v");
+  }
+  // The accesses above are entries of their own: pushed, popped, stored
+  // from a variable, and read as the operand of a store, of an operator on
+  // a value and of a compare-and-branch.
+  const std::vector<int> kinds = ElementKinds(setup + programs[0] + "\n" + programs[1]);
+  for (int kind : {int(eVMX_PushElement), int(eVMX_PopElement), int(eVMX_StoreElement), eVMX_BinStore + 0,
+                   eVMX_BinTop + 0, eVMX_CompareJump + 5})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+}
+
+namespace {
+
+// Built-ins of self for the tests below: "bx" holds any value and can be
+// set (a string or a non-real cannot be stored through it: the setter
+// refuses); "by" is read-only; "bz" fails every read.
+CValue g_Bx;
+bool GetBx(CInstance*, int32_t, CValue* out) {
+  out->Copy(g_Bx);
+  return true;
+}
+bool SetBx(CInstance*, int32_t, const CValue* value) {
+  g_Bx.Copy(*value);
+  return true;
+}
+bool GetBy(CInstance*, int32_t, CValue* out) {
+  out->SetReal(2.5);
+  return true;
+}
+bool GetBz(CInstance*, int32_t, CValue*) { return false; }
+
+}  // namespace
+
+TEST(VMInternalForm, BuiltinsOfSelfGiveWhatTheInstructionsGive) {
+  Variable_BuiltIn_Provide("argument2", GetBx, SetBx);
+  Variable_BuiltIn_Provide("argument3", GetBy, nullptr);
+  Variable_BuiltIn_Provide("argument4", GetBz, nullptr);
+  std::string bx, gx, by, bz;
+  {
+    VMTestWorld world;  // (the table of built-ins is made with the handlers)
+    bx = "self." + std::to_string(Variable_BuiltIn_Find("argument2"));
+    gx = "gvar." + std::to_string(Variable_BuiltIn_Find("argument2"));
+    by = "self." + std::to_string(Variable_BuiltIn_Find("argument3"));
+    bz = "self." + std::to_string(Variable_BuiltIn_Find("argument4"));
+  }
+  const std::string d = Ref("local", "bd"), v = Ref("self", "bv"), s = Ref("self", "bs");
+  // d is the result; v holds 3, s a string.
+  const std::string setup = "push.e 0\npop.v.i " + d + "\npush.e 3\npop.v.i " + v + "\npush.s \"t\"\npop.v.s " + s + "\n";
+  std::vector<std::string> programs;
+  // A built-in compared with a constant or a variable and branched on, for
+  // every comparison, through self and through global-or-self.
+  for (const std::string& x : {bx, gx})
+    for (const char* cmp : {"slt", "sle", "seq", "sne", "sge", "sgt"})
+      for (const std::string& right : {std::string("push.d 3.00000001\n"), "push.v " + v + "\n"})
+        programs.push_back("push.v " + x + "\n" + right + cmp + (right[5] == 'd' ? ".d.v" : ".v.v") +
+                           "\nbt yes\npush.e 1\npop.v.i " + d + "\nb out\nyes: push.e 2\npop.v.i " + d + "\nout:");
+  // A built-in combined with an operand and stored into itself or another
+  // built-in; the read-only one refuses the store (the usual error).
+  for (const char* op : {"add", "sub", "mul"}) {
+    programs.push_back("push.v " + bx + "\npush.e 4\n" + op + ".i.v\npop.v.v " + gx + "\npush.v " + bx + "\npop.v.v " + d);
+    programs.push_back("push.v " + by + "\npush.v " + v + "\n" + op + ".v.v\npop.v.v " + bx + "\npush.v " + bx +
+                       "\npop.v.v " + d);
+    programs.push_back("push.v " + bx + "\npush.e 1\n" + op + ".i.v\npop.v.v " + by);
+  }
+  // A string operand, a read that fails, and a loop counting a built-in
+  // up to a bound.
+  programs.push_back("push.v " + bx + "\npush.v " + s + "\nslt.v.v\nbf out\npush.e 1\npop.v.i " + d + "\nout:");
+  programs.push_back("push.v " + bx + "\npush.v " + s + "\nadd.v.v\npop.v.v " + bx);
+  programs.push_back("push.v " + bz + "\npush.e 1\nslt.i.v\nbf out\npush.e 1\npop.v.i " + d + "\nout:");
+  programs.push_back("top: push.v " + bx + "\npush.e 10\nslt.i.v\nbf out\npush.v " + bx + "\npush.e 1\nadd.i.v\npop.v.v " +
+                     bx + "\nb top\nout: push.v " + bx + "\npop.v.v " + d);
+  // bx holding a real, -0, a string (the usual path's: a string result or
+  // the usual error), and nothing set yet as a real.
+  CValue starts[4];
+  starts[0].SetReal(3);
+  starts[1].SetReal(-0.0);
+  starts[2].SetString("ab");
+  for (const CValue& start : starts) {
+    for (const std::string& chain : programs) {
+      SCOPED_TRACE(chain);
+      ExpectSameWithoutTheForm(
+          setup + chain + "\npush.v " + d,
+          [] { return std::string(" bx=") + (g_Bx.kind == VALUE_STRING ? g_Bx.Text() : std::to_string(g_Bx.val)); },
+          [&] { g_Bx.Copy(start); });
+    }
+  }
+  EXPECT_EQ(VMStrings::LiveCount(), 0);
+  // The programs above do use the entries of their own.
+  VMTestWorld world;
+  VMAssembly assembly(setup + programs[0] + "\n" + programs.back() + "\n" +
+                      "push.v " + bx + "\npush.e 4\nmul.i.v\npop.v.v " + gx);
+  CValue result;
+  g_Bx.SetReal(1);
+  VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
+  std::vector<int> kinds;
+  for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op) kinds.push_back(op->kind);
+  for (int kind : {eVMX_BuiltinCompareJump + 0, eVMX_BuiltinStore + 0, eVMX_BuiltinStore + 2})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+  for (const char* name : {"argument2", "argument3", "argument4"}) Variable_BuiltIn_Provide(name, nullptr, nullptr);
+  g_Bx.Free();
 }
