@@ -219,14 +219,14 @@ void Run_CollisionEvents() {
       // One instance q of the second object, met in its own list's order.
       auto collide = [&](CInstance* q) {
         if (p == q || !Run_InstanceQualifies(q, before) || !p->CollidesWith(q, true)) return false;
-        const bool solid = p->i_solid || q->i_solid;
-        if (solid) {
+        if (p->i_solid || q->i_solid) {
           Back(p);
           Back(q);
         }
         PerformInstanceEvent(p, q, ev_collision, q->i_objindex);
         PerformInstanceEvent(q, p, ev_collision, p->i_objindex);
-        if (solid) {
+        // Asked again: the events may have made either solid or not.
+        if (p->i_solid || q->i_solid) {
           p->StepPath();
           q->StepPath();
           p->SetPosition(p->i_x + p->i_hspeed, p->i_y + p->i_vspeed);

@@ -236,6 +236,38 @@ TEST_F(MotionCommandTest, SolidCollisionsPutBothBackAroundTheEventsAndMoveThemAg
   EXPECT_FLOAT_EQ(w->i_x, 20);
 }
 
+// Whether the pair is solid is asked before the events and again after
+// them, so an event that changes either instance's solid flag decides
+// whether both move on again.
+TEST_F(MotionCommandTest, TheSecondSolidTestSeesWhatTheEventsChanged) {
+  struct Case {
+    const char* event;  // the mover's collision event with `other`
+    bool otherSolid;
+    float x;  // the mover's x after the phase
+  } cases[] = {
+      // No longer solid: nothing moves on, the mover stays where it was put back.
+      {"other.solid = false; hspeed = -5", true, 0},
+      // Made solid: both move on by their speeds, still meet, and go back.
+      {"solid = true", false, 0},
+      // Solid throughout and free after moving on: the move stays.
+      {"hspeed = -5", true, -5},
+  };
+  for (const Case& c : cases) {
+    const int32_t other = c.otherSolid ? wall : ghost;
+    SetEvent(mover, ev_collision, other, c.event);
+    Object_BuildEventLists();
+    CInstance* m = Add(mover, 0, 0);
+    CInstance* o = Add(other, 10, 0);
+    m->SetHSpeed(3);
+    Run_MoveInstances(false);  // the mover to 3, over the other at 10
+    Run_CollisionEvents();
+    EXPECT_FLOAT_EQ(m->i_x, c.x) << c.event;
+    EXPECT_FLOAT_EQ(o->i_x, 10) << c.event;
+    m->i_marked = o->i_marked = 1;
+    room->RemoveDestroyedInstances();
+  }
+}
+
 TEST_F(MotionCommandTest, AnInstanceTakenOnInACollisionPassMeetsEveryInstanceOfThatPass) {
   // The mover deactivates itself in its first collision event: it still
   // meets the second wall of the pass (it leaves the room's lists only
