@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Room/Room_Draw.h"
@@ -107,9 +108,10 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
   }
 }
 
+// White with the current draw alpha: the alpha given is not used.
 void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                      float alpha) const {
+                      float /*alpha*/) const {
   if (frameCount <= 0) return;
   if (TPageEntry* e = GetPageEntry(Wrap(frame, frameCount)))
-    GR_TPage_Draw_Pos(e, x1, y1, x2, y2, x3, y3, x4, y4, 0xFFFFFF, alpha);
+    GR_TPage_Draw_Pos(e, x1, y1, x2, y2, x3, y3, x4, y4, 0xFFFFFF, GR_Draw_Get_Alpha());
 }

@@ -1,6 +1,7 @@
 // Sprite drawing against the recording GL: view culling, the placements
 // that draw nothing, and runs of one page's sprites in one draw call.
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Room/Room_Draw.h"
 #include "SpriteFixture.h"
@@ -106,6 +107,26 @@ TEST_F(SpriteDraw, PlacementsThatDrawNothing) {
   sprite.DrawPos(0, 0, 0, 8, 0, 8, 8, 0, 8, 1);
   EXPECT_EQ(Drawn(), 6u);
   textured.textures.clear();
+}
+
+// The four-corner placement is white with the current draw alpha, whatever
+// alpha it is given.
+TEST_F(SpriteDraw, FourCornersTakeTheDrawAlphaNotTheirOwn) {
+  const struct {
+    float drawAlpha, given;
+    uint32_t colour;
+  } cases[] = {{0.5f, 1.0f, 0x7FFFFFFFu}, {1.0f, 0.0f, 0xFFFFFFFFu}, {0.0f, 1.0f, 0x00FFFFFFu}};
+  for (const auto& c : cases) {
+    GR_Draw_Set_Alpha(c.drawAlpha);
+    sprite.DrawPos(0, 0, 0, 8, 0, 8, 8, 0, 8, c.given);
+    Graphics::Flush();
+    ASSERT_EQ(gl.drawn.size(), 1u);
+    const auto* v = reinterpret_cast<const Vertex2D*>(gl.drawn[0].bytes.data());
+    for (size_t i = 0; i < gl.drawn[0].bytes.size() / sizeof(Vertex2D); i++)
+      EXPECT_EQ(v[i].colour, c.colour) << c.drawAlpha << " " << c.given;
+    gl.drawn.clear();
+  }
+  GR_Draw_Set_Alpha(1);
 }
 
 TEST_F(SpriteDraw, FramesWrapAndRunsOfOnePageAreOneDrawCall) {
