@@ -183,18 +183,22 @@ void F_RoomInstanceClear(CValue&, CInstance*, CInstance*, int argc, CValue* args
 }
 
 // A new tile record, with its id as the result; -1 without the background
-// (reported) or the room.
+// (reported) or the room.  The part of the background (left, top, width,
+// height) and the depth are rounded; the room position is a single-precision
+// real that the record's whole-number fields truncate toward zero.
 void AddTileRecord(CValue& result, int argc, const CValue* args, float xscale, float yscale, uint32_t colour) {
   result.SetReal(-1.0);
-  if (!Background_Exists(ArgInt(argc, args, 1))) {
+  const int32_t background = ArgInt(argc, args, 1);
+  if (!Background_Exists(background)) {
     Error_ReportRunTime("Background does not exist.", false);
     return;
   }
   CRoom* room = RoomArg(argc, args);
   if (room == nullptr) return;
-  int32_t v[8];
-  for (int32_t i = 0; i < 8; ++i) v[i] = ArgInt(argc, args, 1 + i);
-  result.SetReal(room->AddTileRecord(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], xscale, yscale, colour));
+  const int32_t x = Num::TruncToInt32(ArgFloat(argc, args, 6));
+  const int32_t y = Num::TruncToInt32(ArgFloat(argc, args, 7));
+  result.SetReal(room->AddTileRecord(background, ArgInt(argc, args, 2), ArgInt(argc, args, 3), ArgInt(argc, args, 4),
+                                     ArgInt(argc, args, 5), x, y, ArgInt(argc, args, 8), xscale, yscale, colour));
 }
 
 // (ind, back, left, top, width, height, x, y, depth)

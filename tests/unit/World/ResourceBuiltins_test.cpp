@@ -2,6 +2,7 @@
 // built-ins (queries of present, added, deleted and never-made objects,
 // parents and cycles, deletion with instances alive) and the room
 // definitions' own records.
+#include "Background/Background_Main.h"
 #include "BuiltinCall.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Services.h"
@@ -24,6 +25,7 @@ class ResourceBuiltins : public WorldTest {
   }
   void TearDown() override {
     Sprite_DeleteAll();
+    Background_DeleteAll();
     Room_FreeAll();
     WorldTest::TearDown();
   }
@@ -234,6 +236,35 @@ TEST_F(ResourceBuiltins, RoomDefinitionsKeepTheirOwnRecords) {
   EXPECT_NE(Reported().find("Background does not exist."), std::string::npos);
   Call("room_duplicate", {R(copy + 50)});
   EXPECT_NE(Reported().find("Trying to duplicate non-existing room."), std::string::npos);
+}
+
+// The tile's part of the background and its depth are whole numbers,
+// rounded; its room position is a real that the record truncates.
+TEST_F(ResourceBuiltins, RoomTileRecordsRoundThePartAndTruncateThePosition) {
+  const int32_t back = Background_AddEmpty();
+  const int32_t target = static_cast<int32_t>(Real("room_add", {}));
+  struct Case {
+    double left, top, width, height, x, y, depth;
+    RoomTileRecord want;
+  } cases[] = {
+      {2.5, 3.5, 7.6, 8.4, 10.7, -3.7, 4.5, {10, -3, back, 2, 4, 8, 8, 4}},
+      {0.49, 0.51, 16.0, 16.5, 0.999, 31.5, -2.5, {0, 31, back, 0, 1, 16, 16, -2}},
+  };
+  for (const Case& c : cases) {
+    const double id = Real("room_tile_add", {R(target), R(back + 0.4), R(c.left), R(c.top), R(c.width), R(c.height),
+                                             R(c.x), R(c.y), R(c.depth)});
+    ASSERT_EQ(id, g_LastTileId);
+    const RoomTileRecord& got = Room_Get(target)->entry->tiles.back();
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(got.background, c.want.background);
+    EXPECT_EQ(got.left, c.want.left);
+    EXPECT_EQ(got.top, c.want.top);
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.depth, c.want.depth);
+  }
 }
 
 }  // namespace
