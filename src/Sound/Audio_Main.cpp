@@ -133,9 +133,11 @@ int32_t ChooseSource(float priority) {
       return static_cast<int32_t>(i);
     }
   }
+  // Only a priority strictly below the requested one gives way (a priority
+  // that is not a number is below nothing, and nothing is below it).
   AudioVoice* lowest = nullptr;
   for (AudioVoice* voice : g_Voices) {
-    if (!voice->inUse || voice->stolen || !HasSource(voice) || voice->priority >= priority) continue;
+    if (!voice->inUse || voice->stolen || !HasSource(voice) || !(voice->priority < priority)) continue;
     if (lowest == nullptr || voice->priority < lowest->priority) lowest = voice;
   }
   if (lowest == nullptr) return -1;

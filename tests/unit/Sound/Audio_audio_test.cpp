@@ -97,6 +97,18 @@ TEST_F(AudioEngineTest, VoicesStealTheLowestPriorityWhenEverySourceIsBusy) {
   for (int i = 0; i < 4; i++) EXPECT_GE(Play(0, 5 + i), 200000);
   EXPECT_EQ(Play(0, 5), -1);
   for (const AudioVoice* voice : Audio_Voices()) EXPECT_FALSE(voice->inUse && voice->stolen);
+
+  // A priority that is not a number is never below another: a voice played
+  // with it is never stolen, and a play with it steals nothing.
+  Call("audio_stop_all", {});
+  const int32_t odd = static_cast<int32_t>(Play(0, NAN));
+  ASSERT_GE(odd, 200000);
+  for (int i = 0; i < 3; i++) EXPECT_GE(Play(0, 1), 200000);
+  EXPECT_EQ(Play(0, NAN), -1);
+  for (const AudioVoice* voice : Audio_Voices()) EXPECT_FALSE(voice->inUse && voice->stolen) << voice->id;
+  EXPECT_GE(Play(0, 5), 200000);
+  EXPECT_FALSE(Voice(odd)->stolen);
+  EXPECT_EQ(Playing(odd), 1);
   EXPECT_FALSE(Logged("Error")) << console.Text();
 }
 
