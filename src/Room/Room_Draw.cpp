@@ -189,10 +189,12 @@ void DrawDepthOrdered(const DrawRegion& region) {
     const double tileDepth = haveTile ? double(room->tiles[tile].depth) : -HUGE_VAL;
     const double partDepth = haveParticles ? particles : -HUGE_VAL;
     if (inst != nullptr && instDepth >= partDepth && instDepth >= tileDepth) {
-      // The event may destroy or move instances: the next one is taken first.
-      CInstance* next = Drawable(inst->i_prev);
+      // The list link is taken before the event runs; whether the next
+      // instance is drawn is decided after it, so a draw event that hides,
+      // destroys or deactivates a deeper instance keeps it out of this pass.
+      CInstance* next = inst->i_prev;
       DrawInstance(inst);
-      inst = next;
+      inst = Drawable(next);
     } else if (haveParticles && partDepth >= tileDepth) {
       GR_D3D_Set_Depth(float(std::min(particles, 11000.0)));
       ParticleSystem_DrawAtDepth(particles);

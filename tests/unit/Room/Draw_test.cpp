@@ -48,6 +48,31 @@ TEST_F(RoomDraw, DrawEventsRunFromTheHighestDepthAndTheGuiPassAfter) {
   EXPECT_EQ(g_ViewCurrent, 0);
 }
 
+// Whether an instance is drawn is decided when its turn comes, so a draw
+// event that hides or destroys a deeper instance keeps it from being drawn
+// in the same pass.
+TEST_F(RoomDraw, ADrawEventCanHideTheInstancesDrawnAfterIt) {
+  const int32_t front = AddObject("front", -1, 0), back = AddObject("back", -1, 10);
+  SetEvent(front, ev_draw, 0, "log('front');");
+  Object_BuildEventLists();
+  const int32_t f = Place(front, 0, 0)->i_id;
+  const char* cases[] = {"visible = false", "instance_destroy()", "instance_deactivate_object(self)"};
+  for (const char* change : cases) {
+    SetEvent(back, ev_draw, 0, "log('back'); with (" + std::to_string(f) + ") " + change + ";");
+    Object_BuildEventLists();
+    CInstance* b = Place(back, 0, 0);
+    Log().clear();
+    DrawRoom();
+    EXPECT_EQ(Log(), "back;") << change;
+    CInstance* fi = g_InstanceIdHash.Find(f);
+    ASSERT_NE(fi, nullptr) << change;
+    fi->i_visible = 1;
+    fi->i_marked = 0;
+    fi->i_deactivated = 0;
+    b->i_visible = 0;
+  }
+}
+
 TEST_F(RoomDraw, ViewsFollowTheirInstance) {
   room->width = 2000;
   room->height = 2000;
