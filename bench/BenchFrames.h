@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Base/Console.h"
@@ -16,6 +18,18 @@
 #include "LoveReference.h"
 
 namespace bench {
+
+// The options the frame benchmarks share: "--frames N", "--love", and one
+// count of their own ("--lines N", "--shapes N"); true when "--love" is given.
+inline bool ReadFrameOptions(int argc, char** argv, int* frames, const char* countOption, int* count) {
+  bool love = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) *frames = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], countOption) == 0 && i + 1 < argc) *count = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--love") == 0) love = true;
+  }
+  return love;
+}
 
 // The best time in seconds of three runs of frames calls of frame.
 template <typename Frame>

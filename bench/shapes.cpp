@@ -89,12 +89,7 @@ double LoveFrames() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool love = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) g_Frames = std::atoi(argv[++i]);
-    if (std::strcmp(argv[i], "--shapes") == 0 && i + 1 < argc) g_Shapes = std::atoi(argv[++i]);
-    if (std::strcmp(argv[i], "--love") == 0) love = true;
-  }
+  const bool love = bench::ReadFrameOptions(argc, argv, &g_Frames, "--shapes", &g_Shapes);
   InitGraphicFunctions();
   g_Builtins = {Handler("draw_set_color"), Handler("draw_rectangle"), Handler("draw_line"), Handler("draw_circle")};
   GR_Draw_Init();

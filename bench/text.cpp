@@ -71,12 +71,7 @@ double LoveFrames() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool love = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) g_Frames = std::atoi(argv[++i]);
-    if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) g_Lines = std::atoi(argv[++i]);
-    if (std::strcmp(argv[i], "--love") == 0) love = true;
-  }
+  const bool love = bench::ReadFrameOptions(argc, argv, &g_Frames, "--lines", &g_Lines);
   EmbeddedImage_SetTable(EmbeddedImage_BuiltInTable());
   GR_Draw_Init();
   const double glyphs = double(g_Frames) * g_Lines * double(std::strlen(kLine));
