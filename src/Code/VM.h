@@ -19,9 +19,7 @@ class CVariableList;
 class IBuffer;
 class VMBuffer;
 
-// What a piece of running code works with; a script call saves it whole
-// and its return puts it back.
-struct VMCodeContext {
+struct VMFrame {
   CVariableList* locals;       // selector -7
   CInstance* self;
   CInstance* other;
@@ -31,9 +29,10 @@ struct VMCodeContext {
   const char* sourceText;
   int32_t callBase;            // innermost call record, as its distance from the block's end
   int32_t pc;                  // byte offset of the next instruction
-};
-
-struct VMFrame : VMCodeContext {
+  // The script whose code runs (its code buffer, code words, debug lines,
+  // source text and name are the fields above); null for the code the
+  // invocation was started with.
+  CCode* script;
   uint8_t* stackBase;          // lowest address of the stack block
   const uint32_t* code;        // first word of the running code (of codeBuffer)
   int32_t codeSize;

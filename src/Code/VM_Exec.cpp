@@ -227,11 +227,25 @@ int32_t HookCallDepth() { return g_VMCurrentFrame != nullptr ? g_VMCurrentFrame-
 bool HookCallRecord(int32_t index, ErrorCodePosition* out) {
   VMFrame* f = g_VMCurrentFrame;
   if (f == nullptr || index < 0 || index >= f->callDepth) return false;
-  int64_t at = static_cast<int64_t>(f->callStateMark) + f->callDepth - 1 - index;
-  if (at < 0 || at >= static_cast<int64_t>(g_VMCallStates.size())) return false;
+  const int64_t top = static_cast<int64_t>(f->callStateMark) + f->callDepth;  // the frame's level
+  int64_t at = top - 1 - index;
+  if (at < 0 || top > static_cast<int64_t>(g_VMCallStates.size())) return false;
   const VMCallState& s = g_VMCallStates[static_cast<size_t>(at)];
   if (s.codeBuffer == nullptr) return false;
-  PositionOf(s.debugLines, s.sourceText, s.pc, s.name, out);
+  // A call from code into the same code left the caller's code fields
+  // unsaved: they are those of the level above, and so on up to the first
+  // call that saved them or to the frame.
+  for (int64_t k = at; k < top; ++k) {
+    const VMCallState& level = g_VMCallStates[static_cast<size_t>(k)];
+    const bool last = k + 1 == top;
+    const CCode* aboveScript = last ? f->script : g_VMCallStates[static_cast<size_t>(k + 1)].script;
+    const VMBuffer* aboveBuffer = last ? f->codeBuffer : g_VMCallStates[static_cast<size_t>(k + 1)].codeBuffer;
+    if (VM_CodeSaved(level, aboveScript, aboveBuffer)) {
+      PositionOf(level.debugLines, level.sourceText, s.pc, level.name, out);
+      return true;
+    }
+  }
+  PositionOf(f->debugLines, f->sourceText, s.pc, f->name, out);
   return true;
 }
 
@@ -1528,6 +1542,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.callBase = 16;
   frame.pc = 0;
   frame.callDepth = 0;
+  frame.script = nullptr;
   frame.codeBuffer = code;
   frame.code = code->data;
   frame.codeSize = code->data != nullptr ? (code->size & ~3) : 0;

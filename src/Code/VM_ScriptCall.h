@@ -127,16 +127,13 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   state.locals = f->locals;
   state.self = f->self;
   state.other = f->other;
-  state.codeBuffer = f->codeBuffer;
-  state.name = f->name;
-  state.debugLines = f->debugLines;
-  state.sourceText = f->sourceText;
   state.callBase = f->callBase;
   state.pc = returnPc;
-  state.code = f->code;
-  state.codeSize = f->codeSize;
   state.argCount = g_VMArgCount;
-
+  CCode* const callerScript = f->script;
+  VMBuffer* const callerBuffer = f->codeBuffer;
+  state.script = callerScript;
+  state.codeBuffer = callerBuffer;
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   state.callerArgumentsLive = g_ArgumentsLive;
   const uint64_t stateWords = stateWord * 0x100000001ull;
@@ -158,12 +155,22 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   if (buffer->address == 0) buffer->AssignAddress(0);
   f->pc = 0;
   g_VMArgCount = kept;
-  f->codeBuffer = buffer;
-  f->code = buffer->data;
-  f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
-  f->debugLines = code->debugInfo;
-  f->sourceText = code->sourceText;
-  f->name = code->name;
+  // The script's code becomes the frame's, unless it is the code running
+  // already (a script calling itself): then every field stays as it is.
+  if (__builtin_expect(code != callerScript || buffer != callerBuffer, 0)) {
+    state.code = f->code;
+    state.codeSize = f->codeSize;
+    state.name = f->name;
+    state.debugLines = f->debugLines;
+    state.sourceText = f->sourceText;
+    f->script = code;
+    f->codeBuffer = buffer;
+    f->code = buffer->data;
+    f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
+    f->debugLines = code->debugInfo;
+    f->sourceText = code->sourceText;
+    f->name = code->name;
+  }
   f->callBase = static_cast<int32_t>(f->stackEnd - sp);  // the call record (where the return finds it)
   f->locals = VM_NextLocals();
   ++f->callDepth;
@@ -213,9 +220,20 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
   // pairs, moves the frame's call base.
   uint8_t* record = f->stackEnd - f->callBase;
   --f->callDepth;
-  static_cast<VMCodeContext&>(*f) = s;
-  f->code = s.code;
-  f->codeSize = s.codeSize;
+  if (__builtin_expect(VM_CodeSaved(s, f->script, f->codeBuffer), 0)) {
+    f->script = s.script;
+    f->codeBuffer = s.codeBuffer;
+    f->code = s.code;
+    f->codeSize = s.codeSize;
+    f->name = s.name;
+    f->debugLines = s.debugLines;
+    f->sourceText = s.sourceText;
+  }
+  f->locals = s.locals;
+  f->self = s.self;
+  f->other = s.other;
+  f->callBase = s.callBase;
+  f->pc = s.pc;
   g_VMArgCount = s.argCount;
   --g_VMLocalsDepth;
   if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))

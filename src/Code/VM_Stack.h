@@ -60,13 +60,31 @@ int32_t LiveCount();
 
 // Caller state saved by a script call (its pc is where the caller goes on);
 // the call record on the stack holds its index.
-struct VMCallState : VMCodeContext {
-  const uint32_t* code;  // the caller's code words and their size
-  int32_t codeSize;
+struct VMCallState {
+  CVariableList* locals;
+  CInstance* self;
+  CInstance* other;
+  int32_t callBase;
+  int32_t pc;
   int32_t argCount;
   int32_t withMark;   // size of the with-instance side table at the call
   uint32_t callerArgumentsLive;  // g_ArgumentsLive of the caller's window
+  // The caller's code: its script and buffer always; the rest only when
+  // the callee's code is other code (VM_CodeSaved), since a script calling
+  // itself leaves them as they are.
+  CCode* script;
+  VMBuffer* codeBuffer;
+  const uint32_t* code;
+  int32_t codeSize;
+  const char* name;
+  VMBuffer* debugLines;
+  const char* sourceText;
 };
+// Whether a call saved its caller's code, the code running one level up
+// (the callee) being of script and buffer: it did whenever these differ.
+inline bool VM_CodeSaved(const VMCallState& s, const CCode* script, const VMBuffer* buffer) {
+  return s.script != script || s.codeBuffer != buffer;
+}
 // The call states of the open script calls, innermost last.  Entries keep
 // their storage when popped, and a push hands out an entry without
 // clearing it (the call fills every field).

@@ -17,6 +17,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
+#include "Platform/MemoryManager.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Main.h"
 
@@ -542,6 +543,31 @@ TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
   EXPECT_EQ(g_VMLocalsDepth, 0);
   EXPECT_STREQ(g_Arguments[4].Text(), "mine");
   EXPECT_EQ(g_Arguments[0].str, nullptr);
+  Code_FreeArguments();
+}
+
+TEST_F(VMCalls, ErrorReportsNameEveryCallerOfARecursion) {
+  // The calls of a script from its own code keep the caller's code as it
+  // is; the report of an error must still name every level's code: A calls
+  // itself, then B, which calls itself and divides by zero.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld world;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  TestScript a("push.v " + a0 + "\nconv.v.b\nbf other\npush.e 0\nconv.i.v\ncall.i 100000 1\nret.v\n" +
+               "other: push.e 1\nconv.i.v\ncall.i 100001 1\nret.v");
+  TestScript b("push.v " + a0 + "\nconv.v.b\nbf fail\npush.e 0\nconv.i.v\ncall.i 100001 1\nret.v\n" +
+               "fail: push.e 1\npush.e 0\ndiv.i.i\nconv.i.v\nret.v");
+  for (auto [script, name] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
+    script->code.name = static_cast<char*>(MEM_ALLOC(2, true));
+    script->code.name[0] = name[0];
+  }
+  g_Scripts = {&a.code, &b.code};
+  world.Run("push.e 1\nconv.i.v\ncall.i 100000 1");
+  EXPECT_THAT(world.Console(), HasSubstr("DoDiv :: Divide by zero"));
+  const std::string unknown = " (line -1) - <unknown source line>\n";
+  EXPECT_THAT(world.Console(), HasSubstr("stack frame is\nB (line -1)\ncalled from - B" + unknown + "called from - A" +
+                                         unknown + "called from - A" + unknown + "called from - test" + unknown));
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
   Code_FreeArguments();
 }
 
