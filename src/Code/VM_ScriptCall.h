@@ -10,6 +10,7 @@
 #include "Code/Code_Code.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Stack.h"
+#include "Code/VM_Translate.h"
 #include "Platform/MemoryManager.h"
 
 // Layout of the 300-byte script call record, from its lowest address: ten
@@ -170,9 +171,16 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
     f->debugLines = code->debugInfo;
     f->sourceText = code->sourceText;
     f->name = code->name;
+    // Code that never names a local takes no locals list (the return sees
+    // the null list and gives none back); anything that might look at one
+    // finds none, as it would find an empty list.
+    f->locals = VM_CodeUsesLocals(buffer) ? VM_NextLocals() : nullptr;
+  } else if (f->locals != nullptr) {
+    // The caller runs the same code, entered by a call as well: it took a
+    // list exactly when this call must.
+    f->locals = VM_NextLocals();
   }
   f->callBase = static_cast<int32_t>(f->stackEnd - sp);  // the call record (where the return finds it)
-  f->locals = VM_NextLocals();
   ++f->callDepth;
 }
 
@@ -229,13 +237,13 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
     f->debugLines = s.debugLines;
     f->sourceText = s.sourceText;
   }
+  if (f->locals != nullptr) --g_VMLocalsDepth;  // the script's list, if it took one
   f->locals = s.locals;
   f->self = s.self;
   f->other = s.other;
   f->callBase = s.callBase;
   f->pc = s.pc;
   g_VMArgCount = s.argCount;
-  --g_VMLocalsDepth;
   if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
     g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
 

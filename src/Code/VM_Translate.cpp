@@ -509,6 +509,26 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   return op;
 }
 
+// Whether the code may read or write a local variable: a variable
+// instruction (push.v, pop.v, pop.i) at any word, whose instance is local
+// or comes from the stack.  Every word counts as a possible instruction
+// (a branch may lead anywhere).
+bool MayUseLocals(const uint32_t* words, int32_t size) {
+  const int32_t count = size / 4;
+  for (int32_t w = 0; w < count; ++w) {
+    const uint32_t word = words[w];
+    const uint32_t opcode = word >> 24, t1 = VM_Type1(word);
+    if (!(opcode == eOp_Push && t1 == eVMT_Variable) &&
+        !(opcode == eOp_Pop && (t1 == eVMT_Variable || t1 == eVMT_Int)))
+      continue;
+    if (w + 1 >= count) return true;  // (its operand is cut off: it never runs)
+    const uint32_t ref = words[w + 1];
+    if ((ref & kVarRefImmediate) == 0) return true;
+    if ((ref & kVarRefInstanceId) == 0 && VM_Immediate(word) == eVMInst_Local) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
@@ -569,6 +589,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     for (VMXOperand& operand : chain.operands) assign(operand.var);
   }
   table->localSlots = static_cast<int32_t>(localIds.size());
+  table->usesLocals = MayUseLocals(buffer->data, size);
   // Jump threading: an unconditional branch runs the entry at its target
   // in its place.  Entries say where they go next, so an entry means the
   // same wherever it is run from; only its fallback decodes at the pc it

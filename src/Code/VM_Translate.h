@@ -157,6 +157,7 @@ struct VMXTable {
   const uint32_t* data;
   int32_t size;
   int32_t localSlots;  // locals given a place in the node cache
+  bool usesLocals;     // whether any word may read or write a local variable
   std::vector<VMXOp> ops;
   std::vector<VMXChain> chains;
 };
@@ -179,6 +180,16 @@ inline const VMXOp* VM_Translation(VMBuffer* buffer) {
   const VMXTable* table = buffer->translation;
   if (table != nullptr && table->data == buffer->data && table->size == (buffer->size & ~3)) return table->ops.data();
   return VM_BuildTranslation(buffer);
+}
+// Whether the code of a buffer may read or write its locals list: false
+// only when its table (made now when missing) says it never does.
+inline bool VM_CodeUsesLocals(VMBuffer* buffer) {
+  const VMXTable* table = buffer->translation;
+  if (table == nullptr || table->data != buffer->data || table->size != (buffer->size & ~3)) {
+    if (VM_Translation(buffer) == nullptr) return true;
+    table = buffer->translation;
+  }
+  return table->usesLocals;
 }
 // Releases a buffer's table (its destructor calls this).
 void VM_FreeTranslation(VMBuffer* buffer);

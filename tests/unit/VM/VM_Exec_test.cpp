@@ -531,6 +531,37 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
   Code_FreeArguments();
 }
 
+TEST_F(VMCalls, LocalsOfEachLevelSurviveCallsThroughCodeWithoutLocals) {
+  // keep(n): t = n * 10; n > 0: pass(n - 1) + t, else t; pass(n): keep(n),
+  // and pass names no local.  Each level of keep must read back its own t,
+  // and the caller its own x, on the internal form and without it.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld world;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string t = "local." + std::to_string(VMTestWorld::Var("keep_t"));
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("keep_x"));
+  TestScript keep("push.v " + a0 + "\npush.e 10\nmul.i.v\npop.v.v " + t + "\npush.v " + a0 +
+                  "\nconv.v.b\nbf leaf\npush.v " + a0 + "\npush.e 1\nsub.i.v\ncall.i 100001 1\npush.v " + t +
+                  "\nadd.v.v\nret.v\nleaf: push.v " + t + "\nret.v");
+  TestScript pass("push.v " + a0 + "\ncall.i 100000 1\nret.v");
+  g_Scripts = {&keep.code, &pass.code};
+  for (int armed : {0, 1}) {
+    g_VMBreakpointsArmed = static_cast<uint8_t>(armed);
+    EXPECT_EQ(Real(world.Run("push.e 5\npop.v.i " + x + "\npush.e 3\nconv.i.v\ncall.i 100000 1\npush.v " + x +
+                             "\nadd.v.v")),
+              65)
+        << armed;
+    EXPECT_EQ(Real(world.Run("push.e 2\nconv.i.v\ncall.i 100001 1")), 30) << armed;
+    g_VMBreakpointsArmed = 0;
+    EXPECT_EQ(g_VMLocalsDepth, 0);
+  }
+  EXPECT_FALSE(VM_CodeUsesLocals(pass.assembly.Buffer()));
+  EXPECT_TRUE(VM_CodeUsesLocals(keep.assembly.Buffer()));
+  EXPECT_FALSE(world.exited) << world.Console();
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
+  Code_FreeArguments();
+}
+
 TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
   VMTestWorld world;
   // Every call passes a string: the slots of all the open calls are
