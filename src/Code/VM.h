@@ -5,8 +5,9 @@
 //
 // The stack keeps the slot sizes that stored bytecode relies on (real 8,
 // int 4, long 8, bool 4, string 4, value 16).  Strings on the stack are
-// 32-bit handles into the VM's string table; the native pointers of call and
-// with-loop records live in side tables that the stack words index.
+// 32-bit handles into the VM's string table; the native pointers of
+// with-loop records live in a side table that the stack words index, and
+// the caller state of a call record in one of its own (g_VMCallStates).
 #pragma once
 
 #include <cstdint>

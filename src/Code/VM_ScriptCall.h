@@ -13,20 +13,12 @@
 #include "Code/VM_Translate.h"
 #include "Platform/MemoryManager.h"
 
-// Layout of the 300-byte script call record, from its lowest address: ten
-// words naming the caller's state (the native pointers through the index of
-// its entry in g_VMCallStates), then the area of the 16 argument slots,
-// which the script's own window of slots replaces (the caller's slots stay
-// where they are), the last 16 bytes of which are where the return value
-// lands.
-constexpr int32_t kVMRecordReturnPc = 0;
-constexpr int32_t kVMRecordState = 4;  // self, other, code buffer, code size, debug lines, source, name
-constexpr int32_t kVMRecordArgCount = 32;
-constexpr int32_t kVMRecordCallBase = 36;
-constexpr int32_t kVMRecordLocals = 40;
-constexpr int32_t kVMRecordArguments = 44;
+// The 300-byte script call record takes its place on the stack (so the
+// stack grows and overflows as with the caller's state in it), but the
+// caller's state is kept in g_VMCallStates: nothing reads the record's
+// words, so a call does not write them.  Its last 16 bytes are where the
+// return value lands.
 constexpr int32_t kVMRecordValue = kVMCallRecordSize - 16;
-static_assert(kVMRecordArguments + 16 * kArgumentSlots == kVMCallRecordSize);
 
 // The windows of argument slots by call level, linked up and down: the
 // first is the slots of code that no script call runs; each script call of
@@ -116,11 +108,8 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
                                                              CValue* window, int32_t kept, int32_t returnPc) {
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
-  // The call record.  Its words are written in pairs.
+  // The call record.
   sp -= kVMCallRecordSize;
-  // (Held in 64 bits: kept on the processor's stack as 32 bits and read
-  // back as 64 for the shifts below, it would wait for the store.)
-  const uint64_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1u;
   VMCallState& state = g_VMCallStates.Push();
   // The caller's context, field by field: the frame's fields were written
   // one by one (by the last call's switch, say), and wider loads would have
@@ -137,15 +126,6 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   state.codeBuffer = callerBuffer;
   state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   state.callerArgumentsLive = g_ArgumentsLive;
-  const uint64_t stateWords = stateWord * 0x100000001ull;
-  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(returnPc) | (stateWord << 32));
-  VM_Store<uint64_t>(sp + kVMRecordState + 4, stateWords);
-  VM_Store<uint64_t>(sp + kVMRecordState + 12, stateWords);
-  VM_Store<uint64_t>(sp + kVMRecordState + 20, stateWords);
-  VM_Store<uint64_t>(sp + kVMRecordArgCount,
-                     static_cast<uint32_t>(g_VMArgCount) | (static_cast<uint64_t>(static_cast<uint32_t>(f->callBase)) << 32));
-  VM_Store<uint32_t>(sp + kVMRecordLocals, stateWord);
-  static_assert(kVMRecordState + 28 == kVMRecordArgCount && kVMRecordArgCount + 8 == kVMRecordLocals);
 
   // The script's window becomes the slots; only its arguments may be
   // other than real 0.

@@ -58,8 +58,8 @@ int32_t LiveCount();
 
 }  // namespace VMStrings
 
-// Caller state saved by a script call (its pc is where the caller goes on);
-// the call record on the stack holds its index.
+// Caller state saved by a script call (its pc is where the caller goes on),
+// one per call record on the stack, in the same order.
 struct VMCallState {
   CVariableList* locals;
   CInstance* self;
