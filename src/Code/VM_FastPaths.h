@@ -394,17 +394,52 @@ __attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, 
   return &value->val;
 }
 
-// The array index of an element operand: its int constant, or the real in
-// its index variable truncated as conv.v.i does.
+// A part of a worked-out array index (VMXIndexPart), or false when its
+// variable holds no real.
+__attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCache& c, const VMXIndexPart& p,
+                                                     int32_t* out) {
+  if (p.isConstant) {
+    *out = p.whole;
+    return true;
+  }
+  const double* real = PlainReal(f, c, p.var);
+  if (real == nullptr) return false;
+  const double x = *real;
+  switch (p.op) {
+    case 0: *out = Num::TruncToInt32(x); break;
+    case eOp_Add: *out = Num::TruncToInt32(x + p.k); break;
+    case eOp_Sub: *out = Num::TruncToInt32(x - p.k); break;
+    case eOp_Mul: *out = Num::TruncToInt32(x * p.k); break;
+    case eOp_Rem: *out = Num::Div32(Num::TruncToInt32(x), p.whole); break;
+    default: *out = Num::TruncToInt32(ModReals(x, p.k)); break;
+  }
+  return true;
+}
+
+// The array index of an element operand: its int constant, the real in its
+// index variable truncated as conv.v.i does, or its worked-out index.
 __attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
                                                         int32_t* out) {
-  if (!o.indexIsVar) {
+  if (o.indexIsVar == kVMXIndexConstant) {
     *out = static_cast<int32_t>(o.constant);
     return true;
   }
-  const double* real = PlainReal(f, c, o.index);
-  if (real == nullptr) return false;
-  *out = Num::TruncToInt32(*real);
+  if (o.indexIsVar == kVMXIndexVariable) {
+    const double* real = PlainReal(f, c, o.index);
+    if (real == nullptr) return false;
+    *out = Num::TruncToInt32(*real);
+    return true;
+  }
+  const VMXIndex& index = *o.workedIndex;
+  int32_t row;
+  if (!IndexPart(f, c, index.parts[0], &row)) return false;
+  if (index.count == 1) {
+    *out = row;
+    return true;
+  }
+  int32_t column;
+  if (!IndexPart(f, c, index.parts[1], &column)) return false;
+  *out = Num::Add32(Num::Mul32(row, index.rowSize), column);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Code/VMBuffer.h"
@@ -96,16 +97,39 @@ constexpr int32_t kVMXArgument = -1000;  // no instance selector has this value
 // Locals of one piece of code that get a place in the node cache.
 constexpr int kVMXLocalSlots = 16;
 
+// An array index worked out from one or two parts (two: row * rowSize +
+// column, with the wrapping 32-bit mul.i.i and add.i.i).  A part is an int
+// constant or a plain variable's real, truncated as conv.v.i truncates,
+// either as it is or after add, sub, mul, rem (whole division) or mod with
+// a number constant, exactly as those instructions give it.
+struct VMXIndexPart {
+  VMXVar var;
+  double k;          // the operator's constant
+  int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0)
+  uint8_t isConstant;
+  uint8_t op;        // the operator's opcode, or 0
+};
+struct VMXIndex {
+  VMXIndexPart parts[2];
+  int32_t rowSize;
+  uint8_t count;
+};
+
 // An operand of a combined entry: a number constant, a plain variable, or
-// an array element of a plain variable whose index is an int constant or a
-// plain variable (a real, truncated as conv.v.i truncates).
+// an array element of a plain variable whose index is an int constant, a
+// plain variable (a real, truncated as conv.v.i truncates) or worked out
+// (a VMXIndex).
 enum : uint8_t { kVMXConstant, kVMXVariable, kVMXElement };
+enum : uint8_t { kVMXIndexConstant, kVMXIndexVariable, kVMXIndexWorked };
 struct VMXOperand {
-  double constant;     // the constant; an element's constant index
+  union {
+    double constant;               // the constant; an element's constant index
+    const VMXIndex* workedIndex;   // an element's worked-out index (kVMXIndexWorked)
+  };
   VMXVar var;          // the variable; an element's array variable
-  VMXVar index;        // an element's index variable (when indexIsVar)
+  VMXVar index;        // an element's index variable (kVMXIndexVariable)
   uint8_t form;
-  uint8_t indexIsVar;
+  uint8_t indexIsVar;  // an element's index: kVMXIndexConstant, kVMXIndexVariable or kVMXIndexWorked
 };
 
 struct VMXOp {
@@ -160,6 +184,7 @@ struct VMXTable {
   bool usesLocals;     // whether any word may read or write a local variable
   std::vector<VMXOp> ops;
   std::vector<VMXChain> chains;
+  std::deque<VMXIndex> indexes;  // (a deque: the operands point into it)
 };
 
 // The dispatch loop's handler address of every kind, in kind order; the
