@@ -1543,6 +1543,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.pc = 0;
   frame.callDepth = 0;
   frame.script = nullptr;
+  frame.codeHasWith = true;
   frame.codeBuffer = code;
   frame.code = code->data;
   frame.codeSize = code->data != nullptr ? (code->size & ~3) : 0;

@@ -115,8 +115,6 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   // one by one (by the last call's switch, say), and wider loads would have
   // to wait for those writes to finish.
   state.locals = f->locals;
-  state.self = f->self;
-  state.other = f->other;
   state.callBase = f->callBase;
   state.pc = returnPc;
   state.argCount = g_VMArgCount;
@@ -124,7 +122,6 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   VMBuffer* const callerBuffer = f->codeBuffer;
   state.script = callerScript;
   state.codeBuffer = callerBuffer;
-  state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   state.callerArgumentsLive = g_ArgumentsLive;
 
   // The script's window becomes the slots; only its arguments may be
@@ -138,6 +135,7 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   g_VMArgCount = kept;
   // The script's code becomes the frame's, unless it is the code running
   // already (a script calling itself): then every field stays as it is.
+  bool hasWith;
   if (__builtin_expect(code != callerScript || buffer != callerBuffer, 0)) {
     state.code = f->code;
     state.codeSize = f->codeSize;
@@ -155,10 +153,20 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
     // the null list and gives none back); anything that might look at one
     // finds none, as it would find an empty list.
     f->locals = VM_CodeUsesLocals(buffer) ? VM_NextLocals() : nullptr;
-  } else if (f->locals != nullptr) {
+    state.codeHasWith = f->codeHasWith;
+    f->codeHasWith = hasWith = VM_CodeUsesWith(buffer);
+  } else {
     // The caller runs the same code, entered by a call as well: it took a
     // list exactly when this call must.
-    f->locals = VM_NextLocals();
+    if (f->locals != nullptr) f->locals = VM_NextLocals();
+    hasWith = f->codeHasWith;
+  }
+  if (hasWith) {
+    state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
+    state.self = f->self;
+    state.other = f->other;
+  } else {
+    state.withMark = -1;
   }
   f->callBase = static_cast<int32_t>(f->stackEnd - sp);  // the call record (where the return finds it)
   ++f->callDepth;
@@ -216,16 +224,20 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
     f->name = s.name;
     f->debugLines = s.debugLines;
     f->sourceText = s.sourceText;
+    f->codeHasWith = s.codeHasWith;
   }
   if (f->locals != nullptr) --g_VMLocalsDepth;  // the script's list, if it took one
   f->locals = s.locals;
-  f->self = s.self;
-  f->other = s.other;
   f->callBase = s.callBase;
   f->pc = s.pc;
   g_VMArgCount = s.argCount;
-  if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
-    g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
+  if (s.withMark >= 0) {
+    // A return from inside a with-loop leaves its records behind.
+    f->self = s.self;
+    f->other = s.other;
+    if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
+      g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
+  }
 
   // The script's window goes back to real 0 and the caller's slots, as it
   // left them, are the slots again.

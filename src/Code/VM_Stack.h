@@ -62,13 +62,16 @@ int32_t LiveCount();
 // one per call record on the stack, in the same order.
 struct VMCallState {
   CVariableList* locals;
-  CInstance* self;
-  CInstance* other;
   int32_t callBase;
   int32_t pc;
   int32_t argCount;
-  int32_t withMark;   // size of the with-instance side table at the call
   uint32_t callerArgumentsLive;  // g_ArgumentsLive of the caller's window
+  // Size of the with-instance side table at the call, and self and other,
+  // kept only when the callee's code may run a with-loop (which changes
+  // them); -1 when it cannot, and they are as they were when it returns.
+  int32_t withMark;
+  CInstance* self;
+  CInstance* other;
   // The caller's code: its script and buffer always; the rest only when
   // the callee's code is other code (VM_CodeSaved), since a script calling
   // itself leaves them as they are.
@@ -79,6 +82,7 @@ struct VMCallState {
   const char* name;
   VMBuffer* debugLines;
   const char* sourceText;
+  bool codeHasWith;
 };
 // Whether a call saved its caller's code, the code running one level up
 // (the callee) being of script and buffer: it did whenever these differ.

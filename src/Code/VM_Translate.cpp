@@ -655,6 +655,11 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     for (VMXIndexPart& part : index.parts) assign(part.var);
   table->localSlots = static_cast<int32_t>(localIds.size());
   table->usesLocals = MayUseLocals(buffer->data, size);
+  table->usesWith = false;
+  for (int32_t w = 0; w < size / 4; ++w) {
+    const uint32_t opcode = buffer->data[w] >> 24;
+    if (opcode == eOp_PushEnv || opcode == eOp_PopEnv) table->usesWith = true;
+  }
   // Jump threading: an unconditional branch runs the entry at its target
   // in its place.  Entries say where they go next, so an entry means the
   // same wherever it is run from; only its fallback decodes at the pc it

@@ -182,6 +182,7 @@ struct VMXTable {
   int32_t size;
   int32_t localSlots;  // locals given a place in the node cache
   bool usesLocals;     // whether any word may read or write a local variable
+  bool usesWith;       // whether any word may be a pushenv or popenv (which change self and other)
   std::vector<VMXOp> ops;
   std::vector<VMXChain> chains;
   std::deque<VMXIndex> indexes;  // (a deque: the operands point into it)
@@ -206,15 +207,27 @@ inline const VMXOp* VM_Translation(VMBuffer* buffer) {
   if (table != nullptr && table->data == buffer->data && table->size == (buffer->size & ~3)) return table->ops.data();
   return VM_BuildTranslation(buffer);
 }
-// Whether the code of a buffer may read or write its locals list: false
-// only when its table (made now when missing) says it never does.
-inline bool VM_CodeUsesLocals(VMBuffer* buffer) {
+// A buffer's table made from the words it holds now (made when missing),
+// or null when there is none (breakpoints armed, no words).
+inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
   const VMXTable* table = buffer->translation;
   if (table == nullptr || table->data != buffer->data || table->size != (buffer->size & ~3)) {
-    if (VM_Translation(buffer) == nullptr) return true;
+    if (VM_Translation(buffer) == nullptr) return nullptr;
     table = buffer->translation;
   }
-  return table->usesLocals;
+  return table;
+}
+// Whether the code of a buffer may read or write its locals list: false
+// only when its table says it never does.
+inline bool VM_CodeUsesLocals(VMBuffer* buffer) {
+  const VMXTable* table = VM_CodeTable(buffer);
+  return table == nullptr || table->usesLocals;
+}
+// Whether the code of a buffer may run a with-loop: false only when its
+// table says it never does.
+inline bool VM_CodeUsesWith(VMBuffer* buffer) {
+  const VMXTable* table = VM_CodeTable(buffer);
+  return table == nullptr || table->usesWith;
 }
 // Releases a buffer's table (its destructor calls this).
 void VM_FreeTranslation(VMBuffer* buffer);

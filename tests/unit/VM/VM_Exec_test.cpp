@@ -492,6 +492,11 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
       "push.e 4\nconv.i.v\ncall.i 100006 1",
       // self's cv after a return from inside a with over the other instance
       "push.e 9\nconv.i.v\ncall.i 100007 1\npush.v " + v + "\nadd.v.v",
+      // calls from inside a with-body, of code without with-loops (fib
+      // calling itself) and with one: self stays the body's instance
+      "push.e 0\npop.v.i " + x + "\npush.i 100002\npushenv end\nbody: push.e 5\nconv.i.v\ncall.i 100000 1\n" +
+          "push.v " + v + "\nadd.v.v\npush.e 9\nconv.i.v\ncall.i 100007 1\nadd.v.v\npush.v " + v +
+          "\nadd.v.v\npop.v.v " + x + "\nend: popenv body\npush.v " + x + "\npush.v " + v + "\nadd.v.v",
       // at the top level a return ends the code with its value
       "push.e 3\npop.v.i " + x + "\npush.v " + x + "\nret.v\npush.e 5\nconv.i.v",
       "push.e 3\nconv.i.v\npush.e 4\nconv.i.v\nadd.v.v\nret.v\npush.e 5\nconv.i.v",
@@ -519,6 +524,10 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
     g_VMBreakpointsArmed = 0;
     EXPECT_EQ(withForm, without);
   }
+  // What the returns from inside and around with-loops give: self comes
+  // back as each caller left it.
+  EXPECT_THAT(outcome(programs[7]), ::testing::StartsWith("300.000000 | "));
+  EXPECT_THAT(outcome(programs[8]), ::testing::StartsWith("705.000000 "));
   // The calls and returns above were entries of their own.
   std::vector<int> kinds;
   for (const TestScript* script : {&fib, &twice, &product, &difference})
