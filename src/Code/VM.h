@@ -34,7 +34,7 @@ struct VMFrame {
   // source text and name are the fields above); null for the code the
   // invocation was started with.
   CCode* script;
-  bool codeHasWith;            // whether the running code may run a with-loop (VM_CodeUsesWith)
+  bool codeHasWith;            // whether the running code may run a with-loop (its table's usesWith)
   uint8_t* stackBase;          // lowest address of the stack block
   const uint32_t* code;        // first word of the running code (of codeBuffer)
   int32_t codeSize;

@@ -724,7 +724,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
-      &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith),
+      &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith), X_OPS(x_return_bin),
       X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store),
   };
 #undef X_OPS
@@ -750,8 +750,9 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   // between uses: a string goes onto the stack).
   CValue builtin;
   locals.list = nullptr;
+  locals.owner = nullptr;
   locals.SeeSelf(f->self);
-  if (localSlots > 0) locals.Reset(f->locals, localSlots);
+  if (localSlots > 0) locals.Reset(f->locals, localSlots, xops);
 
 
   // The next entry, an entry of the table (which ends with an entry that
@@ -790,8 +791,8 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   const double* r##At = l##At != nullptr ? OperandReal(f, locals, xop->b) : nullptr; \
   if (r##At == nullptr) goto x_decode;                                    \
   const double l = *l##At, r = *r##At
-  // The frame runs other code now (a script call or return): its table,
-  // and an empty locals cache (cache places belong to one piece of code).
+  // The frame runs other code now (a script call or return): its table
+  // (the locals cache then follows, X_FOLLOW_LOCALS).
 #define X_ENTER_CODE()                                          \
   do {                                                          \
     xops = TranslationFor(f, false);                            \
@@ -799,13 +800,14 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     code = f->code;                                             \
     codeSize = f->codeSize;                                     \
     localSlots = f->codeBuffer->translation->localSlots;        \
-    locals.list = nullptr;                                      \
   } while (0)
-  // The locals cache follows the frame's locals list (code without cache
-  // places leaves it unused).
-#define X_FOLLOW_LOCALS()                                                                \
-  do {                                                                                   \
-    if (localSlots > 0 && f->locals != locals.list) locals.Reset(f->locals, localSlots); \
+  // The locals cache follows the frame's locals list and code (code
+  // without cache places leaves it unused, and as it was: a return to the
+  // code that filled it finds it still good).
+#define X_FOLLOW_LOCALS()                                                        \
+  do {                                                                           \
+    if (localSlots > 0 && (f->locals != locals.list || locals.owner != xops))    \
+      locals.Reset(f->locals, localSlots, xops);                                 \
   } while (0)
 
   if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
@@ -1016,6 +1018,20 @@ x_return_var: {
   X_RETURN_ARITH(x_return_arith_sub, -)
   X_RETURN_ARITH(x_return_arith_mul, *)
 #undef X_RETURN_ARITH
+// A plain variable and an operand combined and returned.
+#define X_RETURN_BIN(label, OPER)          \
+  label : {                                \
+    X_READ_AB(l, r);                       \
+    if (!VM_InScriptCall(f)) goto x_decode; \
+    const double real = l OPER r;          \
+    sp = VM_BackToCaller(f);               \
+    VM_StoreValueReal(sp, real);           \
+    goto x_returned;                       \
+  }
+  X_RETURN_BIN(x_return_bin_add, +)
+  X_RETURN_BIN(x_return_bin_sub, -)
+  X_RETURN_BIN(x_return_bin_mul, *)
+#undef X_RETURN_BIN
 x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.  The value lies where the call's

@@ -295,8 +295,10 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 // The nodes of the running code's locals that have a slot in its internal
 // form, found once per stay in the loop.  A node stays where it is while
 // its list lives and is not cleared, and the locals list of running code is
-// neither until the code returns; the cache is emptied whenever the frame's
-// code or locals list changes (script calls and returns).
+// neither until the code returns (the code it calls meanwhile has lists of
+// its own, or none); the cache is emptied whenever the code that uses it
+// finds another list or another piece of code filled it (script calls and
+// returns).
 //
 // It also keeps self's own variable list, found whenever self may have
 // changed (SeeSelf): when the loop starts, after anything it runs the usual
@@ -306,13 +308,16 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 struct LocalCache {
   CValue* values[kVMXLocalSlots];  // the nodes' values
   CVariableList* list;
+  const VMXOp* owner;  // the table whose places the values fill
   const CInstance* self;
   CVariableList* selfList;  // self's own list (null without self)
 
-  // Empties the places of the running code's locals (it has `slots`).
-  void Reset(CVariableList* locals, int32_t slots) {
+  // Empties the places of the running code's locals (its table has
+  // `slots`).
+  void Reset(CVariableList* locals, int32_t slots, const VMXOp* table) {
     memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
     list = locals;
+    owner = table;
   }
   void SeeSelf(CInstance* instance) {
     self = instance;

@@ -152,9 +152,10 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
     // Code that never names a local takes no locals list (the return sees
     // the null list and gives none back); anything that might look at one
     // finds none, as it would find an empty list.
-    f->locals = VM_CodeUsesLocals(buffer) ? VM_NextLocals() : nullptr;
+    const VMXTable* table = VM_CodeTable(buffer);
+    f->locals = table == nullptr || table->usesLocals ? VM_NextLocals() : nullptr;
     state.codeHasWith = f->codeHasWith;
-    f->codeHasWith = hasWith = VM_CodeUsesWith(buffer);
+    f->codeHasWith = hasWith = table == nullptr || table->usesWith;
   } else {
     // The caller runs the same code, entered by a call as well: it took a
     // list exactly when this call must.

@@ -418,6 +418,11 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
         op.next = after.next;
         return op;
       }
+      if (hasAfter && ReturnsValue(after)) {
+        op.kind = static_cast<uint8_t>(eVMX_ReturnBin + VM_XOperatorOffset(op.op));
+        op.next = after.next;
+        return op;
+      }
       if (hasAfter && CallsScriptWithOne(after, &op.raw)) {
         op.kind = static_cast<uint8_t>(eVMX_CallWith + 1 + VM_XOperatorOffset(op.op));
         op.next = after.next;

@@ -69,10 +69,11 @@ enum : uint8_t {
   eVMX_CallWith,
   eVMX_ReturnVar = eVMX_CallWith + 4,  // push a; ret.v
   eVMX_ReturnArith,                    // +op: op.v.v; ret.v   (the sum of the two values on top returned)
+  eVMX_ReturnBin = eVMX_ReturnArith + 3,  // +op: push a; push b; op; ret.v  (a op b returned)
   // A built-in variable a of self (read through its getter; a and dest are
   // vars with the built-in's id and the instruction's selector) with an
   // operand b:
-  eVMX_BuiltinCompareJump = eVMX_ReturnArith + 3,  // +cmp: push.v a; push b; cmp; bt/bf
+  eVMX_BuiltinCompareJump = eVMX_ReturnBin + 3,  // +cmp: push.v a; push b; cmp; bt/bf
   eVMX_BuiltinStore = eVMX_BuiltinCompareJump + 6, // +op: push.v a; push b; op; pop.v.v dest (a built-in of self)
   eVMX_Count = eVMX_BuiltinStore + 3
 };
@@ -222,12 +223,6 @@ inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
 inline bool VM_CodeUsesLocals(VMBuffer* buffer) {
   const VMXTable* table = VM_CodeTable(buffer);
   return table == nullptr || table->usesLocals;
-}
-// Whether the code of a buffer may run a with-loop: false only when its
-// table says it never does.
-inline bool VM_CodeUsesWith(VMBuffer* buffer) {
-  const VMXTable* table = VM_CodeTable(buffer);
-  return table == nullptr || table->usesWith;
 }
 // Releases a buffer's table (its destructor calls this).
 void VM_FreeTranslation(VMBuffer* buffer);

@@ -480,8 +480,10 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
   TestScript difference("push.v " + a0 + "\npush.e 1\nadd.i.v\ncall.i 100001 1\npush.v " + a0 +
                         "\ncall.i 100001 1\nsub.v.v\nret.v");
   TestScript inWith("push.i 100002\npushenv end\nbody: push.v " + v + "\nret.v\nend: popenv body\npush.e 0\nconv.i.v\nret.v");
-  g_Scripts = {&fib.code,    &same.code,    &through.code,   &twice.code,
-               &missing.code, &product.code, &difference.code, &inWith.code};
+  // 8: its argument less 3 returned.
+  TestScript less("push.v " + a0 + "\npush.e 3\nsub.i.v\nret.v");
+  g_Scripts = {&fib.code,    &same.code,    &through.code,   &twice.code,  &missing.code,
+               &product.code, &difference.code, &inWith.code, &less.code};
   const std::string programs[] = {
       "push.e 10\nconv.i.v\ncall.i 100000 1",
       "push.s \"s\"\nconv.s.v\ncall.i 100002 1",
@@ -497,6 +499,10 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
       "push.e 0\npop.v.i " + x + "\npush.i 100002\npushenv end\nbody: push.e 5\nconv.i.v\ncall.i 100000 1\n" +
           "push.v " + v + "\nadd.v.v\npush.e 9\nconv.i.v\ncall.i 100007 1\nadd.v.v\npush.v " + v +
           "\nadd.v.v\npop.v.v " + x + "\nend: popenv body\npush.v " + x + "\npush.v " + v + "\nadd.v.v",
+      // a local of the caller read around calls of code without locals
+      "push.e 3\npop.v.i " + x + "\npush.v " + x + "\ncall.i 100001 1\npush.v " + x + "\nadd.v.v\npush.e 4\npop.v.i " +
+          x + "\npush.v " + x + "\ncall.i 100008 1\nadd.v.v\npush.v " + x + "\nadd.v.v",
+      "push.s \"s\"\nconv.s.v\ncall.i 100008 1",
       // at the top level a return ends the code with its value
       "push.e 3\npop.v.i " + x + "\npush.v " + x + "\nret.v\npush.e 5\nconv.i.v",
       "push.e 3\nconv.i.v\npush.e 4\nconv.i.v\nadd.v.v\nret.v\npush.e 5\nconv.i.v",
@@ -528,13 +534,14 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
   // back as each caller left it.
   EXPECT_THAT(outcome(programs[7]), ::testing::StartsWith("300.000000 | "));
   EXPECT_THAT(outcome(programs[8]), ::testing::StartsWith("705.000000 "));
+  EXPECT_THAT(outcome(programs[9]), ::testing::StartsWith("11.000000 | "));
   // The calls and returns above were entries of their own.
   std::vector<int> kinds;
-  for (const TestScript* script : {&fib, &twice, &product, &difference})
+  for (const TestScript* script : {&fib, &twice, &product, &difference, &less})
     for (const VMXOp* op = VM_Translation(script->assembly.Buffer()); op->kind != eVMX_End; ++op)
       kinds.push_back(op->kind);
   for (int kind : {eVMX_CallWith + 0, eVMX_CallWith + 1, eVMX_CallWith + 2, int(eVMX_ReturnVar), eVMX_ReturnArith + 0,
-                   eVMX_ReturnArith + 1, eVMX_ReturnArith + 2})
+                   eVMX_ReturnArith + 1, eVMX_ReturnArith + 2, eVMX_ReturnBin + 1})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
   Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
   Code_FreeArguments();
