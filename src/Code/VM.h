@@ -34,6 +34,11 @@ struct VMFrame {
   // source text and name are the fields above); null for the code the
   // invocation was started with.
   CCode* script;
+  // The debug lines, source text and name of the code the invocation was
+  // started with (the fields above while it runs).
+  VMBuffer* entryDebugLines;
+  const char* entrySourceText;
+  const char* entryName;
   bool codeHasWith;            // whether the running code may run a with-loop (its table's usesWith)
   uint8_t* stackBase;          // lowest address of the stack block
   const uint32_t* code;        // first word of the running code (of codeBuffer)

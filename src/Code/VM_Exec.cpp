@@ -232,20 +232,10 @@ bool HookCallRecord(int32_t index, ErrorCodePosition* out) {
   if (at < 0 || top > static_cast<int64_t>(g_VMCallStates.size())) return false;
   const VMCallState& s = g_VMCallStates[static_cast<size_t>(at)];
   if (s.codeBuffer == nullptr) return false;
-  // A call from code into the same code left the caller's code fields
-  // unsaved: they are those of the level above, and so on up to the first
-  // call that saved them or to the frame.
-  for (int64_t k = at; k < top; ++k) {
-    const VMCallState& level = g_VMCallStates[static_cast<size_t>(k)];
-    const bool last = k + 1 == top;
-    const CCode* aboveScript = last ? f->script : g_VMCallStates[static_cast<size_t>(k + 1)].script;
-    const VMBuffer* aboveBuffer = last ? f->codeBuffer : g_VMCallStates[static_cast<size_t>(k + 1)].codeBuffer;
-    if (VM_CodeSaved(level, aboveScript, aboveBuffer)) {
-      PositionOf(level.debugLines, level.sourceText, s.pc, level.name, out);
-      return true;
-    }
-  }
-  PositionOf(f->debugLines, f->sourceText, s.pc, f->name, out);
+  if (s.script != nullptr)
+    PositionOf(s.script->debugInfo, s.script->sourceText, s.pc, s.script->name, out);
+  else
+    PositionOf(f->entryDebugLines, f->entrySourceText, s.pc, f->entryName, out);
   return true;
 }
 
@@ -1566,6 +1556,9 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.debugLines = debugLines;
   frame.sourceText = sourceText;
   frame.name = name;
+  frame.entryDebugLines = debugLines;
+  frame.entrySourceText = sourceText;
+  frame.entryName = name;
   frame.self = self;
   frame.other = other;
   frame.callStateMark = static_cast<int32_t>(g_VMCallStates.size());

@@ -137,18 +137,7 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   // already (a script calling itself): then every field stays as it is.
   bool hasWith;
   if (__builtin_expect(code != callerScript || buffer != callerBuffer, 0)) {
-    state.code = f->code;
-    state.codeSize = f->codeSize;
-    state.name = f->name;
-    state.debugLines = f->debugLines;
-    state.sourceText = f->sourceText;
-    f->script = code;
-    f->codeBuffer = buffer;
-    f->code = buffer->data;
-    f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
-    f->debugLines = code->debugInfo;
-    f->sourceText = code->sourceText;
-    f->name = code->name;
+    VM_SetFrameCode(f, code, buffer);
     // Code that never names a local takes no locals list (the return sees
     // the null list and gives none back); anything that might look at one
     // finds none, as it would find an empty list.
@@ -217,14 +206,8 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
   // pairs, moves the frame's call base.
   uint8_t* record = f->stackEnd - f->callBase;
   --f->callDepth;
-  if (__builtin_expect(VM_CodeSaved(s, f->script, f->codeBuffer), 0)) {
-    f->script = s.script;
-    f->codeBuffer = s.codeBuffer;
-    f->code = s.code;
-    f->codeSize = s.codeSize;
-    f->name = s.name;
-    f->debugLines = s.debugLines;
-    f->sourceText = s.sourceText;
+  if (__builtin_expect(VM_CodeSwitched(s, f->script, f->codeBuffer), 0)) {
+    VM_SetFrameCode(f, s.script, s.codeBuffer);
     f->codeHasWith = s.codeHasWith;
   }
   if (f->locals != nullptr) --g_VMLocalsDepth;  // the script's list, if it took one

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Code/Code_Code.h"
 #include "Code/VM.h"
+#include "Code/VMBuffer.h"
 #include "Variable/Variable_Class.h"
 
 // Unaligned-safe access to stack slots and operands.
@@ -72,22 +74,35 @@ struct VMCallState {
   int32_t withMark;
   CInstance* self;
   CInstance* other;
-  // The caller's code: its script and buffer always; the rest only when
-  // the callee's code is other code (VM_CodeSaved), since a script calling
-  // itself leaves them as they are.
+  // The caller's code: its script (null for the code the invocation was
+  // started with) and buffer, from which the rest of the frame's code
+  // fields follow (VM_SetFrameCode); and, when the callee's code is other
+  // code, whether it may run a with-loop.
   CCode* script;
   VMBuffer* codeBuffer;
-  const uint32_t* code;
-  int32_t codeSize;
-  const char* name;
-  VMBuffer* debugLines;
-  const char* sourceText;
   bool codeHasWith;
 };
-// Whether a call saved its caller's code, the code running one level up
-// (the callee) being of script and buffer: it did whenever these differ.
-inline bool VM_CodeSaved(const VMCallState& s, const CCode* script, const VMBuffer* buffer) {
+// Whether a call switched the frame to other code than its caller's, the
+// code running one level up (the callee) being of script and buffer.
+inline bool VM_CodeSwitched(const VMCallState& s, const CCode* script, const VMBuffer* buffer) {
   return s.script != script || s.codeBuffer != buffer;
+}
+// The frame's code fields for the code of a script (null: the code the
+// invocation was started with) in buffer.
+inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
+  f->script = script;
+  f->codeBuffer = buffer;
+  f->code = buffer->data;
+  f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
+  if (script != nullptr) {
+    f->debugLines = script->debugInfo;
+    f->sourceText = script->sourceText;
+    f->name = script->name;
+  } else {
+    f->debugLines = f->entryDebugLines;
+    f->sourceText = f->entrySourceText;
+    f->name = f->entryName;
+  }
 }
 // The call states of the open script calls, innermost last.  Entries keep
 // their storage when popped, and a push hands out an entry without
