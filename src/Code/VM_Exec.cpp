@@ -994,34 +994,29 @@ x_return_var: {
   VM_Store<double>(sp + 8, real);
   goto x_returned;
 }
-#define X_RETURN_ARITH(label, OPER)                                                                          \
-  label : {                                                                                                  \
-    if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL || VM_StackUsed(f, sp) < 32 ||      \
-        !VM_InScriptCall(f))                                                                                 \
-      goto x_decode;                                                                                         \
-    const double real = VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8);                               \
-    sp = VM_BackToCaller(f);                                                                                 \
-    VM_StoreValueReal(sp, real);                                                                             \
-    goto x_returned;                                                                                         \
+// The sum, difference or product of two reals returned: the two values on
+// top (op.v.v; ret.v), or a plain variable and an operand (push a; push b;
+// op; ret.v).  READ(l, r) defines the two reals (or leaves the entry).
+#define X_RETURN_REAL(label, READ, OPER)      \
+  label : {                                   \
+    if (!VM_InScriptCall(f)) goto x_decode;   \
+    READ(l, r);                               \
+    const double real = l OPER r;             \
+    sp = VM_BackToCaller(f);                  \
+    VM_StoreValueReal(sp, real);              \
+    goto x_returned;                          \
   }
-  X_RETURN_ARITH(x_return_arith_add, +)
-  X_RETURN_ARITH(x_return_arith_sub, -)
-  X_RETURN_ARITH(x_return_arith_mul, *)
-#undef X_RETURN_ARITH
-// A plain variable and an operand combined and returned.
-#define X_RETURN_BIN(label, OPER)          \
-  label : {                                \
-    X_READ_AB(l, r);                       \
-    if (!VM_InScriptCall(f)) goto x_decode; \
-    const double real = l OPER r;          \
-    sp = VM_BackToCaller(f);               \
-    VM_StoreValueReal(sp, real);           \
-    goto x_returned;                       \
-  }
-  X_RETURN_BIN(x_return_bin_add, +)
-  X_RETURN_BIN(x_return_bin_sub, -)
-  X_RETURN_BIN(x_return_bin_mul, *)
-#undef X_RETURN_BIN
+#define X_READ_TOP_TWO(l, r)                                                                                    \
+  if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL || VM_StackUsed(f, sp) < 32) goto x_decode; \
+  const double l = VM_Load<double>(sp + 24), r = VM_Load<double>(sp + 8)
+  X_RETURN_REAL(x_return_arith_add, X_READ_TOP_TWO, +)
+  X_RETURN_REAL(x_return_arith_sub, X_READ_TOP_TWO, -)
+  X_RETURN_REAL(x_return_arith_mul, X_READ_TOP_TWO, *)
+  X_RETURN_REAL(x_return_bin_add, X_READ_AB, +)
+  X_RETURN_REAL(x_return_bin_sub, X_READ_AB, -)
+  X_RETURN_REAL(x_return_bin_mul, X_READ_AB, *)
+#undef X_READ_TOP_TWO
+#undef X_RETURN_REAL
 x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.  The value lies where the call's

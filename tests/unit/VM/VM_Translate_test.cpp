@@ -381,15 +381,16 @@ std::string Element(int selector, const std::string& index, const std::string& a
 }
 
 // The kinds of the entries of a program's table whose second operand is an
-// array element, and of the element entries.
-std::vector<int> ElementKinds(const std::string& program) {
+// array element (with a worked-out index only, when asked), and of the
+// element entries.
+std::vector<int> ElementKinds(const std::string& program, bool workedOnly = false) {
   VMTestWorld world;
   VMAssembly assembly(program);
   CValue result;
   VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
   std::vector<int> kinds;
   for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op)
-    if (op->b.form == kVMXElement) kinds.push_back(op->kind);
+    if (op->b.form == kVMXElement && (!workedOnly || op->b.indexIsVar == kVMXIndexWorked)) kinds.push_back(op->kind);
   return kinds;
 }
 
@@ -491,13 +492,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
       ExpectSameWithoutTheForm(program + "push.v " + d);
       if (selector == -7 && form == 0) {
         // Stored and read as entries of their own.
-        VMTestWorld world;
-        VMAssembly assembly(program);
-        CValue result;
-        VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
-        std::vector<int> kinds;
-        for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op)
-          if (op->b.form == kVMXElement && op->b.indexIsVar == kVMXIndexWorked) kinds.push_back(op->kind);
+        const std::vector<int> kinds = ElementKinds(program, true);
         for (int kind : {int(eVMX_StoreElement), eVMX_BinStore + 0})
           EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
       }
