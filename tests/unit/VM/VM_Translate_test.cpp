@@ -480,16 +480,34 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
            std::to_string(VMTestWorld::Var(("warr" + std::to_string(form)).c_str())) + "[]\n";
   };
   const char* values[] = {"push.e 0\npop.v.i", "push.e 5\npop.v.i", "push.e 11\npop.v.i", "push.d 2.7\npop.v.d",
-                          "push.e 7\npop.v.i", "push.s \"3\"\npop.v.s", "push.e -5\npop.v.i"};
+                          "push.e 7\npop.v.i"};
+  // Then one more value that the operators refuse or that makes the index
+  // negative: the usual error (whose report shows the locals and arrays),
+  // after which the value the stopped code leaves is whatever lay on the
+  // stack, which the internal form does not write alike.
+  const char* failing[] = {"push.s \"3\"\npop.v.s", "push.e -5\npop.v.i"};
+  auto outcomeOrError = [](const std::string& program) {
+    const std::string outcome = Outcome(program);
+    const size_t bar = outcome.find(" | ");
+    return bar + 3 < outcome.size() ? outcome.substr(bar) : outcome;
+  };
   for (int selector : {-7, -6}) {
     for (int form = 0; form < static_cast<int>(std::size(indexes)); ++form) {
+      auto step = [&](const char* value) {
+        return std::string(value) + " " + i + "\npush.v " + i + "\n" + element(selector, indexes[form], "pop.v.v", form) +
+               "push.v " + d + "\n" + element(selector, indexes[form], "push.v", form) + "add.v.v\npop.v.v " + d + "\n";
+      };
       std::string program = "push.e 0\npop.v.i " + d + "\n";
-      for (const char* value : values)
-        program += std::string(value) + " " + i + "\npush.v " + i + "\n" +
-                   element(selector, indexes[form], "pop.v.v", form) + "push.v " + d + "\n" +
-                   element(selector, indexes[form], "push.v", form) + "add.v.v\npop.v.v " + d + "\n";
+      for (const char* value : values) program += step(value);
       SCOPED_TRACE(program);
       ExpectSameWithoutTheForm(program + "push.v " + d);
+      for (const char* value : failing) {
+        SCOPED_TRACE(value);
+        const std::string withForm = outcomeOrError(program + step(value) + "push.v " + d);
+        g_VMBreakpointsArmed = 1;
+        EXPECT_EQ(withForm, outcomeOrError(program + step(value) + "push.v " + d));
+        g_VMBreakpointsArmed = 0;
+      }
       if (selector == -7 && form == 0) {
         // Stored and read as entries of their own.
         const std::vector<int> kinds = ElementKinds(program, true);
