@@ -25,17 +25,14 @@ struct VMFrame {
   CInstance* self;
   CInstance* other;
   VMBuffer* codeBuffer;
-  const char* name;
-  VMBuffer* debugLines;
-  const char* sourceText;
   int32_t callBase;            // innermost call record, as its distance from the block's end
   int32_t pc;                  // byte offset of the next instruction
-  // The script whose code runs (its code buffer, code words, debug lines,
-  // source text and name are the fields above); null for the code the
-  // invocation was started with.
+  // The script whose code runs (its code buffer and code words are the
+  // fields here; its debug lines, source text and name are its own, see
+  // VM_FrameName); null for the code the invocation was started with.
   CCode* script;
   // The debug lines, source text and name of the code the invocation was
-  // started with (the fields above while it runs).
+  // started with.
   VMBuffer* entryDebugLines;
   const char* entrySourceText;
   const char* entryName;

@@ -218,7 +218,7 @@ void PositionOf(VMBuffer* debugLines, const char* sourceText, int32_t pc, const 
 bool HookCurrentFrame(ErrorCodePosition* out) {
   VMFrame* f = g_VMCurrentFrame;
   if (f == nullptr) return false;
-  PositionOf(f->debugLines, f->sourceText, f->pc, f->name, out);
+  PositionOf(VM_CodeDebugLines(f, f->script), VM_CodeSourceText(f, f->script), f->pc, VM_CodeName(f, f->script), out);
   return true;
 }
 
@@ -232,10 +232,7 @@ bool HookCallRecord(int32_t index, ErrorCodePosition* out) {
   if (at < 0 || top > static_cast<int64_t>(g_VMCallStates.size())) return false;
   const VMCallState& s = g_VMCallStates[static_cast<size_t>(at)];
   if (s.codeBuffer == nullptr) return false;
-  if (s.script != nullptr)
-    PositionOf(s.script->debugInfo, s.script->sourceText, s.pc, s.script->name, out);
-  else
-    PositionOf(f->entryDebugLines, f->entrySourceText, s.pc, f->entryName, out);
+  PositionOf(VM_CodeDebugLines(f, s.script), VM_CodeSourceText(f, s.script), s.pc, VM_CodeName(f, s.script), out);
   return true;
 }
 
@@ -592,7 +589,9 @@ struct DispatchTable {
 constexpr DispatchTable kDispatch;
 
 // The source line of the frame's position, for line stepping.
-int32_t LineOf(VMFrame* f) { return VM_GetSourceLine(VM_FindDebugInfo(f->debugLines, f->pc), f->sourceText); }
+int32_t LineOf(VMFrame* f) {
+  return VM_GetSourceLine(VM_FindDebugInfo(VM_CodeDebugLines(f, f->script), f->pc), VM_CodeSourceText(f, f->script));
+}
 
 using namespace VMFast;
 
@@ -1435,7 +1434,7 @@ head:
   viaBreakpoint = false;
   if (g_VMStepLine) {
     VM_SYNC();
-    if (f->sourceText != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
+    if (VM_CodeSourceText(f, f->script) != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
       g_VMStepLine = 0;
       viaBreakpoint = true;
     }
@@ -1548,9 +1547,6 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.codeBuffer = code;
   frame.code = code->data;
   frame.codeSize = code->data != nullptr ? (code->size & ~3) : 0;
-  frame.debugLines = debugLines;
-  frame.sourceText = sourceText;
-  frame.name = name;
   frame.entryDebugLines = debugLines;
   frame.entrySourceText = sourceText;
   frame.entryName = name;

@@ -94,15 +94,17 @@ inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
   f->codeBuffer = buffer;
   f->code = buffer->data;
   f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
-  if (script != nullptr) {
-    f->debugLines = script->debugInfo;
-    f->sourceText = script->sourceText;
-    f->name = script->name;
-  } else {
-    f->debugLines = f->entryDebugLines;
-    f->sourceText = f->entrySourceText;
-    f->name = f->entryName;
-  }
+}
+// The name, debug lines and source text of the code a frame runs, or of
+// a script's code (null: the code the invocation was started with).
+inline const char* VM_CodeName(const VMFrame* f, const CCode* script) {
+  return script != nullptr ? script->name : f->entryName;
+}
+inline VMBuffer* VM_CodeDebugLines(const VMFrame* f, const CCode* script) {
+  return script != nullptr ? script->debugInfo : f->entryDebugLines;
+}
+inline const char* VM_CodeSourceText(const VMFrame* f, const CCode* script) {
+  return script != nullptr ? script->sourceText : f->entrySourceText;
 }
 // The call states of the open script calls, innermost last.  Entries keep
 // their storage when popped, and a push hands out an entry without
