@@ -70,6 +70,9 @@ const Workload kWorkloads[] = {
     {"1M instance read+write", "",
      "var i; counter = 0; for (i = 0; i < 1000000; i += 1) { counter = counter + 1 } global.r = counter",
      "local self = {counter = 0}\nfor i = 0, 1000000 - 1 do self.counter = self.counter + 1 end\nr = self.counter"},
+    {"1M calls of another script", "add1=return argument0 + 1",
+     "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) { s = add1(s) } global.r = s",
+     "local function add1(x) return x + 1 end\nlocal s = 0\nfor i = 0, 1000000 - 1 do s = add1(s) end\nr = s"},
 };
 
 // --- a small world: one instance, a script table, one built-in -----------

@@ -5,8 +5,9 @@
 //
 // The stack keeps the slot sizes that stored bytecode relies on (real 8,
 // int 4, long 8, bool 4, string 4, value 16).  Strings on the stack are
-// 32-bit handles into the VM's string table; the native pointers of call and
-// with-loop records live in side tables that the stack words index.
+// 32-bit handles into the VM's string table; the native pointers of
+// with-loop records live in a side table that the stack words index, and
+// the caller state of a call record in one of its own (g_VMCallStates).
 #pragma once
 
 #include <cstdint>
@@ -19,21 +20,23 @@ class CVariableList;
 class IBuffer;
 class VMBuffer;
 
-// What a piece of running code works with; a script call saves it whole
-// and its return puts it back.
-struct VMCodeContext {
+struct VMFrame {
   CVariableList* locals;       // selector -7
   CInstance* self;
   CInstance* other;
   VMBuffer* codeBuffer;
-  const char* name;
-  VMBuffer* debugLines;
-  const char* sourceText;
   int32_t callBase;            // innermost call record, as its distance from the block's end
   int32_t pc;                  // byte offset of the next instruction
-};
-
-struct VMFrame : VMCodeContext {
+  // The script whose code runs (its code buffer and code words are the
+  // fields here; its debug lines, source text and name are its own, see
+  // VM_FrameName); null for the code the invocation was started with.
+  CCode* script;
+  // The debug lines, source text and name of the code the invocation was
+  // started with.
+  VMBuffer* entryDebugLines;
+  const char* entrySourceText;
+  const char* entryName;
+  bool codeHasWith;            // whether the running code may run a with-loop (its table's usesWith)
   uint8_t* stackBase;          // lowest address of the stack block
   const uint32_t* code;        // first word of the running code (of codeBuffer)
   int32_t codeSize;

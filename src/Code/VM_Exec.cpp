@@ -218,7 +218,7 @@ void PositionOf(VMBuffer* debugLines, const char* sourceText, int32_t pc, const 
 bool HookCurrentFrame(ErrorCodePosition* out) {
   VMFrame* f = g_VMCurrentFrame;
   if (f == nullptr) return false;
-  PositionOf(f->debugLines, f->sourceText, f->pc, f->name, out);
+  PositionOf(VM_CodeDebugLines(f, f->script), VM_CodeSourceText(f, f->script), f->pc, VM_CodeName(f, f->script), out);
   return true;
 }
 
@@ -227,11 +227,12 @@ int32_t HookCallDepth() { return g_VMCurrentFrame != nullptr ? g_VMCurrentFrame-
 bool HookCallRecord(int32_t index, ErrorCodePosition* out) {
   VMFrame* f = g_VMCurrentFrame;
   if (f == nullptr || index < 0 || index >= f->callDepth) return false;
-  int64_t at = static_cast<int64_t>(f->callStateMark) + f->callDepth - 1 - index;
-  if (at < 0 || at >= static_cast<int64_t>(g_VMCallStates.size())) return false;
+  const int64_t top = static_cast<int64_t>(f->callStateMark) + f->callDepth;  // the frame's level
+  int64_t at = top - 1 - index;
+  if (at < 0 || top > static_cast<int64_t>(g_VMCallStates.size())) return false;
   const VMCallState& s = g_VMCallStates[static_cast<size_t>(at)];
   if (s.codeBuffer == nullptr) return false;
-  PositionOf(s.debugLines, s.sourceText, s.pc, s.name, out);
+  PositionOf(VM_CodeDebugLines(f, s.script), VM_CodeSourceText(f, s.script), s.pc, VM_CodeName(f, s.script), out);
   return true;
 }
 
@@ -588,7 +589,9 @@ struct DispatchTable {
 constexpr DispatchTable kDispatch;
 
 // The source line of the frame's position, for line stepping.
-int32_t LineOf(VMFrame* f) { return VM_GetSourceLine(VM_FindDebugInfo(f->debugLines, f->pc), f->sourceText); }
+int32_t LineOf(VMFrame* f) {
+  return VM_GetSourceLine(VM_FindDebugInfo(VM_CodeDebugLines(f, f->script), f->pc), VM_CodeSourceText(f, f->script));
+}
 
 using namespace VMFast;
 
@@ -710,7 +713,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       &&x_branch, &&x_branch_if, &&x_conv, &&x_popz, &&x_push_ref, &&x_pop_ref, &&x_push_builtin, &&x_call, &&x_ret, X_OPS(x_bin_push), X_OPS(x_bin_top), X_OPS(x_bin_store), X_OPS(x_top_store),
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
-      &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith),
+      &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith), X_OPS(x_return_bin),
       X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store),
   };
 #undef X_OPS
@@ -736,8 +739,9 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   // between uses: a string goes onto the stack).
   CValue builtin;
   locals.list = nullptr;
+  locals.owner = nullptr;
   locals.SeeSelf(f->self);
-  if (localSlots > 0) locals.Reset(f->locals, localSlots);
+  if (localSlots > 0) locals.Reset(f->locals, localSlots, xops);
 
 
   // The next entry, an entry of the table (which ends with an entry that
@@ -776,8 +780,8 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   const double* r##At = l##At != nullptr ? OperandReal(f, locals, xop->b) : nullptr; \
   if (r##At == nullptr) goto x_decode;                                    \
   const double l = *l##At, r = *r##At
-  // The frame runs other code now (a script call or return): its table,
-  // and an empty locals cache (cache places belong to one piece of code).
+  // The frame runs other code now (a script call or return): its table
+  // (the locals cache then follows, X_FOLLOW_LOCALS).
 #define X_ENTER_CODE()                                          \
   do {                                                          \
     xops = TranslationFor(f, false);                            \
@@ -785,13 +789,14 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     code = f->code;                                             \
     codeSize = f->codeSize;                                     \
     localSlots = f->codeBuffer->translation->localSlots;        \
-    locals.list = nullptr;                                      \
   } while (0)
-  // The locals cache follows the frame's locals list (code without cache
-  // places leaves it unused).
-#define X_FOLLOW_LOCALS()                                                                \
-  do {                                                                                   \
-    if (localSlots > 0 && f->locals != locals.list) locals.Reset(f->locals, localSlots); \
+  // The locals cache follows the frame's locals list and code (code
+  // without cache places leaves it unused, and as it was: a return to the
+  // code that filled it finds it still good).
+#define X_FOLLOW_LOCALS()                                                        \
+  do {                                                                           \
+    if (localSlots > 0 && (f->locals != locals.list || locals.owner != xops))    \
+      locals.Reset(f->locals, localSlots, xops);                                 \
   } while (0)
 
   if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
@@ -988,20 +993,29 @@ x_return_var: {
   VM_Store<double>(sp + 8, real);
   goto x_returned;
 }
-#define X_RETURN_ARITH(label, OPER)                                                                          \
-  label : {                                                                                                  \
-    if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL || VM_StackUsed(f, sp) < 32 ||      \
-        !VM_InScriptCall(f))                                                                                 \
-      goto x_decode;                                                                                         \
-    const double real = VM_Load<double>(sp + 24) OPER VM_Load<double>(sp + 8);                               \
-    sp = VM_BackToCaller(f);                                                                                 \
-    VM_StoreValueReal(sp, real);                                                                             \
-    goto x_returned;                                                                                         \
+// The sum, difference or product of two reals returned: the two values on
+// top (op.v.v; ret.v), or a plain variable and an operand (push a; push b;
+// op; ret.v).  READ(l, r) defines the two reals (or leaves the entry).
+#define X_RETURN_REAL(label, READ, OPER)      \
+  label : {                                   \
+    if (!VM_InScriptCall(f)) goto x_decode;   \
+    READ(l, r);                               \
+    const double real = l OPER r;             \
+    sp = VM_BackToCaller(f);                  \
+    VM_StoreValueReal(sp, real);              \
+    goto x_returned;                          \
   }
-  X_RETURN_ARITH(x_return_arith_add, +)
-  X_RETURN_ARITH(x_return_arith_sub, -)
-  X_RETURN_ARITH(x_return_arith_mul, *)
-#undef X_RETURN_ARITH
+#define X_READ_TOP_TWO(l, r)                                                                                    \
+  if ((VM_Load<int32_t>(sp) | VM_Load<int32_t>(sp + 16)) != VALUE_REAL || VM_StackUsed(f, sp) < 32) goto x_decode; \
+  const double l = VM_Load<double>(sp + 24), r = VM_Load<double>(sp + 8)
+  X_RETURN_REAL(x_return_arith_add, X_READ_TOP_TWO, +)
+  X_RETURN_REAL(x_return_arith_sub, X_READ_TOP_TWO, -)
+  X_RETURN_REAL(x_return_arith_mul, X_READ_TOP_TWO, *)
+  X_RETURN_REAL(x_return_bin_add, X_READ_AB, +)
+  X_RETURN_REAL(x_return_bin_sub, X_READ_AB, -)
+  X_RETURN_REAL(x_return_bin_mul, X_READ_AB, *)
+#undef X_READ_TOP_TWO
+#undef X_RETURN_REAL
 x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.  The value lies where the call's
@@ -1420,7 +1434,7 @@ head:
   viaBreakpoint = false;
   if (g_VMStepLine) {
     VM_SYNC();
-    if (f->sourceText != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
+    if (VM_CodeSourceText(f, f->script) != g_VMStepSourceText || LineOf(f) != g_VMStepLineNumber) {
       g_VMStepLine = 0;
       viaBreakpoint = true;
     }
@@ -1528,12 +1542,14 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.callBase = 16;
   frame.pc = 0;
   frame.callDepth = 0;
+  frame.script = nullptr;
+  frame.codeHasWith = true;
   frame.codeBuffer = code;
   frame.code = code->data;
   frame.codeSize = code->data != nullptr ? (code->size & ~3) : 0;
-  frame.debugLines = debugLines;
-  frame.sourceText = sourceText;
-  frame.name = name;
+  frame.entryDebugLines = debugLines;
+  frame.entrySourceText = sourceText;
+  frame.entryName = name;
   frame.self = self;
   frame.other = other;
   frame.callStateMark = static_cast<int32_t>(g_VMCallStates.size());

@@ -295,8 +295,10 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 // The nodes of the running code's locals that have a slot in its internal
 // form, found once per stay in the loop.  A node stays where it is while
 // its list lives and is not cleared, and the locals list of running code is
-// neither until the code returns; the cache is emptied whenever the frame's
-// code or locals list changes (script calls and returns).
+// neither until the code returns (the code it calls meanwhile has lists of
+// its own, or none); the cache is emptied whenever the code that uses it
+// finds another list or another piece of code filled it (script calls and
+// returns).
 //
 // It also keeps self's own variable list, found whenever self may have
 // changed (SeeSelf): when the loop starts, after anything it runs the usual
@@ -306,13 +308,16 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 struct LocalCache {
   CValue* values[kVMXLocalSlots];  // the nodes' values
   CVariableList* list;
+  const VMXOp* owner;  // the table whose places the values fill
   const CInstance* self;
   CVariableList* selfList;  // self's own list (null without self)
 
-  // Empties the places of the running code's locals (it has `slots`).
-  void Reset(CVariableList* locals, int32_t slots) {
+  // Empties the places of the running code's locals (its table has
+  // `slots`).
+  void Reset(CVariableList* locals, int32_t slots, const VMXOp* table) {
     memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
     list = locals;
+    owner = table;
   }
   void SeeSelf(CInstance* instance) {
     self = instance;
@@ -394,17 +399,52 @@ __attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, 
   return &value->val;
 }
 
-// The array index of an element operand: its int constant, or the real in
-// its index variable truncated as conv.v.i does.
+// A part of a worked-out array index (VMXIndexPart), or false when its
+// variable holds no real.
+__attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCache& c, const VMXIndexPart& p,
+                                                     int32_t* out) {
+  if (p.isConstant) {
+    *out = p.whole;
+    return true;
+  }
+  const double* real = PlainReal(f, c, p.var);
+  if (real == nullptr) return false;
+  const double x = *real;
+  switch (p.op) {
+    case 0: *out = Num::TruncToInt32(x); break;
+    case eOp_Add: *out = Num::TruncToInt32(x + p.k); break;
+    case eOp_Sub: *out = Num::TruncToInt32(x - p.k); break;
+    case eOp_Mul: *out = Num::TruncToInt32(x * p.k); break;
+    case eOp_Rem: *out = Num::Div32(Num::TruncToInt32(x), p.whole); break;
+    default: *out = Num::TruncToInt32(ModReals(x, p.k)); break;
+  }
+  return true;
+}
+
+// The array index of an element operand: its int constant, the real in its
+// index variable truncated as conv.v.i does, or its worked-out index.
 __attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
                                                         int32_t* out) {
-  if (!o.indexIsVar) {
+  if (o.indexIsVar == kVMXIndexConstant) {
     *out = static_cast<int32_t>(o.constant);
     return true;
   }
-  const double* real = PlainReal(f, c, o.index);
-  if (real == nullptr) return false;
-  *out = Num::TruncToInt32(*real);
+  if (o.indexIsVar == kVMXIndexVariable) {
+    const double* real = PlainReal(f, c, o.index);
+    if (real == nullptr) return false;
+    *out = Num::TruncToInt32(*real);
+    return true;
+  }
+  const VMXIndex& index = *o.workedIndex;
+  int32_t row;
+  if (!IndexPart(f, c, index.parts[0], &row)) return false;
+  if (index.count == 1) {
+    *out = row;
+    return true;
+  }
+  int32_t column;
+  if (!IndexPart(f, c, index.parts[1], &column)) return false;
+  *out = Num::Add32(Num::Mul32(row, index.rowSize), column);
   return true;
 }
 

@@ -10,22 +10,15 @@
 #include "Code/Code_Code.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Stack.h"
+#include "Code/VM_Translate.h"
 #include "Platform/MemoryManager.h"
 
-// Layout of the 300-byte script call record, from its lowest address: ten
-// words naming the caller's state (the native pointers through the index of
-// its entry in g_VMCallStates), then the area of the 16 argument slots,
-// which the script's own window of slots replaces (the caller's slots stay
-// where they are), the last 16 bytes of which are where the return value
-// lands.
-constexpr int32_t kVMRecordReturnPc = 0;
-constexpr int32_t kVMRecordState = 4;  // self, other, code buffer, code size, debug lines, source, name
-constexpr int32_t kVMRecordArgCount = 32;
-constexpr int32_t kVMRecordCallBase = 36;
-constexpr int32_t kVMRecordLocals = 40;
-constexpr int32_t kVMRecordArguments = 44;
+// The 300-byte script call record takes its place on the stack (so the
+// stack grows and overflows as with the caller's state in it), but the
+// caller's state is kept in g_VMCallStates: nothing reads the record's
+// words, so a call does not write them.  Its last 16 bytes are where the
+// return value lands.
 constexpr int32_t kVMRecordValue = kVMCallRecordSize - 16;
-static_assert(kVMRecordArguments + 16 * kArgumentSlots == kVMCallRecordSize);
 
 // The windows of argument slots by call level, linked up and down: the
 // first is the slots of code that no script call runs; each script call of
@@ -115,39 +108,21 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
                                                              CValue* window, int32_t kept, int32_t returnPc) {
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
-  // The call record.  Its words are written in pairs.
+  // The call record.
   sp -= kVMCallRecordSize;
-  // (Held in 64 bits: kept on the processor's stack as 32 bits and read
-  // back as 64 for the shifts below, it would wait for the store.)
-  const uint64_t stateWord = static_cast<uint32_t>(g_VMCallStates.size()) + 1u;
   VMCallState& state = g_VMCallStates.Push();
   // The caller's context, field by field: the frame's fields were written
   // one by one (by the last call's switch, say), and wider loads would have
   // to wait for those writes to finish.
   state.locals = f->locals;
-  state.self = f->self;
-  state.other = f->other;
-  state.codeBuffer = f->codeBuffer;
-  state.name = f->name;
-  state.debugLines = f->debugLines;
-  state.sourceText = f->sourceText;
   state.callBase = f->callBase;
   state.pc = returnPc;
-  state.code = f->code;
-  state.codeSize = f->codeSize;
   state.argCount = g_VMArgCount;
-
-  state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
+  CCode* const callerScript = f->script;
+  VMBuffer* const callerBuffer = f->codeBuffer;
+  state.script = callerScript;
+  state.codeBuffer = callerBuffer;
   state.callerArgumentsLive = g_ArgumentsLive;
-  const uint64_t stateWords = stateWord * 0x100000001ull;
-  VM_Store<uint64_t>(sp + kVMRecordReturnPc, static_cast<uint32_t>(returnPc) | (stateWord << 32));
-  VM_Store<uint64_t>(sp + kVMRecordState + 4, stateWords);
-  VM_Store<uint64_t>(sp + kVMRecordState + 12, stateWords);
-  VM_Store<uint64_t>(sp + kVMRecordState + 20, stateWords);
-  VM_Store<uint64_t>(sp + kVMRecordArgCount,
-                     static_cast<uint32_t>(g_VMArgCount) | (static_cast<uint64_t>(static_cast<uint32_t>(f->callBase)) << 32));
-  VM_Store<uint32_t>(sp + kVMRecordLocals, stateWord);
-  static_assert(kVMRecordState + 28 == kVMRecordArgCount && kVMRecordArgCount + 8 == kVMRecordLocals);
 
   // The script's window becomes the slots; only its arguments may be
   // other than real 0.
@@ -158,14 +133,32 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   if (buffer->address == 0) buffer->AssignAddress(0);
   f->pc = 0;
   g_VMArgCount = kept;
-  f->codeBuffer = buffer;
-  f->code = buffer->data;
-  f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
-  f->debugLines = code->debugInfo;
-  f->sourceText = code->sourceText;
-  f->name = code->name;
+  // The script's code becomes the frame's, unless it is the code running
+  // already (a script calling itself): then every field stays as it is.
+  bool hasWith;
+  if (__builtin_expect(code != callerScript || buffer != callerBuffer, 0)) {
+    VM_SetFrameCode(f, code, buffer);
+    // Code that never names a local takes no locals list (the return sees
+    // the null list and gives none back); anything that might look at one
+    // finds none, as it would find an empty list.
+    const VMXTable* table = VM_CodeTable(buffer);
+    f->locals = table == nullptr || table->usesLocals ? VM_NextLocals() : nullptr;
+    state.codeHasWith = f->codeHasWith;
+    f->codeHasWith = hasWith = table == nullptr || table->usesWith;
+  } else {
+    // The caller runs the same code, entered by a call as well: it took a
+    // list exactly when this call must.
+    if (f->locals != nullptr) f->locals = VM_NextLocals();
+    hasWith = f->codeHasWith;
+  }
+  if (hasWith) {
+    state.withMark = static_cast<int32_t>(g_VMWithInstances.size());
+    state.self = f->self;
+    state.other = f->other;
+  } else {
+    state.withMark = -1;
+  }
   f->callBase = static_cast<int32_t>(f->stackEnd - sp);  // the call record (where the return finds it)
-  f->locals = VM_NextLocals();
   ++f->callDepth;
 }
 
@@ -213,13 +206,22 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
   // pairs, moves the frame's call base.
   uint8_t* record = f->stackEnd - f->callBase;
   --f->callDepth;
-  static_cast<VMCodeContext&>(*f) = s;
-  f->code = s.code;
-  f->codeSize = s.codeSize;
+  if (__builtin_expect(VM_CodeSwitched(s, f->script, f->codeBuffer), 0)) {
+    VM_SetFrameCode(f, s.script, s.codeBuffer);
+    f->codeHasWith = s.codeHasWith;
+  }
+  if (f->locals != nullptr) --g_VMLocalsDepth;  // the script's list, if it took one
+  f->locals = s.locals;
+  f->callBase = s.callBase;
+  f->pc = s.pc;
   g_VMArgCount = s.argCount;
-  --g_VMLocalsDepth;
-  if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
-    g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
+  if (s.withMark >= 0) {
+    // A return from inside a with-loop leaves its records behind.
+    f->self = s.self;
+    f->other = s.other;
+    if (g_VMWithInstances.size() != static_cast<size_t>(s.withMark))
+      g_VMWithInstances.resize(static_cast<size_t>(s.withMark));
+  }
 
   // The script's window goes back to real 0 and the caller's slots, as it
   // left them, are the slots again.

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Code/Code_Code.h"
 #include "Code/VM.h"
+#include "Code/VMBuffer.h"
 #include "Variable/Variable_Class.h"
 
 // Unaligned-safe access to stack slots and operands.
@@ -58,15 +60,52 @@ int32_t LiveCount();
 
 }  // namespace VMStrings
 
-// Caller state saved by a script call (its pc is where the caller goes on);
-// the call record on the stack holds its index.
-struct VMCallState : VMCodeContext {
-  const uint32_t* code;  // the caller's code words and their size
-  int32_t codeSize;
+// Caller state saved by a script call (its pc is where the caller goes on),
+// one per call record on the stack, in the same order.
+struct VMCallState {
+  CVariableList* locals;
+  int32_t callBase;
+  int32_t pc;
   int32_t argCount;
-  int32_t withMark;   // size of the with-instance side table at the call
   uint32_t callerArgumentsLive;  // g_ArgumentsLive of the caller's window
+  // Size of the with-instance side table at the call, and self and other,
+  // kept only when the callee's code may run a with-loop (which changes
+  // them); -1 when it cannot, and they are as they were when it returns.
+  int32_t withMark;
+  CInstance* self;
+  CInstance* other;
+  // The caller's code: its script (null for the code the invocation was
+  // started with) and buffer, from which the rest of the frame's code
+  // fields follow (VM_SetFrameCode); and, when the callee's code is other
+  // code, whether it may run a with-loop.
+  CCode* script;
+  VMBuffer* codeBuffer;
+  bool codeHasWith;
 };
+// Whether a call switched the frame to other code than its caller's, the
+// code running one level up (the callee) being of script and buffer.
+inline bool VM_CodeSwitched(const VMCallState& s, const CCode* script, const VMBuffer* buffer) {
+  return s.script != script || s.codeBuffer != buffer;
+}
+// The frame's code fields for the code of a script (null: the code the
+// invocation was started with) in buffer.
+inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
+  f->script = script;
+  f->codeBuffer = buffer;
+  f->code = buffer->data;
+  f->codeSize = buffer->data != nullptr ? (buffer->size & ~3) : 0;
+}
+// The name, debug lines and source text of the code a frame runs, or of
+// a script's code (null: the code the invocation was started with).
+inline const char* VM_CodeName(const VMFrame* f, const CCode* script) {
+  return script != nullptr ? script->name : f->entryName;
+}
+inline VMBuffer* VM_CodeDebugLines(const VMFrame* f, const CCode* script) {
+  return script != nullptr ? script->debugInfo : f->entryDebugLines;
+}
+inline const char* VM_CodeSourceText(const VMFrame* f, const CCode* script) {
+  return script != nullptr ? script->sourceText : f->entrySourceText;
+}
 // The call states of the open script calls, innermost last.  Entries keep
 // their storage when popped, and a push hands out an entry without
 // clearing it (the call fills every field).

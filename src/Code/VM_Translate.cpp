@@ -2,6 +2,7 @@
 // the longest recognised sequence of instructions that starts at that word.
 #include "Code/VM_Translate.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Code/VMBuffer.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_Bytecode.h"
+#include "Platform/Numbers.h"
 #include "Variable/Variable_Main.h"
 
 uint8_t g_VMBreakpointsArmed = 0;
@@ -160,32 +162,90 @@ bool PushOperand(const Inst& in, VMXOperand* out, uint32_t* type) {
   return PushConstant(in, &out->constant, type);
 }
 
-// An array element accessed by the instructions at pc: push.e of the
-// selector; a push of the index, a plain variable converted by conv.v.i or
-// an int constant; then *access, a push.v or pop.v.T of the array variable
-// that takes its index and instance from the stack.
-bool ElementAt(const uint32_t* code, int32_t size, int32_t pc, VMXOperand* out, Inst* access) {
-  Inst selector, push, conv;
-  VMXOperand index;
+// Where ElementAt keeps the worked-out indexes it finds: the table being
+// built.
+std::deque<VMXIndex>* g_BuildIndexes = nullptr;
+
+// One part of an array index at pc (see VMXIndexPart): an int constant, or
+// push.v of a plain variable, optionally a push of a number constant and
+// add, sub, mul, rem or mod of the two, then conv.v.i.  Operators whose
+// constant would make them fail (a divisor of 0) are left out.
+bool IndexPartAt(const uint32_t* code, int32_t size, int32_t pc, VMXIndexPart* part, int32_t* next) {
+  *part = VMXIndexPart{};
+  Inst push, in;
+  double value;
   uint32_t type;
-  if (!DecodeAt(code, size, pc, &selector) || !DecodeAt(code, size, selector.next, &push) ||
-      !PushOperand(push, &index, &type))
+  if (!DecodeAt(code, size, pc, &push)) return false;
+  if (PushConstant(push, &value, &type)) {
+    if (type != eVMT_Int) return false;
+    part->isConstant = 1;
+    part->whole = static_cast<int32_t>(value);
+    *next = push.next;
+    return true;
+  }
+  if (!PushVar(push, &part->var) || !DecodeAt(code, size, push.next, &in)) return false;
+  if (PushConstant(in, &part->k, &type)) {
+    Inst op;
+    if (!DecodeAt(code, size, in.next, &op) || op.t1 != type || op.t2 != eVMT_Variable) return false;
+    switch (op.opcode) {
+      case eOp_Add:
+      case eOp_Sub:
+      case eOp_Mul: break;
+      case eOp_Rem:
+        part->whole = Num::TruncToInt32(part->k);
+        if (part->whole == 0) return false;
+        break;
+      case eOp_Mod:
+        if (std::fabs(part->k) < 1e-10) return false;
+        break;
+      default: return false;
+    }
+    part->op = static_cast<uint8_t>(op.opcode);
+    if (!DecodeAt(code, size, op.next, &in)) return false;
+  }
+  if (in.opcode != eOp_Conv || in.t1 != eVMT_Variable || in.t2 != eVMT_Int) return false;
+  *next = in.next;
+  return true;
+}
+
+// An array element accessed by the instructions at pc: push.e of the
+// selector; the index, one part or two (row: part, push of an int
+// constant, mul.i.i; column: part, add.i.i); then *access, a push.v or
+// pop.v.T of the array variable that takes its index and instance from the
+// stack.
+bool ElementAt(const uint32_t* code, int32_t size, int32_t pc, VMXOperand* out, Inst* access) {
+  Inst selector, scale, mul, add;
+  VMXIndex index{};
+  int32_t at, columnAt;
+  double rowSize;
+  uint32_t type;
+  if (!DecodeAt(code, size, pc, &selector) || !IndexPartAt(code, size, selector.next, &index.parts[0], &at))
     return false;
-  int32_t at = push.next;
-  if (type == eVMT_Variable) {
-    if (!DecodeAt(code, size, at, &conv) || conv.opcode != eOp_Conv || conv.t1 != eVMT_Variable ||
-        conv.t2 != eVMT_Int)
-      return false;
-    at = conv.next;
-  } else if (type != eVMT_Int) {
-    return false;
+  index.count = 1;
+  if (DecodeAt(code, size, at, &scale) && PushConstant(scale, &rowSize, &type) && type == eVMT_Int &&
+      DecodeAt(code, size, scale.next, &mul) && mul.opcode == eOp_Mul && mul.t1 == eVMT_Int && mul.t2 == eVMT_Int &&
+      IndexPartAt(code, size, mul.next, &index.parts[1], &columnAt) && DecodeAt(code, size, columnAt, &add) &&
+      add.opcode == eOp_Add && add.t1 == eVMT_Int && add.t2 == eVMT_Int) {
+    index.count = 2;
+    index.rowSize = static_cast<int32_t>(rowSize);
+    at = add.next;
   }
   *out = VMXOperand{};
   if (!DecodeAt(code, size, at, access) || !ElementVar(selector, *access, &out->var)) return false;
   out->form = kVMXElement;
-  out->constant = index.constant;
-  out->index = index.var;
-  out->indexIsVar = type == eVMT_Variable ? 1 : 0;
+  const VMXIndexPart& first = index.parts[0];
+  if (index.count == 1 && first.isConstant) {
+    out->constant = first.whole;
+    out->indexIsVar = kVMXIndexConstant;
+  } else if (index.count == 1 && first.op == 0) {
+    out->index = first.var;
+    out->indexIsVar = kVMXIndexVariable;
+  } else {
+    if (g_BuildIndexes == nullptr) return false;
+    g_BuildIndexes->push_back(index);
+    out->workedIndex = &g_BuildIndexes->back();
+    out->indexIsVar = kVMXIndexWorked;
+  }
   return true;
 }
 
@@ -358,6 +418,11 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
         op.next = after.next;
         return op;
       }
+      if (hasAfter && ReturnsValue(after)) {
+        op.kind = static_cast<uint8_t>(eVMX_ReturnBin + VM_XOperatorOffset(op.op));
+        op.next = after.next;
+        return op;
+      }
       if (hasAfter && CallsScriptWithOne(after, &op.raw)) {
         op.kind = static_cast<uint8_t>(eVMX_CallWith + 1 + VM_XOperatorOffset(op.op));
         op.next = after.next;
@@ -509,6 +574,26 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   return op;
 }
 
+// Whether the code may read or write a local variable: a variable
+// instruction (push.v, pop.v, pop.i) at any word, whose instance is local
+// or comes from the stack.  Every word counts as a possible instruction
+// (a branch may lead anywhere).
+bool MayUseLocals(const uint32_t* words, int32_t size) {
+  const int32_t count = size / 4;
+  for (int32_t w = 0; w < count; ++w) {
+    const uint32_t word = words[w];
+    const uint32_t opcode = word >> 24, t1 = VM_Type1(word);
+    if (!(opcode == eOp_Push && t1 == eVMT_Variable) &&
+        !(opcode == eOp_Pop && (t1 == eVMT_Variable || t1 == eVMT_Int)))
+      continue;
+    if (w + 1 >= count) return true;  // (its operand is cut off: it never runs)
+    const uint32_t ref = words[w + 1];
+    if ((ref & kVarRefImmediate) == 0) return true;
+    if ((ref & kVarRefInstanceId) == 0 && VM_Immediate(word) == eVMInst_Local) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
@@ -522,6 +607,8 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   table->ops.resize(static_cast<size_t>(size / 4) + 1);
   std::vector<VMXChain>& chains = table->chains;
   chains.clear();
+  table->indexes.clear();
+  g_BuildIndexes = &table->indexes;
   for (int32_t pc = 0; pc < size; pc += 4) {
     VMXOp& op = table->ops[static_cast<size_t>(pc / 4)];
     VMXChain chain;
@@ -539,6 +626,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     }
     op = Translate(buffer->data, size, pc);
   }
+  g_BuildIndexes = nullptr;
   table->ops.back() = VMXOp{};
   table->ops.back().kind = eVMX_End;
   // Cache places for the first locals the code names.
@@ -568,7 +656,15 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     assign(chain.outer);
     for (VMXOperand& operand : chain.operands) assign(operand.var);
   }
+  for (VMXIndex& index : table->indexes)
+    for (VMXIndexPart& part : index.parts) assign(part.var);
   table->localSlots = static_cast<int32_t>(localIds.size());
+  table->usesLocals = MayUseLocals(buffer->data, size);
+  table->usesWith = false;
+  for (int32_t w = 0; w < size / 4; ++w) {
+    const uint32_t opcode = buffer->data[w] >> 24;
+    if (opcode == eOp_PushEnv || opcode == eOp_PopEnv) table->usesWith = true;
+  }
   // Jump threading: an unconditional branch runs the entry at its target
   // in its place.  Entries say where they go next, so an entry means the
   // same wherever it is run from; only its fallback decodes at the pc it

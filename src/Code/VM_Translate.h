@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Code/VMBuffer.h"
@@ -68,10 +69,11 @@ enum : uint8_t {
   eVMX_CallWith,
   eVMX_ReturnVar = eVMX_CallWith + 4,  // push a; ret.v
   eVMX_ReturnArith,                    // +op: op.v.v; ret.v   (the sum of the two values on top returned)
+  eVMX_ReturnBin = eVMX_ReturnArith + 3,  // +op: push a; push b; op; ret.v  (a op b returned)
   // A built-in variable a of self (read through its getter; a and dest are
   // vars with the built-in's id and the instruction's selector) with an
   // operand b:
-  eVMX_BuiltinCompareJump = eVMX_ReturnArith + 3,  // +cmp: push.v a; push b; cmp; bt/bf
+  eVMX_BuiltinCompareJump = eVMX_ReturnBin + 3,  // +cmp: push.v a; push b; cmp; bt/bf
   eVMX_BuiltinStore = eVMX_BuiltinCompareJump + 6, // +op: push.v a; push b; op; pop.v.v dest (a built-in of self)
   eVMX_Count = eVMX_BuiltinStore + 3
 };
@@ -96,16 +98,39 @@ constexpr int32_t kVMXArgument = -1000;  // no instance selector has this value
 // Locals of one piece of code that get a place in the node cache.
 constexpr int kVMXLocalSlots = 16;
 
+// An array index worked out from one or two parts (two: row * rowSize +
+// column, with the wrapping 32-bit mul.i.i and add.i.i).  A part is an int
+// constant or a plain variable's real, truncated as conv.v.i truncates,
+// either as it is or after add, sub, mul, rem (whole division) or mod with
+// a number constant, exactly as those instructions give it.
+struct VMXIndexPart {
+  VMXVar var;
+  double k;          // the operator's constant
+  int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0)
+  uint8_t isConstant;
+  uint8_t op;        // the operator's opcode, or 0
+};
+struct VMXIndex {
+  VMXIndexPart parts[2];
+  int32_t rowSize;
+  uint8_t count;
+};
+
 // An operand of a combined entry: a number constant, a plain variable, or
-// an array element of a plain variable whose index is an int constant or a
-// plain variable (a real, truncated as conv.v.i truncates).
+// an array element of a plain variable whose index is an int constant, a
+// plain variable (a real, truncated as conv.v.i truncates) or worked out
+// (a VMXIndex).
 enum : uint8_t { kVMXConstant, kVMXVariable, kVMXElement };
+enum : uint8_t { kVMXIndexConstant, kVMXIndexVariable, kVMXIndexWorked };
 struct VMXOperand {
-  double constant;     // the constant; an element's constant index
+  union {
+    double constant;               // the constant; an element's constant index
+    const VMXIndex* workedIndex;   // an element's worked-out index (kVMXIndexWorked)
+  };
   VMXVar var;          // the variable; an element's array variable
-  VMXVar index;        // an element's index variable (when indexIsVar)
+  VMXVar index;        // an element's index variable (kVMXIndexVariable)
   uint8_t form;
-  uint8_t indexIsVar;
+  uint8_t indexIsVar;  // an element's index: kVMXIndexConstant, kVMXIndexVariable or kVMXIndexWorked
 };
 
 struct VMXOp {
@@ -157,8 +182,11 @@ struct VMXTable {
   const uint32_t* data;
   int32_t size;
   int32_t localSlots;  // locals given a place in the node cache
+  bool usesLocals;     // whether any word may read or write a local variable
+  bool usesWith;       // whether any word may be a pushenv or popenv (which change self and other)
   std::vector<VMXOp> ops;
   std::vector<VMXChain> chains;
+  std::deque<VMXIndex> indexes;  // (a deque: the operands point into it)
 };
 
 // The dispatch loop's handler address of every kind, in kind order; the
@@ -179,6 +207,22 @@ inline const VMXOp* VM_Translation(VMBuffer* buffer) {
   const VMXTable* table = buffer->translation;
   if (table != nullptr && table->data == buffer->data && table->size == (buffer->size & ~3)) return table->ops.data();
   return VM_BuildTranslation(buffer);
+}
+// A buffer's table made from the words it holds now (made when missing),
+// or null when there is none (breakpoints armed, no words).
+inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
+  const VMXTable* table = buffer->translation;
+  if (table == nullptr || table->data != buffer->data || table->size != (buffer->size & ~3)) {
+    if (VM_Translation(buffer) == nullptr) return nullptr;
+    table = buffer->translation;
+  }
+  return table;
+}
+// Whether the code of a buffer may read or write its locals list: false
+// only when its table says it never does.
+inline bool VM_CodeUsesLocals(VMBuffer* buffer) {
+  const VMXTable* table = VM_CodeTable(buffer);
+  return table == nullptr || table->usesLocals;
 }
 // Releases a buffer's table (its destructor calls this).
 void VM_FreeTranslation(VMBuffer* buffer);

@@ -17,6 +17,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
+#include "Platform/MemoryManager.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Main.h"
 
@@ -479,8 +480,10 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
   TestScript difference("push.v " + a0 + "\npush.e 1\nadd.i.v\ncall.i 100001 1\npush.v " + a0 +
                         "\ncall.i 100001 1\nsub.v.v\nret.v");
   TestScript inWith("push.i 100002\npushenv end\nbody: push.v " + v + "\nret.v\nend: popenv body\npush.e 0\nconv.i.v\nret.v");
-  g_Scripts = {&fib.code,    &same.code,    &through.code,   &twice.code,
-               &missing.code, &product.code, &difference.code, &inWith.code};
+  // 8: its argument less 3 returned.
+  TestScript less("push.v " + a0 + "\npush.e 3\nsub.i.v\nret.v");
+  g_Scripts = {&fib.code,    &same.code,    &through.code,   &twice.code,  &missing.code,
+               &product.code, &difference.code, &inWith.code, &less.code};
   const std::string programs[] = {
       "push.e 10\nconv.i.v\ncall.i 100000 1",
       "push.s \"s\"\nconv.s.v\ncall.i 100002 1",
@@ -491,6 +494,15 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
       "push.e 4\nconv.i.v\ncall.i 100006 1",
       // self's cv after a return from inside a with over the other instance
       "push.e 9\nconv.i.v\ncall.i 100007 1\npush.v " + v + "\nadd.v.v",
+      // calls from inside a with-body, of code without with-loops (fib
+      // calling itself) and with one: self stays the body's instance
+      "push.e 0\npop.v.i " + x + "\npush.i 100002\npushenv end\nbody: push.e 5\nconv.i.v\ncall.i 100000 1\n" +
+          "push.v " + v + "\nadd.v.v\npush.e 9\nconv.i.v\ncall.i 100007 1\nadd.v.v\npush.v " + v +
+          "\nadd.v.v\npop.v.v " + x + "\nend: popenv body\npush.v " + x + "\npush.v " + v + "\nadd.v.v",
+      // a local of the caller read around calls of code without locals
+      "push.e 3\npop.v.i " + x + "\npush.v " + x + "\ncall.i 100001 1\npush.v " + x + "\nadd.v.v\npush.e 4\npop.v.i " +
+          x + "\npush.v " + x + "\ncall.i 100008 1\nadd.v.v\npush.v " + x + "\nadd.v.v",
+      "push.s \"s\"\nconv.s.v\ncall.i 100008 1",
       // at the top level a return ends the code with its value
       "push.e 3\npop.v.i " + x + "\npush.v " + x + "\nret.v\npush.e 5\nconv.i.v",
       "push.e 3\nconv.i.v\npush.e 4\nconv.i.v\nadd.v.v\nret.v\npush.e 5\nconv.i.v",
@@ -518,14 +530,50 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
     g_VMBreakpointsArmed = 0;
     EXPECT_EQ(withForm, without);
   }
+  // What the returns from inside and around with-loops give: self comes
+  // back as each caller left it.
+  EXPECT_THAT(outcome(programs[7]), ::testing::StartsWith("300.000000 | "));
+  EXPECT_THAT(outcome(programs[8]), ::testing::StartsWith("705.000000 "));
+  EXPECT_THAT(outcome(programs[9]), ::testing::StartsWith("11.000000 | "));
   // The calls and returns above were entries of their own.
   std::vector<int> kinds;
-  for (const TestScript* script : {&fib, &twice, &product, &difference})
+  for (const TestScript* script : {&fib, &twice, &product, &difference, &less})
     for (const VMXOp* op = VM_Translation(script->assembly.Buffer()); op->kind != eVMX_End; ++op)
       kinds.push_back(op->kind);
   for (int kind : {eVMX_CallWith + 0, eVMX_CallWith + 1, eVMX_CallWith + 2, int(eVMX_ReturnVar), eVMX_ReturnArith + 0,
-                   eVMX_ReturnArith + 1, eVMX_ReturnArith + 2})
+                   eVMX_ReturnArith + 1, eVMX_ReturnArith + 2, eVMX_ReturnBin + 1})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
+  Code_FreeArguments();
+}
+
+TEST_F(VMCalls, LocalsOfEachLevelSurviveCallsThroughCodeWithoutLocals) {
+  // keep(n): t = n * 10; n > 0: pass(n - 1) + t, else t; pass(n): keep(n),
+  // and pass names no local.  Each level of keep must read back its own t,
+  // and the caller its own x, on the internal form and without it.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld world;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string t = "local." + std::to_string(VMTestWorld::Var("keep_t"));
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("keep_x"));
+  TestScript keep("push.v " + a0 + "\npush.e 10\nmul.i.v\npop.v.v " + t + "\npush.v " + a0 +
+                  "\nconv.v.b\nbf leaf\npush.v " + a0 + "\npush.e 1\nsub.i.v\ncall.i 100001 1\npush.v " + t +
+                  "\nadd.v.v\nret.v\nleaf: push.v " + t + "\nret.v");
+  TestScript pass("push.v " + a0 + "\ncall.i 100000 1\nret.v");
+  g_Scripts = {&keep.code, &pass.code};
+  for (int armed : {0, 1}) {
+    g_VMBreakpointsArmed = static_cast<uint8_t>(armed);
+    EXPECT_EQ(Real(world.Run("push.e 5\npop.v.i " + x + "\npush.e 3\nconv.i.v\ncall.i 100000 1\npush.v " + x +
+                             "\nadd.v.v")),
+              65)
+        << armed;
+    EXPECT_EQ(Real(world.Run("push.e 2\nconv.i.v\ncall.i 100001 1")), 30) << armed;
+    g_VMBreakpointsArmed = 0;
+    EXPECT_EQ(g_VMLocalsDepth, 0);
+  }
+  EXPECT_FALSE(VM_CodeUsesLocals(pass.assembly.Buffer()));
+  EXPECT_TRUE(VM_CodeUsesLocals(keep.assembly.Buffer()));
+  EXPECT_FALSE(world.exited) << world.Console();
   Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
   Code_FreeArguments();
 }
@@ -542,6 +590,31 @@ TEST_F(VMCalls, RunawayRecursionHitsTheStackLimit) {
   EXPECT_EQ(g_VMLocalsDepth, 0);
   EXPECT_STREQ(g_Arguments[4].Text(), "mine");
   EXPECT_EQ(g_Arguments[0].str, nullptr);
+  Code_FreeArguments();
+}
+
+TEST_F(VMCalls, ErrorReportsNameEveryCallerOfARecursion) {
+  // The calls of a script from its own code keep the caller's code as it
+  // is; the report of an error must still name every level's code: A calls
+  // itself, then B, which calls itself and divides by zero.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld world;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  TestScript a("push.v " + a0 + "\nconv.v.b\nbf other\npush.e 0\nconv.i.v\ncall.i 100000 1\nret.v\n" +
+               "other: push.e 1\nconv.i.v\ncall.i 100001 1\nret.v");
+  TestScript b("push.v " + a0 + "\nconv.v.b\nbf fail\npush.e 0\nconv.i.v\ncall.i 100001 1\nret.v\n" +
+               "fail: push.e 1\npush.e 0\ndiv.i.i\nconv.i.v\nret.v");
+  for (auto [script, name] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
+    script->code.name = static_cast<char*>(MEM_ALLOC(2, true));
+    script->code.name[0] = name[0];
+  }
+  g_Scripts = {&a.code, &b.code};
+  world.Run("push.e 1\nconv.i.v\ncall.i 100000 1");
+  EXPECT_THAT(world.Console(), HasSubstr("DoDiv :: Divide by zero"));
+  const std::string unknown = " (line -1) - <unknown source line>\n";
+  EXPECT_THAT(world.Console(), HasSubstr("stack frame is\nB (line -1)\ncalled from - B" + unknown + "called from - A" +
+                                         unknown + "called from - A" + unknown + "called from - test" + unknown));
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
   Code_FreeArguments();
 }
 

@@ -381,15 +381,16 @@ std::string Element(int selector, const std::string& index, const std::string& a
 }
 
 // The kinds of the entries of a program's table whose second operand is an
-// array element, and of the element entries.
-std::vector<int> ElementKinds(const std::string& program) {
+// array element (with a worked-out index only, when asked), and of the
+// element entries.
+std::vector<int> ElementKinds(const std::string& program, bool workedOnly = false) {
   VMTestWorld world;
   VMAssembly assembly(program);
   CValue result;
   VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
   std::vector<int> kinds;
   for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op)
-    if (op->b.form == kVMXElement) kinds.push_back(op->kind);
+    if (op->b.form == kVMXElement && (!workedOnly || op->b.indexIsVar == kVMXIndexWorked)) kinds.push_back(op->kind);
   return kinds;
 }
 
@@ -454,6 +455,67 @@ TEST(VMInternalForm, ArrayElementsGiveWhatTheInstructionsGive) {
   for (int kind : {int(eVMX_PushElement), int(eVMX_PopElement), int(eVMX_StoreElement), eVMX_BinStore + 0,
                    eVMX_BinTop + 0, eVMX_CompareJump + 5})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+}
+
+TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
+  // Indexes worked out from variables and constants, as a[i div 4, i mod 4]
+  // and a[i + 1] compile: each is stored from a variable and read back
+  // into a sum, for whole, fractional, negative and string values.
+  const std::string i = Ref("local", "wi"), d = Ref("local", "wd");
+  auto part = [&](const std::string& constant, const char* op) {
+    return "push.v " + i + "\n" + (op[0] != 0 ? constant + "\n" + op + "\n" : "") + "conv.v.i\n";
+  };
+  auto rows = [](const std::string& row, const std::string& column) {
+    return row + "push.i 32000\nmul.i.i\n" + column + "add.i.i\n";
+  };
+  const std::string indexes[] = {
+      rows(part("push.e 4", "rem.i.v"), part("push.e 4", "mod.i.v")),
+      part("push.e 1", "add.i.v"),
+      part("push.d 1.5", "mul.d.v"),
+      rows("push.i 1\n", part("push.e 2", "sub.i.v")),
+      rows(part("push.d 2.5", "mod.d.v"), part("", "")),
+  };
+  auto element = [&](int selector, const std::string& index, const char* access, int form) {
+    return "push.e " + std::to_string(selector) + "\n" + index + access + " stack." +
+           std::to_string(VMTestWorld::Var(("warr" + std::to_string(form)).c_str())) + "[]\n";
+  };
+  const char* values[] = {"push.e 0\npop.v.i", "push.e 5\npop.v.i", "push.e 11\npop.v.i", "push.d 2.7\npop.v.d",
+                          "push.e 7\npop.v.i"};
+  // Then one more value that the operators refuse or that makes the index
+  // negative: the usual error (whose report shows the locals and arrays),
+  // after which the value the stopped code leaves is whatever lay on the
+  // stack, which the internal form does not write alike.
+  const char* failing[] = {"push.s \"3\"\npop.v.s", "push.e -5\npop.v.i"};
+  auto outcomeOrError = [](const std::string& program) {
+    const std::string outcome = Outcome(program);
+    const size_t bar = outcome.find(" | ");
+    return bar + 3 < outcome.size() ? outcome.substr(bar) : outcome;
+  };
+  for (int selector : {-7, -6}) {
+    for (int form = 0; form < static_cast<int>(std::size(indexes)); ++form) {
+      auto step = [&](const char* value) {
+        return std::string(value) + " " + i + "\npush.v " + i + "\n" + element(selector, indexes[form], "pop.v.v", form) +
+               "push.v " + d + "\n" + element(selector, indexes[form], "push.v", form) + "add.v.v\npop.v.v " + d + "\n";
+      };
+      std::string program = "push.e 0\npop.v.i " + d + "\n";
+      for (const char* value : values) program += step(value);
+      SCOPED_TRACE(program);
+      ExpectSameWithoutTheForm(program + "push.v " + d);
+      for (const char* value : failing) {
+        SCOPED_TRACE(value);
+        const std::string withForm = outcomeOrError(program + step(value) + "push.v " + d);
+        g_VMBreakpointsArmed = 1;
+        EXPECT_EQ(withForm, outcomeOrError(program + step(value) + "push.v " + d));
+        g_VMBreakpointsArmed = 0;
+      }
+      if (selector == -7 && form == 0) {
+        // Stored and read as entries of their own.
+        const std::vector<int> kinds = ElementKinds(program, true);
+        for (int kind : {int(eVMX_StoreElement), eVMX_BinStore + 0})
+          EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+      }
+    }
+  }
 }
 
 namespace {
