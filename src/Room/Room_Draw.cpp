@@ -204,6 +204,7 @@ void DrawDepthOrdered(const DrawRegion& region) {
       // instance is drawn is decided after it, so a draw event that hides,
       // destroys or deactivates a deeper instance keeps it out of this pass.
       CInstance* next = inst->i_prev;
+      if (next != nullptr) Instance_Prefetch(next);
       DrawInstance(inst, &drawEvent);
       inst = Drawable(next);
     } else if (haveParticles && partDepth >= tileDepth) {

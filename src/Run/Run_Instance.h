@@ -137,6 +137,20 @@ class alignas(64) CInstance {
   int32_t i_imageblend = 0xFFFFFF;
   int32_t i_maskindex = -1;
   int32_t i_id = 0;
+  // Bookkeeping of the collision index and of the list orders it answers
+  // in (Run_CollisionIndex.h); not game state.  (What a move changes comes
+  // first: it shares the third cache line with the drawing fields.)
+  struct IndexState {
+    uint8_t placement = 0;            // 0 not in the index, 1 in cells, 2 oversize, 3 waiting
+    uint8_t moved = 0;                // in the index's list of moved instances
+    int32_t movedSlot = -1;
+    int32_t oversizeSlot = -1;
+    uint32_t chainEpoch = 0;          // parent-chain epoch when the object lists were joined
+    int32_t cells[4] = {0, 0, 0, 0};  // cell range the instance is filed under
+    uint64_t listSeq = 0;             // order of insertion into the room list
+    uint64_t objectSeq = 0;           // order of joining the object lists
+    CObject* listObject = nullptr;    // object whose own list holds the instance
+  } i_index;
   uint8_t i_precise = 0;
   uint8_t i_persistent = 0;
   uint8_t i_carried = 0;
@@ -161,19 +175,6 @@ class alignas(64) CInstance {
   // follow the old chain, so leaving them searches every object's lists.
   uint8_t i_staleparents = 0;
 
-  // Bookkeeping of the collision index and of the list orders it answers
-  // in (Run_CollisionIndex.h); not game state.
-  struct IndexState {
-    int32_t cells[4] = {0, 0, 0, 0};  // cell range the instance is filed under
-    uint8_t placement = 0;            // 0 not in the index, 1 in cells, 2 oversize, 3 waiting
-    uint8_t moved = 0;                // in the index's list of moved instances
-    int32_t movedSlot = -1;
-    int32_t oversizeSlot = -1;
-    uint32_t chainEpoch = 0;      // parent-chain epoch when the object lists were joined
-    uint64_t listSeq = 0;         // order of insertion into the room list
-    uint64_t objectSeq = 0;       // order of joining the object lists
-    CObject* listObject = nullptr;  // object whose own list holds the instance
-  } i_index;
 
   // Marks the box for recomputation and tells the collision index that the
   // instance's shape or place changed.
@@ -184,6 +185,17 @@ class alignas(64) CInstance {
 };
 
 enum : int32_t { BBOX_LEFT = 0, BBOX_TOP = 1, BBOX_RIGHT = 2, BBOX_BOTTOM = 3 };
+
+// Asks for the cache lines that the passes over the instances read (the
+// first three) ahead of the walk reaching an instance: a walk of thousands
+// of instances does not fit the cache, and each step of a list walk would
+// otherwise wait for the instance its link names.
+inline void Instance_Prefetch(const CInstance* instance) {
+  const char* at = reinterpret_cast<const char*>(instance);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + 128);
+}
 
 // --- The instance-id table ---------------------------------------------------
 
