@@ -651,6 +651,15 @@ __attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, co
   }
 }
 
+// The float field of self that built-in variable id gives as it is, when
+// its row names one; else null (the getter is called).
+__attribute__((always_inline)) inline const float* BuiltinField(CInstance* self, int32_t id) {
+  if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(g_BuiltinVariableCount) || self == nullptr) return nullptr;
+  const int32_t field = g_BuiltinVariables[id].field;
+  if (field < 0) return nullptr;
+  return reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(self) + field);
+}
+
 // Entries that reach further than the combined ones; out of line, so that
 // the loop's own values keep their registers.
 
@@ -1134,18 +1143,25 @@ x_branch_if: {
 // its setter.  When the built-in holds no real, or the operand is not one,
 // the push of the built-in is done (as the usual path does it) and the
 // entry after it carries on.
+// (A built-in whose row names the instance's float field it gives is read
+// from the field, without the getter's call.)
 #define X_READ_BUILTIN(l, r)                                                                  \
   f->pc = X_PC() + 8; /* past the push.v */                                                 \
   g_VariableIndexError.failed = 0;                                                          \
-  if (!Variable_GetBuiltin(f->self, xop->a.var.id, 0, &builtin)) {                          \
-    ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);                            \
-    goto x_after_step;                                                                      \
+  double l;                                                                                 \
+  if (const float* field = BuiltinField(f->self, xop->a.var.id); field != nullptr) {        \
+    l = static_cast<double>(*field);                                                        \
+  } else {                                                                                  \
+    if (!Variable_GetBuiltin(f->self, xop->a.var.id, 0, &builtin)) {                        \
+      ReportPushFailure(f, xop->a.var.selector, xop->a.var.id, 0);                          \
+      goto x_after_step;                                                                    \
+    }                                                                                       \
+    if (builtin.kind != VALUE_REAL || builtin.str != nullptr) {                             \
+      sp = PushValue(sp, builtin);                                                          \
+      X_NEXT_TO(xops + (f->pc >> 2));                                                       \
+    }                                                                                       \
+    l = builtin.val;                                                                        \
   }                                                                                         \
-  if (builtin.kind != VALUE_REAL || builtin.str != nullptr) {                               \
-    sp = PushValue(sp, builtin);                                                            \
-    X_NEXT_TO(xops + (f->pc >> 2));                                                         \
-  }                                                                                         \
-  const double l = builtin.val;                                                             \
   const double* l##Operand = OperandReal(f, locals, xop->b);                \
   if (l##Operand == nullptr) {                                              \
     sp -= 16;                                                               \

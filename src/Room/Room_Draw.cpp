@@ -112,11 +112,21 @@ void DrawLayers(const CRoom* room, const DrawRegion& region, bool foreground) {
   }
 }
 
-void DrawInstance(CInstance* inst) {
+// An instance in the depth pass: its draw event when its object has one
+// (found once per object in a row of the pass, through the cache), else its
+// own sprite.
+void DrawInstance(CInstance* inst, EventHandlerCache* drawEvent) {
   GR_D3D_Set_Depth(std::min(inst->i_depth, 11000.0f));
-  if (inst->i_object != nullptr ? inst->i_object->HasEvent(ev_draw, 0) : false) {
-    PerformInstanceEvent(inst, inst, ev_draw, 0);
-    return;
+  if (inst->i_object != nullptr) {
+    if (inst->i_objindex != drawEvent->objectIndex || g_ObjectTablesGeneration != drawEvent->generation) {
+      drawEvent->objectIndex = inst->i_objindex;
+      drawEvent->generation = g_ObjectTablesGeneration;
+      drawEvent->event = FindEventHandler(inst->i_objindex, ev_draw, 0, &drawEvent->definedIn);
+    }
+    if (drawEvent->event != nullptr) {
+      PerformInstanceEventCached(inst, ev_draw, 0, drawEvent);
+      return;
+    }
   }
   const CSprite* s = Sprite_Get(inst->i_spriteindex);
   if (s == nullptr) return;
@@ -179,6 +189,7 @@ void DrawDepthOrdered(const DrawRegion& region) {
   };
   nextTile();
   CInstance* inst = Drawable(room->activeTail);
+  EventHandlerCache drawEvent;
   double particles = ParticleSystem_HighestDepth();
   for (;;) {
     const bool haveTile = tile < room->tiles.size(), haveParticles = particles > kNoParticles;
@@ -193,7 +204,8 @@ void DrawDepthOrdered(const DrawRegion& region) {
       // instance is drawn is decided after it, so a draw event that hides,
       // destroys or deactivates a deeper instance keeps it out of this pass.
       CInstance* next = inst->i_prev;
-      DrawInstance(inst);
+      if (next != nullptr) Instance_Prefetch(next);
+      DrawInstance(inst, &drawEvent);
       inst = Drawable(next);
     } else if (haveParticles && partDepth >= tileDepth) {
       GR_D3D_Set_Depth(float(std::min(particles, 11000.0)));

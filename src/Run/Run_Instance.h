@@ -36,7 +36,9 @@ struct InstanceSpriteInfo {
 bool Sprite_GetInstanceInfo(int32_t sprite, InstanceSpriteInfo* out);
 extern bool (*g_InstanceSpriteInfo)(int32_t sprite, InstanceSpriteInfo* out);
 
-class CInstance {
+// Aligned to a cache line, so that its first fields share as few lines as
+// they can.
+class alignas(64) CInstance {
  public:
   CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
   virtual ~CInstance();
@@ -96,45 +98,67 @@ class CInstance {
   void Save(IBuffer* buffer);
   void Load(IBuffer* buffer);
 
-  uint8_t i_bboxdirty = 1;
-  uint8_t i_visible = 0;
-  uint8_t i_solid = 0;
-  uint8_t i_persistent = 0;
+  // The fields every pass over the instances reads (the list walks, the
+  // step events, motion, animation, drawing) come first, so that a walk
+  // touches the first two cache lines of each instance and no more.
+  CInstance* i_next = nullptr;
+  CInstance* i_prev = nullptr;
+  CVariableList* i_variables = nullptr;
+  CObject* i_object = nullptr;
+  uint64_t i_createstamp = 0;
+  int32_t i_objindex = 0;
+  int32_t i_spriteindex = -1;
   uint8_t i_marked = 0;
   uint8_t i_deactivated = 0;
-  uint8_t i_destroyfired = 0;
-  uint8_t i_carried = 0;
+  uint8_t i_visible = 0;
+  uint8_t i_bboxdirty = 1;
+  uint8_t i_solid = 0;
+  uint8_t i_timelinerunning = 0;
   uint8_t i_created = 0;
-  uint64_t i_createstamp = 0;
-  int32_t i_id = 0;
-  int32_t i_objindex = 0;
-  CObject* i_object = nullptr;
-  CPhysicsObject* i_physicsobject = nullptr;
-  int32_t i_spriteindex = -1;
+  uint8_t i_destroyfired = 0;
+  float i_x = 0.0f, i_y = 0.0f;
+  float i_xprevious = 0.0f, i_yprevious = 0.0f;
   float i_imageindex = 0.0f;
   float i_imagespeed = 1.0f;
+  float i_hspeed = 0.0f, i_vspeed = 0.0f;
+  float i_speed = 0.0f;
+  float i_direction = 0.0f;
+  float i_friction = 0.0f;
+  float i_gravity = 0.0f;
+  float i_gravitydir = 270.0f;
+  int32_t i_pathindex = -1;
+  float i_pathposition = 0.0f;
+  float i_pathpositionprevious = 0.0f;
+  float i_depth = 0.0f;
   float i_imagescalex = 1.0f;
   float i_imagescaley = 1.0f;
   float i_imageangle = 0.0f;
   float i_imagealpha = 1.0f;
   int32_t i_imageblend = 0xFFFFFF;
   int32_t i_maskindex = -1;
+  int32_t i_id = 0;
+  // Bookkeeping of the collision index and of the list orders it answers
+  // in (Run_CollisionIndex.h); not game state.  (What a move changes comes
+  // first: it shares the third cache line with the drawing fields.)
+  struct IndexState {
+    uint8_t placement = 0;            // 0 not in the index, 1 in cells, 2 oversize, 3 waiting
+    uint8_t moved = 0;                // in the index's list of moved instances
+    int32_t movedSlot = -1;
+    int32_t oversizeSlot = -1;
+    uint32_t chainEpoch = 0;          // parent-chain epoch when the object lists were joined
+    int32_t cells[4] = {0, 0, 0, 0};  // cell range the instance is filed under
+    uint64_t listSeq = 0;             // order of insertion into the room list
+    uint64_t objectSeq = 0;           // order of joining the object lists
+    CObject* listObject = nullptr;    // object whose own list holds the instance
+  } i_index;
   uint8_t i_precise = 0;
-  float i_x = 0.0f, i_y = 0.0f;
+  uint8_t i_persistent = 0;
+  uint8_t i_carried = 0;
+  uint8_t i_timelineloop = 0;
+  CPhysicsObject* i_physicsobject = nullptr;
   float i_xstart = 0.0f, i_ystart = 0.0f;
-  float i_xprevious = 0.0f, i_yprevious = 0.0f;
-  float i_direction = 0.0f;
-  float i_speed = 0.0f;
-  float i_friction = 0.0f;
-  float i_gravitydir = 270.0f;
-  float i_gravity = 0.0f;
-  float i_hspeed = 0.0f, i_vspeed = 0.0f;
   int32_t i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
   int32_t i_timer[12];
-  CVariableList* i_variables = nullptr;
-  int32_t i_pathindex = -1;
-  float i_pathposition = 0.0f;
-  float i_pathpositionprevious = 0.0f;
   float i_pathspeed = 0.0f;
   float i_pathscale = 1.0f;
   float i_pathorientation = 0.0f;
@@ -143,32 +167,14 @@ class CInstance {
   int32_t i_timelineindex = -1;
   float i_timelineposition = 0.0f;
   float i_timelinespeed = 1.0f;
-  uint8_t i_timelinerunning = 0;
-  uint8_t i_timelineloop = 0;
+  float i_listdepth = 0.0f;
   CCode* i_creationcode = nullptr;
   CObject* i_oldobject = nullptr;
   // Set when a parent link above the instance's object changed (or an object
   // of its chain was deleted) after it joined its object lists: those lists
   // follow the old chain, so leaving them searches every object's lists.
   uint8_t i_staleparents = 0;
-  CInstance* i_next = nullptr;
-  CInstance* i_prev = nullptr;
-  float i_depth = 0.0f;
-  float i_listdepth = 0.0f;
 
-  // Bookkeeping of the collision index and of the list orders it answers
-  // in (Run_CollisionIndex.h); not game state.
-  struct IndexState {
-    int32_t cells[4] = {0, 0, 0, 0};  // cell range the instance is filed under
-    uint8_t placement = 0;            // 0 not in the index, 1 in cells, 2 oversize, 3 waiting
-    uint8_t moved = 0;                // in the index's list of moved instances
-    int32_t movedSlot = -1;
-    int32_t oversizeSlot = -1;
-    uint32_t chainEpoch = 0;      // parent-chain epoch when the object lists were joined
-    uint64_t listSeq = 0;         // order of insertion into the room list
-    uint64_t objectSeq = 0;       // order of joining the object lists
-    CObject* listObject = nullptr;  // object whose own list holds the instance
-  } i_index;
 
   // Marks the box for recomputation and tells the collision index that the
   // instance's shape or place changed.
@@ -179,6 +185,17 @@ class CInstance {
 };
 
 enum : int32_t { BBOX_LEFT = 0, BBOX_TOP = 1, BBOX_RIGHT = 2, BBOX_BOTTOM = 3 };
+
+// Asks for the cache lines that the passes over the instances read (the
+// first three) ahead of the walk reaching an instance: a walk of thousands
+// of instances does not fit the cache, and each step of a list walk would
+// otherwise wait for the instance its link names.
+inline void Instance_Prefetch(const CInstance* instance) {
+  const char* at = reinterpret_cast<const char*>(instance);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + 128);
+}
 
 // --- The instance-id table ---------------------------------------------------
 

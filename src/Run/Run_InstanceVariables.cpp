@@ -43,6 +43,15 @@ double SpriteMeasure(CInstance* self, int32_t which) {
   }
 }
 
+// The byte offset of a float member in an instance (the instance is of no
+// standard layout, so offsetof does not apply; a pointer to the member of
+// an object in place gives the same).
+int32_t Field(float CInstance::*member) {
+  alignas(CInstance) static unsigned char storage[sizeof(CInstance)];
+  const CInstance* place = reinterpret_cast<const CInstance*>(storage);
+  return static_cast<int32_t>(reinterpret_cast<const unsigned char*>(&(place->*member)) - storage);
+}
+
 }  // namespace
 
 #define INSTANCE_GETTER(Name, expr)                                    \
@@ -169,28 +178,29 @@ void Instance_ProvideVariables() {
     const char* name;
     VariableGetter getter;
     VariableSetter setter;
+    int32_t field = -1;  // the float the getter gives as it is
   };
   static const Row kRows[] = {
-      {"x", GV_X, SV_X},
-      {"y", GV_Y, SV_Y},
-      {"xprevious", GV_Xprevious, SV_Xprevious},
-      {"yprevious", GV_Yprevious, SV_Yprevious},
-      {"xstart", GV_Xstart, SV_Xstart},
-      {"ystart", GV_Ystart, SV_Ystart},
-      {"hspeed", GV_Hspeed, SV_Hspeed},
-      {"vspeed", GV_Vspeed, SV_Vspeed},
-      {"direction", GV_Direction, SV_Direction},
-      {"speed", GV_Speed, SV_Speed},
-      {"friction", GV_Friction, SV_Friction},
-      {"gravity", GV_Gravity, SV_Gravity},
-      {"gravity_direction", GV_GravityDirection, SV_GravityDirection},
+      {"x", GV_X, SV_X, Field(&CInstance::i_x)},
+      {"y", GV_Y, SV_Y, Field(&CInstance::i_y)},
+      {"xprevious", GV_Xprevious, SV_Xprevious, Field(&CInstance::i_xprevious)},
+      {"yprevious", GV_Yprevious, SV_Yprevious, Field(&CInstance::i_yprevious)},
+      {"xstart", GV_Xstart, SV_Xstart, Field(&CInstance::i_xstart)},
+      {"ystart", GV_Ystart, SV_Ystart, Field(&CInstance::i_ystart)},
+      {"hspeed", GV_Hspeed, SV_Hspeed, Field(&CInstance::i_hspeed)},
+      {"vspeed", GV_Vspeed, SV_Vspeed, Field(&CInstance::i_vspeed)},
+      {"direction", GV_Direction, SV_Direction, Field(&CInstance::i_direction)},
+      {"speed", GV_Speed, SV_Speed, Field(&CInstance::i_speed)},
+      {"friction", GV_Friction, SV_Friction, Field(&CInstance::i_friction)},
+      {"gravity", GV_Gravity, SV_Gravity, Field(&CInstance::i_gravity)},
+      {"gravity_direction", GV_GravityDirection, SV_GravityDirection, Field(&CInstance::i_gravitydir)},
       {"object_index", GV_ObjectIndex, nullptr},
       {"id", GV_Id, nullptr},
       {"alarm", GV_Alarm, SV_Alarm},
       {"solid", GV_Solid, SV_Solid},
       {"visible", GV_Visible, SV_Visible},
       {"persistent", GV_Persistent, SV_Persistent},
-      {"depth", GV_Depth, SV_Depth},
+      {"depth", GV_Depth, SV_Depth, Field(&CInstance::i_depth)},
       {"bbox_left", GV_BboxLeft, nullptr},
       {"bbox_right", GV_BboxRight, nullptr},
       {"bbox_top", GV_BboxTop, nullptr},
@@ -223,5 +233,5 @@ void Instance_ProvideVariables() {
       {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
       {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
   };
-  for (const Row& row : kRows) Variable_BuiltIn_Provide(row.name, row.getter, row.setter);
+  for (const Row& row : kRows) Variable_BuiltIn_Provide(row.name, row.getter, row.setter, row.field);
 }

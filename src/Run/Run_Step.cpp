@@ -64,8 +64,7 @@ void ForListedInstances(int32_t type, int32_t number, uint64_t before, Visit vis
       // The next instance comes from memory while this one's event runs.
       if (next != nullptr) {
         __builtin_prefetch(next->next);
-        __builtin_prefetch(next->instance);
-        __builtin_prefetch(reinterpret_cast<const char*>(next->instance) + 64);
+        Instance_Prefetch(next->instance);
       }
       if (Run_InstanceQualifies(instance, before)) visit(instance);
       node = next;
@@ -81,8 +80,12 @@ void AnimateInstances(bool* anyTimeline, bool* anyPath) {
   *anyTimeline = false;
   *anyPath = false;
   if (g_CurrentRoom == nullptr) return;
+  // (An instance without a sprite ends its animation in every step: the
+  // handler is found once per object in a row of instances.)
+  EventHandlerCache animationEnd;
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
+    if (next != nullptr) Instance_Prefetch(next);
     instance->i_xprevious = instance->i_x;
     instance->i_yprevious = instance->i_y;
     instance->i_pathpositionprevious = instance->i_pathposition;
@@ -90,7 +93,7 @@ void AnimateInstances(bool* anyTimeline, bool* anyPath) {
     const int32_t frames = instance->GetImageNumber();
     if (Num::TruncToInt32(instance->i_imageindex) >= frames) {
       instance->i_imageindex -= static_cast<float>(frames);
-      PerformInstanceEvent(instance, instance, ev_other, 7);
+      PerformInstanceEventCached(instance, ev_other, 7, &animationEnd);
     }
     if (instance->i_timelinerunning) *anyTimeline = true;
     if (instance->i_pathindex >= 0) *anyPath = true;
@@ -259,6 +262,7 @@ bool Run_MoveInstances(bool anyOnPath) {
   if (g_CurrentRoom == nullptr) return false;
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
+    if (next != nullptr) Instance_Prefetch(next);
     instance->ApplyFrictionGravity();
     if (instance->StepPath() && instance->i_createstamp <= before)
       PerformInstanceEvent(instance, instance, ev_other, 8);

@@ -64,15 +64,19 @@ T* GrowExactly(T* block, int32_t oldCount, int32_t newCount) {
 
 }  // namespace
 
-CVariableList::CVariableList() : head(nullptr), count(0) {
+CVariableList::CVariableList() : inlineIds{}, inlineCount(0), count(0), head(nullptr), inlineNodes{} {
   for (VariableNode*& b : buckets) b = nullptr;
 }
 
 CVariableList::~CVariableList() { Clear(); }
 
 VariableNode* CVariableList::NewNode(int32_t id) {
-  VariableNode* node = g_VariableNodeFreeList;
-  if (node != nullptr) {
+  VariableNode* node;
+  if (inlineCount < kInlineNodes) {
+    node = &inlineNodes[inlineCount];
+    inlineIds[inlineCount++] = id;
+  } else if (g_VariableNodeFreeList != nullptr) {
+    node = g_VariableNodeFreeList;
     g_VariableNodeFreeList = node->chainNext;
   } else {
     node = new VariableNode();
@@ -175,13 +179,17 @@ void CVariableList::Clear() {
     node->rows = nullptr;
     node->rowCount = 0;
     node->bucketNext = nullptr;
-    node->chainNext = g_VariableNodeFreeList;
-    g_VariableNodeFreeList = node;
+    node->chainNext = nullptr;
+    if (!IsInline(node)) {
+      node->chainNext = g_VariableNodeFreeList;
+      g_VariableNodeFreeList = node;
+    }
     node = next;
   }
   for (VariableNode*& b : buckets) b = nullptr;
   head = nullptr;
   count = 0;
+  inlineCount = 0;
 }
 
 void CVariableList::Copy(const CVariableList* source) {

@@ -61,8 +61,17 @@ class CVariableList {
     return node != nullptr ? node : NewNode(id);
   }
   // The node of id, or null.  (Always inline: the VM's loop looks nodes up
-  // in many places.)
+  // in many places.)  The first variables are found by their ids side by
+  // side in the list itself; a list holding no others never reads its
+  // buckets.
   __attribute__((always_inline)) VariableNode* Find(int32_t id) const {
+    static_assert(kInlineNodes == 4);
+    const int32_t n = inlineCount;
+    if (n > 0 && inlineIds[0] == id) return const_cast<VariableNode*>(&inlineNodes[0]);
+    if (n > 1 && inlineIds[1] == id) return const_cast<VariableNode*>(&inlineNodes[1]);
+    if (n > 2 && inlineIds[2] == id) return const_cast<VariableNode*>(&inlineNodes[2]);
+    if (n > 3 && inlineIds[3] == id) return const_cast<VariableNode*>(&inlineNodes[3]);
+    if (count == n) return nullptr;
     for (VariableNode* n = buckets[id & 63]; n != nullptr; n = n->bucketNext)
       if (n->id == id) return n;
     return nullptr;
@@ -75,12 +84,23 @@ class CVariableList {
   void Load(IBuffer* buffer);
   void Dump(tagIConsole* console) const;
 
-  VariableNode* buckets[64];
-  VariableNode* head;
+  // The first kInlineNodes variables made live in the list itself (a list
+  // of one instance's few variables is then found without a walk through
+  // memory elsewhere); they are in the buckets and the chain like the
+  // others, and leave only when the list is cleared.
+  static constexpr int32_t kInlineNodes = 4;
+  int32_t inlineIds[kInlineNodes];  // of the first inlineCount
+  int32_t inlineCount;
   int32_t count;
+  VariableNode* head;
+  VariableNode inlineNodes[kInlineNodes];
+  VariableNode* buckets[64];
 
  private:
   VariableNode* NewNode(int32_t id);
+  bool IsInline(const VariableNode* node) const {
+    return node >= inlineNodes && node < inlineNodes + kInlineNodes;
+  }
 };
 
 // Formats a value the way Dump prints it (used by the instance dump too).

@@ -69,6 +69,7 @@ bool GV_NotProvided(CInstance*, int32_t, CValue* out) {
 struct Handlers {
   VariableGetter getter;
   VariableSetter setter;
+  int32_t field;
 };
 std::map<std::string, Handlers>& Provided() {
   static std::map<std::string, Handlers> provided;
@@ -77,9 +78,10 @@ std::map<std::string, Handlers>& Provided() {
 
 void RegisterName(const char* name) {
   auto it = Provided().find(name);
-  if (it != Provided().end())
+  if (it != Provided().end()) {
     Variable_BuiltIn_Add(name, it->second.getter, it->second.setter, it->second.setter != nullptr);
-  else
+    g_BuiltinVariables[g_BuiltinVariableCount - 1].field = it->second.field;
+  } else
     Variable_BuiltIn_Add(name, GV_NotProvided, nullptr, false);
 }
 
@@ -111,13 +113,14 @@ void Variable_BuiltIn_Add(const char* name, VariableGetter getter, VariableSette
   row.getter = getter != nullptr ? getter : GV_NotProvided;
   row.setter = setter;
   row.settable = (settable && setter != nullptr) ? 1 : 0;
+  row.field = -1;
   ++g_BuiltinVariableCount;
 }
 
 void Variable_BuiltIn_Init() {
   for (VariableEntry& row : g_BuiltinVariables) {
     if (row.name != nullptr) MemoryManager::Free(row.name);
-    row = VariableEntry{nullptr, nullptr, nullptr, 0};
+    row = VariableEntry{nullptr, nullptr, nullptr, 0, -1};
   }
   g_BuiltinVariableCount = 0;
   for (const char* name : kInstanceVariables) RegisterName(name);
@@ -125,14 +128,16 @@ void Variable_BuiltIn_Init() {
   TobuFunctions_InitVariables();
 }
 
-void Variable_BuiltIn_Provide(const char* name, VariableGetter getter, VariableSetter setter) {
+void Variable_BuiltIn_Provide(const char* name, VariableGetter getter, VariableSetter setter, int32_t field) {
   if (name == nullptr) return;
-  Provided()[name] = Handlers{getter, setter};
+  if (getter == nullptr) field = -1;
+  Provided()[name] = Handlers{getter, setter, field};
   int32_t row = Variable_BuiltIn_Find(name);
   if (row >= 0) {
     g_BuiltinVariables[row].getter = getter != nullptr ? getter : GV_NotProvided;
     g_BuiltinVariables[row].setter = setter;
     g_BuiltinVariables[row].settable = setter != nullptr ? 1 : 0;
+    g_BuiltinVariables[row].field = field;
   }
 }
 
@@ -258,7 +263,7 @@ void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const CValue* value) {
 void Variable_Free() {
   for (VariableEntry& row : g_BuiltinVariables) {
     if (row.name != nullptr) MemoryManager::Free(row.name);
-    row = VariableEntry{nullptr, nullptr, nullptr, 0};
+    row = VariableEntry{nullptr, nullptr, nullptr, 0, -1};
   }
   g_BuiltinVariableCount = 0;
   delete g_GlobalVariables;

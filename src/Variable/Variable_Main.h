@@ -23,6 +23,10 @@ struct VariableEntry {
   VariableGetter getter;
   VariableSetter setter;  // null for read-only variables
   uint8_t settable;
+  // The byte offset in the instance of the float that the getter gives as
+  // it is (as a real, for any instance), or -1: readers that know it read
+  // the field without the call.
+  int32_t field;
 };
 
 constexpr int32_t kMaxBuiltinVariables = 500;
@@ -50,8 +54,9 @@ void Variable_BuiltIn_Init();
 void Variable_BuiltIn_Add(const char* name, VariableGetter getter, VariableSetter setter, bool settable);
 // The subsystems that own built-in variables hand their handlers in by name,
 // before or after the registry is filled, without the registry depending on
-// them.  A setter makes the row settable.
-void Variable_BuiltIn_Provide(const char* name, VariableGetter getter, VariableSetter setter);
+// them.  A setter makes the row settable.  field is the row's float field
+// when the getter reads one as it is (see VariableEntry), else -1.
+void Variable_BuiltIn_Provide(const char* name, VariableGetter getter, VariableSetter setter, int32_t field = -1);
 int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_Name(int32_t index);
 

@@ -20,6 +20,7 @@ struct FakeInstance {
   bool marked = false;
   bool deactivated = false;
   bool inChangeList = false;  // waiting in the pending object-change list
+  float real = 1.5f;          // a float that a test's built-in row can name as its field
   CVariableList variables;
 
   CInstance* AsInstance() { return reinterpret_cast<CInstance*>(this); }

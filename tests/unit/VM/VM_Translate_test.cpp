@@ -608,3 +608,53 @@ TEST(VMInternalForm, BuiltinsOfSelfGiveWhatTheInstructionsGive) {
   for (const char* name : {"argument2", "argument3", "argument4"}) Variable_BuiltIn_Provide(name, nullptr, nullptr);
   g_Bx.Free();
 }
+
+namespace {
+
+// A built-in of self over the instance's own float, whose row names the
+// field: the combined entries read the field, the usual path the getter.
+bool GetBf(CInstance* self, int32_t, CValue* out) {
+  out->SetReal(reinterpret_cast<FakeInstance*>(self)->real);
+  return true;
+}
+bool SetBf(CInstance* self, int32_t, const CValue* value) {
+  reinterpret_cast<FakeInstance*>(self)->real = static_cast<float>(value->val);
+  return true;
+}
+
+}  // namespace
+
+TEST(VMInternalForm, BuiltinsReadFromTheirFieldGiveWhatTheGetterGives) {
+  FakeInstance probe;
+  const int32_t field = static_cast<int32_t>(reinterpret_cast<char*>(&probe.real) - reinterpret_cast<char*>(&probe));
+  Variable_BuiltIn_Provide("argument2", GetBf, SetBf, field);
+  std::string bf;
+  {
+    VMTestWorld world;
+    bf = "self." + std::to_string(Variable_BuiltIn_Find("argument2"));
+    EXPECT_EQ(g_BuiltinVariables[Variable_BuiltIn_Find("argument2")].field, field);
+  }
+  const std::string d = Ref("local", "fd");
+  // Stores through the setter are seen by the next read of the field, in
+  // compares and in stores; the float's rounding shows (0.1 as a float).
+  const std::string programs[] = {
+      // (counted in d, so that a wrong read ends the loop too)
+      "push.e 0\npop.v.i " + d + "\ntop: push.v " + bf + "\npush.e 10\nslt.i.v\nbf out\npush.v " + bf + "\npush.d 0.75\nadd.d.v\npop.v.v " + bf +
+          "\npush.v " + d + "\npush.e 1\nadd.i.v\npop.v.v " + d + "\npush.v " + d + "\npush.e 100\nslt.i.v\nbt top\n"
+          "out: push.v " + bf + "\npush.v " + d + "\nadd.v.v",
+      "push.v " + bf + "\npush.d 0.1\nmul.d.v\npop.v.v " + bf + "\npush.v " + bf + "\npush.d 0.15\nsge.d.v\nbt yes\n"
+          "push.e 1\npop.v.i " + d + "\nb out\nyes: push.e 2\npop.v.i " + d + "\nout: push.v " + bf + "\npush.v " + d +
+          "\nadd.v.v",
+  };
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    ExpectSameWithoutTheForm(program);
+  }
+  // A row provided again without a field loses it.
+  Variable_BuiltIn_Provide("argument2", GetBf, SetBf);
+  {
+    VMTestWorld world;
+    EXPECT_EQ(g_BuiltinVariables[Variable_BuiltIn_Find("argument2")].field, -1);
+  }
+  Variable_BuiltIn_Provide("argument2", nullptr, nullptr);
+}

@@ -108,12 +108,21 @@ TEST(VariableList, CopyIsIndependentAndNodesAreReused) {
   EXPECT_STREQ(Get(source, a, 32001).Text(), "text");
   EXPECT_STREQ(Get(copy, a + 64, 0).Text(), "text");
 
-  // Cleared nodes serve the next variables of any list.
-  VariableNode* released[] = {copy.Find(a), copy.Find(a + 64)};
+  // The first variables of a list live in it; cleared nodes beyond them
+  // serve the next variables of any list.
+  for (int32_t i = 0; i < CVariableList::kInlineNodes; ++i) copy.Define(a + 2 + i);
+  VariableNode* released[] = {copy.Find(a + 4), copy.Find(a + 5)};
+  VariableNode* own = &copy.inlineNodes[0];
   copy.Clear();
   EXPECT_EQ(copy.count, 0);
+  EXPECT_EQ(copy.Find(a), nullptr);
+  while (source.inlineCount < CVariableList::kInlineNodes) source.Define(a + 100 + source.count);
   VariableNode* reused = source.Define(a + 1);
   EXPECT_TRUE(reused == released[0] || reused == released[1]);
+  EXPECT_EQ(copy.Define(a + 7), own);
+  EXPECT_EQ(copy.Find(a + 7), own);
+  EXPECT_EQ(source.Find(a + 1), reused);
+  EXPECT_EQ(Get(source, a + 64, 0).Text(), std::string("text"));
 }
 
 TEST(VariableList, DumpFormat) {
