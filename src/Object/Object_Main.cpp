@@ -126,6 +126,17 @@ void MarkListsStale(CObject* object) {
 
 }  // namespace
 
+bool Object_AnyHasEvent(int32_t type, int32_t number) {
+  for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    const CObject* object = Object_Get(i);
+    if (object != nullptr && object->HasEvent(type, number)) return true;
+  }
+  // Deleted objects stay the objects of their instances until the flush.
+  for (const CObject* object : g_DeletedObjects)
+    if (object->HasEvent(type, number)) return true;
+  return false;
+}
+
 bool Object_Delete(int32_t index) {
   ++g_ObjectTablesGeneration;
   CObject* object = g_ObjectHash.Remove(index);
@@ -160,6 +171,8 @@ void Object_FlushDeleted() {
 }
 
 void Object_SetParent(CObject* object, int32_t parentIndex) {
+  // The handlers found through the old chain no longer hold.
+  ++g_ObjectTablesGeneration;
   MarkListsStale(object);
   object->parentIndex = parentIndex < 0 ? -1 : parentIndex;
   object->parent = parentIndex < 0 ? nullptr : g_ObjectHash.Find(parentIndex);

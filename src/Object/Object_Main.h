@@ -53,6 +53,9 @@ int32_t Object_Add();
 // reaches it) and clears the parent links that name it.  The record itself
 // is freed by Object_FlushDeleted, since the code that deleted it may be
 // one of its events and a walk may be going through its lists.
+// Whether any object (one waiting to be freed included) has the event, of
+// its own or through its parents.
+bool Object_AnyHasEvent(int32_t type, int32_t number);
 bool Object_Delete(int32_t index);
 // Frees the objects deleted since the last call: their instances leave
 // them (and keep running without an object), then the per-event tables are

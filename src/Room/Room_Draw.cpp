@@ -153,6 +153,18 @@ void DrawTile(const RoomTile& t, const DrawRegion& region) {
               uint32_t(t.blend), t.alpha);
 }
 
+// Whether any object has a GUI draw event, its own or its parents': found
+// again whenever the object tables have changed.
+bool AnyGuiDrawEvent() {
+  static uint32_t generation = 0;
+  static bool any = false;
+  if (generation != g_ObjectTablesGeneration) {
+    generation = g_ObjectTablesGeneration;
+    any = Object_AnyHasEvent(ev_draw, 64);
+  }
+  return any;
+}
+
 // The next instance to draw walking from the tail: skips the marked,
 // deactivated and invisible.
 CInstance* Drawable(CInstance* i) {
@@ -288,8 +300,10 @@ void DrawRoom() {
   const int32_t h = g_GuiHeight < 0 ? g_ScreenHeight : g_GuiHeight;
   SetScreenView(float(w), float(h));
   g_DrawRegion = {0, 0, w, h};
-  for (CInstance* i = room->activeTail; i != nullptr;) {
+  // (A game whose objects have no GUI draw event has nothing to walk.)
+  for (CInstance* i = AnyGuiDrawEvent() ? room->activeTail : nullptr; i != nullptr;) {
     CInstance* prev = i->i_prev;
+    if (prev != nullptr) Instance_Prefetch(prev);
     if (!i->i_marked && !i->i_deactivated && i->i_visible && i->i_object != nullptr &&
         i->i_object->HasEvent(ev_draw, 64))
       PerformInstanceEvent(i, i, ev_draw, 64);

@@ -176,3 +176,26 @@ TEST_F(ObjectTest, EventsNestThirtyTwoDeepAndTheNextOneFails) {
 }
 
 }  // namespace
+
+TEST_F(ObjectTest, AHandlerFoundBeforeAParentChangeIsFoundAgainAfterIt) {
+  const int32_t parent = AddObject("parent");
+  const int32_t child = AddObject("child");
+  SetEvent(parent, ev_step, 0, "log(object_index)");
+  SetEvent(parent, ev_draw, 64, "log(1)");
+  CInstance* first = room->AddInstance(0, 0, child);
+  CInstance* second = room->AddInstance(0, 0, child);
+  EventHandlerCache cache;
+  PerformInstanceEventCached(first, ev_step, 0, &cache);
+  EXPECT_EQ(Log(), "");
+  Object_SetParent(Object_Get(child), parent);
+  PerformInstanceEventCached(second, ev_step, 0, &cache);
+  EXPECT_EQ(Log(), std::to_string(child) + ";");
+  // Any object with an event counts, one waiting to be freed too.
+  EXPECT_TRUE(Object_AnyHasEvent(ev_draw, 64));
+  EXPECT_FALSE(Object_AnyHasEvent(ev_draw, 0));
+  Object_SetParent(Object_Get(child), -1);
+  Object_Delete(parent);
+  EXPECT_TRUE(Object_AnyHasEvent(ev_draw, 64));
+  Object_FlushDeleted();
+  EXPECT_FALSE(Object_AnyHasEvent(ev_draw, 64));
+}
