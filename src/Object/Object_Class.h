@@ -175,6 +175,9 @@ struct EventHandlerCache {
   CEvent* event = nullptr;
   int32_t definedIn = -1;
 };
+// The instance's handler of the event through the cache, found again when
+// the instance's object or the object tables changed since it was kept.
+CEvent* FindEventHandlerCached(const CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache);
 void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache);
 void PerformEventAll(int32_t type, int32_t number);
 

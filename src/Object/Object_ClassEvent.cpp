@@ -65,15 +65,19 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
   PerformEvent(instance, other, instance->i_objindex, type, number);
 }
 
-void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache) {
-  if (instance == nullptr || g_NewRoom != -1) return;
+CEvent* FindEventHandlerCached(const CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache) {
   if (instance->i_objindex != cache->objectIndex || g_ObjectTablesGeneration != cache->generation) {
     cache->objectIndex = instance->i_objindex;
     cache->generation = g_ObjectTablesGeneration;
     cache->definedIn = instance->i_objindex;
     cache->event = FindEventHandler(instance->i_objindex, type, number, &cache->definedIn);
   }
-  if (cache->event == nullptr) return;
+  return cache->event;
+}
+
+void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache) {
+  if (instance == nullptr || g_NewRoom != -1) return;
+  if (FindEventHandlerCached(instance, type, number, cache) == nullptr) return;
   PerformFoundEvent(instance, instance, cache->event, cache->definedIn, type, number);
 }
 

@@ -117,16 +117,9 @@ void DrawLayers(const CRoom* room, const DrawRegion& region, bool foreground) {
 // own sprite.
 void DrawInstance(CInstance* inst, EventHandlerCache* drawEvent) {
   GR_D3D_Set_Depth(std::min(inst->i_depth, 11000.0f));
-  if (inst->i_object != nullptr) {
-    if (inst->i_objindex != drawEvent->objectIndex || g_ObjectTablesGeneration != drawEvent->generation) {
-      drawEvent->objectIndex = inst->i_objindex;
-      drawEvent->generation = g_ObjectTablesGeneration;
-      drawEvent->event = FindEventHandler(inst->i_objindex, ev_draw, 0, &drawEvent->definedIn);
-    }
-    if (drawEvent->event != nullptr) {
-      PerformInstanceEventCached(inst, ev_draw, 0, drawEvent);
-      return;
-    }
+  if (inst->i_object != nullptr && FindEventHandlerCached(inst, ev_draw, 0, drawEvent) != nullptr) {
+    PerformInstanceEventCached(inst, ev_draw, 0, drawEvent);
+    return;
   }
   const CSprite* s = Sprite_Get(inst->i_spriteindex);
   if (s == nullptr) return;

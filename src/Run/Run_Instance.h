@@ -100,7 +100,7 @@ class alignas(64) CInstance {
 
   // The fields every pass over the instances reads (the list walks, the
   // step events, motion, animation, drawing) come first, so that a walk
-  // touches the first two cache lines of each instance and no more.
+  // touches the first three cache lines of each instance and no more.
   CInstance* i_next = nullptr;
   CInstance* i_prev = nullptr;
   CVariableList* i_variables = nullptr;
