@@ -6,6 +6,7 @@
 #include <cstdint>
 
 typedef union _XEvent XEvent;
+typedef struct _XDisplay Display;
 
 // Where the loops take their events from: the X display by default; tests
 // may install another.
@@ -20,6 +21,13 @@ class IXEventSource {
   virtual bool QueryPointer(int* x, int* y) = 0;
 };
 IXEventSource* Main_SetEventSource(IXEventSource* source);  // nullptr: the display
+
+// The input context that turns the game window's key presses into the text
+// they type (UTF-8, any key symbol); without one a key types the Latin-1
+// characters of its one-byte translation.  Open replaces an earlier one;
+// close before the display closes.
+bool Main_OpenTextInput(Display* display, unsigned long window);
+void Main_CloseTextInput();
 
 // The run loop's running flag (cleared by a close request).
 extern uint8_t g_Running;
