@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
+
+#include <algorithm>
 
 #include "Base/Console.h"
 #include "Base/UTF8.h"
@@ -28,6 +31,18 @@ class CDisplayEvents : public IXEventSource {
     int rx, ry;
     unsigned mask;
     return XQueryPointer(g_XDisplay, g_XWindow, &root, &child, &rx, &ry, x, y, &mask);
+  }
+  void Wait(int64_t timeout) override {
+    if (timeout <= 0) return;
+    // XPending sends what is queued for the server and takes in what has
+    // arrived; only when nothing is there is the connection waited on.
+    if (g_XDisplay == nullptr) {
+      Clock_Sleep(timeout);
+      return;
+    }
+    if (XPending(g_XDisplay) > 0) return;
+    pollfd fd = {ConnectionNumber(g_XDisplay), POLLIN, 0};
+    poll(&fd, 1, int((timeout + 999) / 1000));
   }
 };
 
@@ -219,6 +234,7 @@ void Main_RunLoop(void (*frameTick)()) {
 }
 
 static void ModalDialogPasses() {
+  int64_t nextPass = GetMicroseconds();
   for (;;) {
     if (!g_Running || g_FatalErrorPending || !g_DialogWindow) return;
     while (s_Events->Pending() > 0) {
@@ -236,9 +252,14 @@ static void ModalDialogPasses() {
       }
     }
     bool last = !g_DialogWindow->visible;
-    if (!last) g_DialogWindow->Update();
-    SwapGameWindow();
-    if (last) return;
+    const int64_t now = GetMicroseconds();
+    if (last || now >= nextPass) {
+      if (!last) g_DialogWindow->Update();
+      SwapGameWindow();
+      if (last) return;
+      nextPass = std::max(nextPass + kModalPassMicroseconds, now);
+    }
+    s_Events->Wait(nextPass - GetMicroseconds());
   }
 }
 

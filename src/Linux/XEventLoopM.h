@@ -19,6 +19,10 @@ class IXEventSource {
   virtual void Peek(XEvent* event) = 0;     // the next event, left queued
   // Asks the server where the pointer is over the game window.
   virtual bool QueryPointer(int* x, int* y) = 0;
+  // Waits until an event is ready or the time (microseconds) has passed,
+  // without keeping the processor busy; a source that cannot wait returns
+  // at once.
+  virtual void Wait(int64_t /*timeout*/) {}
 };
 IXEventSource* Main_SetEventSource(IXEventSource* source);  // nullptr: the display
 
@@ -43,5 +47,9 @@ void Main_LoopPass(void (*frameTick)());
 void Main_RunLoop(void (*frameTick)());
 
 // Keeps the window alive while a modal dialog is shown; returns when the
-// dialog has gone, the game stopped or a fatal error is pending.
+// dialog has gone, the game stopped or a fatal error is pending.  Between
+// its passes (kModalPassMicroseconds apart, so that the caret blinks as in
+// the game's frames) it waits on the X connection, so an open dialog costs
+// next to no processor time; an event is handled as soon as it comes.
+constexpr int64_t kModalPassMicroseconds = 33333;
 void RunModalDialogLoop();
