@@ -5,9 +5,9 @@
 #include <clocale>
 #include <cstring>
 
+#include "Base/UTF8.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Base/UTF8.h"
 #include "IO/IO_Main.h"
 #include "Platform/Numbers.h"
 
@@ -183,7 +183,9 @@ void IO_PollPlatform() {
   InputState& s = g_InputState;
   if (p.firstPoll) {
     memcpy(p.typed, s.keyboardString, sizeof p.typed);
-    p.typedLength = keyboardStringLength;
+    p.typed[1024] = 0;
+    p.typedLength = 0;
+    while (p.typed[p.typedLength] != 0) ++p.typedLength;
     p.lastChar = s.lastChar;
     p.lastKey = s.lastKey;
     p.currentKey = s.currentKey;
