@@ -11,3 +11,15 @@ int64_t SpinWaitMicroseconds(int64_t time) {
   }
   return last;
 }
+
+int64_t WaitMicroseconds(int64_t time) {
+  int64_t now = GetMicroseconds();
+  if (time <= 0) return now;
+  const int64_t end = now + time;
+  while (end - now > kSpinMarginMicroseconds) {
+    Clock_Sleep(end - now - kSpinMarginMicroseconds);
+    now = GetMicroseconds();
+  }
+  while (now < end) now = GetMicroseconds();
+  return now;
+}

@@ -100,17 +100,17 @@ void Fail(PNGImage* image, const char* message) {
 
 bool ReadPNG(PNGImage* image) {
   if (!HasSignature(image)) {
-    g_DebugConsole->Output("Not a PNG");
+    g_DebugConsole->Output("Not a PNG\n");
     image->failed = true;
-    g_DebugConsole->Output("ReadPNG :: a PNG error occured");
+    g_DebugConsole->Output("ReadPNG :: a PNG error occured\n");
     return false;
   }
   if (!CreateReadStructs(image)) {
-    Fail(image, "ReadPNG :: a PNG error occured");
+    Fail(image, "ReadPNG :: a PNG error occured\n");
     return false;
   }
   if (setjmp(png_jmpbuf(image->png))) {
-    Fail(image, "ReadPNG :: a PNG error occured");
+    Fail(image, "ReadPNG :: a PNG error occured\n");
     return false;
   }
   BeginRead(image);
@@ -180,16 +180,16 @@ bool getTextureInfo(GLTexture* texture) {
   image.data = texture != nullptr ? texture->image : nullptr;
   image.size = image.data != nullptr && texture->imageSize > 0 ? size_t(texture->imageSize) : 0;
   if (!HasSignature(&image)) {
-    g_DebugConsole->Output("Not a PNG");
-    g_DebugConsole->Output("getTextureInfo :: a PNG error occured");
+    g_DebugConsole->Output("Not a PNG\n");
+    g_DebugConsole->Output("getTextureInfo :: a PNG error occured\n");
     return false;
   }
   if (!CreateReadStructs(&image)) {
-    Fail(&image, "getTextureInfo :: a PNG error occured");
+    Fail(&image, "getTextureInfo :: a PNG error occured\n");
     return false;
   }
   if (setjmp(png_jmpbuf(image.png))) {
-    Fail(&image, "getTextureInfo :: a PNG error occured");
+    Fail(&image, "getTextureInfo :: a PNG error occured\n");
     return false;
   }
   BeginRead(&image);
@@ -239,7 +239,7 @@ struct PNGWrite {
 
 const char* const kWriteStageMessages[] = {
     "[write_png_file] Error during init_io\n", "[write_png_file] Error during writing header\n",
-    "[write_png_file] Error during writing bytes", "[write_png_file] Error during end of write"};
+    "[write_png_file] Error during writing bytes\n", "[write_png_file] Error during end of write\n"};
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));

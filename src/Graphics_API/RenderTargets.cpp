@@ -53,7 +53,7 @@ bool CreateScreenTarget(int width, int height, int flags) {
   if (s_ScreenTarget) FreeTexture(s_ScreenTarget);
   s_ScreenTarget = CreateTexture(width, height, 1, 1, 6);
   if (!s_ScreenTarget || s_ScreenTarget->sizeWord == 0xFFFFFFFF) {
-    g_DebugConsole->Output("Unable to create a screen that is %d x %d - please ensure settings are correct", width,
+    g_DebugConsole->Output("Unable to create a screen that is %d x %d - please ensure settings are correct\n", width,
                            height);
     exit(-1);
   }

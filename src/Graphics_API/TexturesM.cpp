@@ -354,7 +354,7 @@ int GLTexture::LoadTextureFromPNG() {
   int w = -1, h = -1;
   unsigned char* px = PNG_LoadImage(image, imageSize, &w, &h, false);
   if (!px || w <= 0 || h <= 0) {
-    g_DebugConsole->Output("LoadTextureFromPNG :: a PNG error occured");
+    g_DebugConsole->Output("LoadTextureFromPNG :: a PNG error occured\n");
     if (px) PNG_FreeImage();
     return 0;
   }

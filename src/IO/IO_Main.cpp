@@ -58,15 +58,20 @@ void IO_ClearKey(int key) {
 
 int IO_GetLastKey() { return g_InputState.lastKey; }
 void IO_SetLastKey(int key) {
-  if (KeyOk(key)) g_InputState.lastKey = key;
+  if (!KeyOk(key)) return;
+  g_InputState.lastKey = key;
+  Platform_DropInputChanges(kLastKeyChanged);
 }
 int IO_GetKey() { return g_InputState.currentKey; }
 void IO_SetKey(int key) {
-  if (KeyOk(key)) g_InputState.currentKey = key;
+  if (!KeyOk(key)) return;
+  g_InputState.currentKey = key;
+  Platform_DropInputChanges(kCurrentKeyChanged);
 }
 uint16_t IO_GetLastChar() { return g_InputState.lastChar; }
 void IO_SetLastChar(int value) {
   g_InputState.lastChar = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(value & 0xFF)));
+  Platform_DropInputChanges(kLastCharChanged);
 }
 
 const char* IO_GetKeyboardString() {
@@ -89,11 +94,13 @@ void IO_SetKeyboardString(const char* text) {
   }
   g_InputState.keyboardString[n] = 0;
   keyboardStringLength = n;
+  Platform_DropInputChanges(kTypedTextChanged);
 }
 
 void IO_ClearKeyboardString() {
   g_InputState.keyboardString[0] = 0;
   keyboardStringLength = 0;
+  Platform_DropInputChanges(kTypedTextChanged);
 }
 
 int IO_MapKey(int key) { return KeyOk(key) ? g_KeyMap[key] : key; }
@@ -170,6 +177,7 @@ void IO_Clear() {
   g_InputState.lastKey = 0;
   g_InputState.currentKey = 0;
   g_InputState.lastChar = 0;
+  Platform_DropInputChanges(kLastKeyChanged | kCurrentKeyChanged | kLastCharChanged);
   memset(g_InputState.keyDown, 0, sizeof g_InputState.keyDown);
   memset(g_InputState.keyPressed, 0, sizeof g_InputState.keyPressed);
   memset(g_InputState.keyReleased, 0, sizeof g_InputState.keyReleased);

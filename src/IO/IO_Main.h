@@ -31,6 +31,9 @@ extern int32_t keyboardStringLength;
 extern int32_t g_KeyMap[256];
 
 // --- Keyboard (keys 0..255; outside that getters answer 0, setters do nothing)
+// What the setters (and IO_Clear) write into the typed text, the last
+// character and the last and current key stays until the player types or
+// presses again: the platform's poll copies only what the player changed.
 
 bool IO_KeyDown(int key);
 bool IO_KeyPressed(int key);

@@ -18,8 +18,13 @@ public:
     }
     void Sleep(int64_t microseconds) override
     {
-        if (microseconds > 0)
-            usleep(useconds_t(microseconds));
+        if (microseconds <= 0)
+            return;
+        // A signal may end the sleep early: callers measure what passed.
+        timespec ts;
+        ts.tv_sec = time_t(microseconds / 1000000);
+        ts.tv_nsec = long(microseconds % 1000000) * 1000;
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, nullptr);
     }
 };
 
@@ -38,6 +43,11 @@ IClock* Clock_SetSource(IClock* clock)
 int64_t GetMicroseconds()
 {
     return g_Clock->Now();
+}
+
+void Clock_Sleep(int64_t microseconds)
+{
+    g_Clock->Sleep(microseconds);
 }
 
 void SleepMicroseconds(int64_t microseconds)

@@ -50,6 +50,9 @@ IClock* Clock_SetSource(IClock* clock);
 
 // CLOCK_MONOTONIC in microseconds: (seconds x 10^9 + nanoseconds) / 1000.
 int64_t GetMicroseconds();
+// One sleep of the installed clock (CLOCK_MONOTONIC: at least about that
+// long, unless a signal ends it early); nothing for 0 or less.
+void Clock_Sleep(int64_t microseconds);
 // Nothing for a negative time; sleeps in 1000-microsecond steps while more
 // than 1000 remain, subtracting the measured time, then spins to the end.
 void SleepMicroseconds(int64_t microseconds);

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "Base/UTF8.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
@@ -16,6 +17,8 @@ PlatformInputState PlatformInput = [] {
   return s;
 }();
 
+void Platform_DropInputChanges(uint8_t changes) { PlatformInput.changed &= uint8_t(~changes); }
+
 void Platform_ResetInput() {
   PlatformInput = PlatformInputState{};
   PlatformInput.firstPoll = true;
@@ -24,6 +27,7 @@ void Platform_ResetInput() {
 void Platform_ForgetKeysAndButtons() {
   PlatformInputState& p = PlatformInput;
   p.currentKey = 0;
+  p.changed |= kCurrentKeyChanged;
   p.currentButton = 0;
   memset(p.held, 0, sizeof p.held);
   memset(p.pressed, 0, sizeof p.pressed);
@@ -86,6 +90,7 @@ void Platform_KeyDown(unsigned long keysym, int, int typedByte) {
   int k = IO_MapKey(KeySymToVirtualKey(keysym, typedByte));
   if (k < 0 || k > 255) return;
   PlatformInput.lastKey = PlatformInput.currentKey = k;
+  PlatformInput.changed |= kLastKeyChanged | kCurrentKeyChanged;
   if (!PlatformInput.held[k]) PlatformInput.pressed[k] = 1;
   PlatformInput.held[k] = 1;
 }
@@ -93,29 +98,64 @@ void Platform_KeyDown(unsigned long keysym, int, int typedByte) {
 void Platform_KeyUp(unsigned long keysym, int, int typedByte) {
   int k = IO_MapKey(KeySymToVirtualKey(keysym, typedByte));
   if (k < 0 || k > 255) return;
-  if (PlatformInput.currentKey == k) PlatformInput.currentKey = 0;
+  if (PlatformInput.currentKey == k) {
+    PlatformInput.currentKey = 0;
+    PlatformInput.changed |= kCurrentKeyChanged;
+  }
   // A press since the last poll stays reported: a quick tap between two
   // polls reaches the game as a press and a release in the same step.
   PlatformInput.held[k] = 0;
   PlatformInput.released[k] = 1;
 }
 
-void Platform_KeyTyped(unsigned long keysym, int typedByte) {
-  int v = KeySymToVirtualKey(keysym, typedByte);
-  PlatformInput.lastChar = uint16_t(int16_t(int8_t(uint8_t(v & 0xFF))));
-  int n = keyboardStringLength;
-  if (n < 0) n = 0;
-  if (n > 1022) {
-    PlatformInput.typed[0] = PlatformInput.typed[n - 1];
-    n = 1;
+namespace {
+
+// The next character of a UTF-8 text as one 16-bit unit, the cursor moved
+// past it; a four-byte form (a character beyond 16 bits) is skipped whole
+// and reads as 0xFFFF, which is not stored.
+uint16_t NextTypedUnit(const char** cursor) {
+  const unsigned char lead = static_cast<unsigned char>(**cursor);
+  if (lead < 0xF0) return UTF8_Decode(cursor);
+  int i = 1;
+  while (i < 4 && (*cursor)[i] != '\0') ++i;
+  *cursor += i;
+  return 0xFFFF;
+}
+
+}  // namespace
+
+void Platform_KeyTyped(unsigned long, const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  PlatformInputState& p = PlatformInput;
+  // The first character since the last poll continues the text the game
+  // sees now, which game code may have changed or emptied.
+  if (!(p.changed & kTypedTextChanged)) {
+    int n = 0;
+    while (n < 1024 && g_InputState.keyboardString[n] != 0) {
+      p.typed[n] = g_InputState.keyboardString[n];
+      ++n;
+    }
+    p.typedLength = n;
   }
-  if (v == 8) {
-    if ((PlatformInput.typed[0] & 0xFF) != 0 && n > 0) --n;
-  } else if ((v & 0xFF) >= 32) {
-    PlatformInput.typed[n++] = uint16_t(v);
+  int n = p.typedLength;
+  for (const char* cursor = text; *cursor != '\0';) {
+    const uint16_t unit = NextTypedUnit(&cursor);
+    if (unit == 0 || unit == 0xFFFF) continue;
+    p.lastChar = unit;
+    p.changed |= kLastCharChanged | kTypedTextChanged;
+    if (n > 1022) {
+      // A full text restarts with its last character.
+      p.typed[0] = p.typed[n - 1];
+      n = 1;
+    }
+    if (unit == 8) {
+      if (n > 0) --n;
+    } else if (unit >= 32 && unit != 127) {
+      p.typed[n++] = unit;
+    }
   }
-  PlatformInput.typed[n] = 0;
-  keyboardStringLength = n;
+  p.typed[n] = 0;
+  p.typedLength = n;
 }
 
 void Platform_MouseDown(int button, int, int) {
@@ -143,6 +183,9 @@ void IO_PollPlatform() {
   InputState& s = g_InputState;
   if (p.firstPoll) {
     memcpy(p.typed, s.keyboardString, sizeof p.typed);
+    p.typed[1024] = 0;
+    p.typedLength = 0;
+    while (p.typed[p.typedLength] != 0) ++p.typedLength;
     p.lastChar = s.lastChar;
     p.lastKey = s.lastKey;
     p.currentKey = s.currentKey;
@@ -157,8 +200,12 @@ void IO_PollPlatform() {
       p.buttonReleased[b] = s.mouseReleased[b - 1];
     }
     p.firstPoll = false;
+    p.changed = 0;
   }
-  s.lastChar = p.lastChar;
+  // The typed text, the last character and the last and current key are
+  // copied only when the player changed them since the last poll: a value
+  // game code wrote stays until then.
+  if (p.changed & kLastCharChanged) s.lastChar = p.lastChar;
 
   // Window pixels to screen-target pixels through the rectangle the last
   // presentation covered, so a letterboxed picture maps edge to edge.
@@ -169,9 +216,13 @@ void IO_PollPlatform() {
   g_MouseDeviceX[0] = g_MouseWindowX = x;
   g_MouseDeviceY[0] = g_MouseWindowY = y;
 
-  memcpy(s.keyboardString, p.typed, sizeof s.keyboardString);
-  s.lastKey = p.lastKey;
-  s.currentKey = p.currentKey;
+  if (p.changed & kTypedTextChanged) {
+    memcpy(s.keyboardString, p.typed, sizeof(uint16_t) * size_t(p.typedLength + 1));
+    keyboardStringLength = p.typedLength;
+  }
+  if (p.changed & kLastKeyChanged) s.lastKey = p.lastKey;
+  if (p.changed & kCurrentKeyChanged) s.currentKey = p.currentKey;
+  p.changed = 0;
   memcpy(s.keyDown, p.held, 256);
   for (int k = 0; k < 256; ++k) {
     if (p.pressed[k]) s.keyPressed[k] = 1;

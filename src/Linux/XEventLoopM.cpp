@@ -4,8 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
+
+#include <algorithm>
 
 #include "Base/Console.h"
+#include "Base/UTF8.h"
 #include "Code/Code_Error.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
@@ -28,6 +32,18 @@ class CDisplayEvents : public IXEventSource {
     unsigned mask;
     return XQueryPointer(g_XDisplay, g_XWindow, &root, &child, &rx, &ry, x, y, &mask);
   }
+  void Wait(int64_t timeout) override {
+    if (timeout <= 0) return;
+    // XPending sends what is queued for the server and takes in what has
+    // arrived; only when nothing is there is the connection waited on.
+    if (g_XDisplay == nullptr) {
+      Clock_Sleep(timeout);
+      return;
+    }
+    if (XPending(g_XDisplay) > 0) return;
+    pollfd fd = {ConnectionNumber(g_XDisplay), POLLIN, 0};
+    poll(&fd, 1, int((timeout + 999) / 1000));
+  }
 };
 
 CDisplayEvents s_DisplayEvents;
@@ -37,13 +53,36 @@ void SwapGameWindow() {
   if (g_XDisplay && g_XWindow && g_WindowDoubleBuffered) g_GL->SwapBuffers(g_XDisplay, g_XWindow);
 }
 
-// XLookupString into one character and a key symbol.
-void Translate(XKeyEvent* key, unsigned long* keysym, int* typed) {
-  char buf[2] = {};
+XIM s_InputMethod = nullptr;
+XIC s_InputContext = nullptr;
+Display* s_InputDisplay = nullptr;
+
+// A key event's key symbol and its one-byte translation (the byte the key
+// codes are made from), and, when text is given, the text the key typed as
+// UTF-8: through the input context when there is one, else the Latin-1
+// bytes of the key's translation.
+void Translate(XKeyEvent* key, unsigned long* keysym, int* typed, char* text = nullptr, int size = 0) {
+  *keysym = 0;
+  *typed = 0;
+  if (text != nullptr) text[0] = '\0';
+  if (key->display == nullptr) return;
+  char latin[16] = {};
   KeySym ks = 0;
-  int n = XLookupString(key, buf, 1, &ks, nullptr);
+  const int n = XLookupString(key, latin, int(sizeof latin) - 1, &ks, nullptr);
   *keysym = ks;
-  *typed = n > 0 ? int(uint8_t(buf[0])) : 0;
+  *typed = n > 0 ? int(uint8_t(latin[0])) : 0;
+  if (text == nullptr) return;
+  if (s_InputContext != nullptr && key->display == s_InputDisplay) {
+    Status status = 0;
+    KeySym unused = 0;
+    const int m = Xutf8LookupString(s_InputContext, key, text, size - 1, &unused, &status);
+    const bool chars = status == XLookupChars || status == XLookupBoth;
+    text[chars && m > 0 && m < size ? m : 0] = '\0';
+    return;
+  }
+  char* out = text;
+  for (int i = 0; i < n && out + 3 <= text + size; ++i) UTF8_Encode(&out, uint8_t(latin[i]));
+  *out = '\0';
 }
 
 bool IsDialogEvent(const XEvent& e) {
@@ -66,6 +105,33 @@ int RunnerButton(unsigned xbutton) {
 
 }  // namespace
 
+bool Main_OpenTextInput(Display* display, unsigned long window) {
+  Main_CloseTextInput();
+  if (display == nullptr) return false;
+  // Xlib's own input method: it turns every key symbol into its character
+  // without an input-method server, so none can hold the game up.
+  XSetLocaleModifiers("@im=none");
+  s_InputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+  if (s_InputMethod == nullptr) return false;
+  s_InputContext = XCreateIC(s_InputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                             Window(window), XNFocusWindow, Window(window), nullptr);
+  if (s_InputContext == nullptr) {
+    XCloseIM(s_InputMethod);
+    s_InputMethod = nullptr;
+    return false;
+  }
+  s_InputDisplay = display;
+  return true;
+}
+
+void Main_CloseTextInput() {
+  if (s_InputContext != nullptr) XDestroyIC(s_InputContext);
+  if (s_InputMethod != nullptr) XCloseIM(s_InputMethod);
+  s_InputContext = nullptr;
+  s_InputMethod = nullptr;
+  s_InputDisplay = nullptr;
+}
+
 IXEventSource* Main_SetEventSource(IXEventSource* source) {
   IXEventSource* old = s_Events;
   s_Events = source ? source : &s_DisplayEvents;
@@ -81,9 +147,10 @@ void Main_HandleXEvent(XEvent& e, void (*frameTick)()) {
     case KeyPress: {
       unsigned long ks;
       int typed;
-      Translate(&e.xkey, &ks, &typed);
+      char text[64];
+      Translate(&e.xkey, &ks, &typed, text, int(sizeof text));
       Platform_KeyDown(ks, 0, typed);
-      Platform_KeyTyped(ks, typed);
+      Platform_KeyTyped(ks, text);
       if (ks == XK_F11 && (g_GameOptionFlags & 0x80)) Window_SetFullscreen(!Window_GetFullscreen());
       break;
     }
@@ -167,6 +234,7 @@ void Main_RunLoop(void (*frameTick)()) {
 }
 
 static void ModalDialogPasses() {
+  int64_t nextPass = GetMicroseconds();
   for (;;) {
     if (!g_Running || g_FatalErrorPending || !g_DialogWindow) return;
     while (s_Events->Pending() > 0) {
@@ -184,9 +252,14 @@ static void ModalDialogPasses() {
       }
     }
     bool last = !g_DialogWindow->visible;
-    if (!last) g_DialogWindow->Update();
-    SwapGameWindow();
-    if (last) return;
+    const int64_t now = GetMicroseconds();
+    if (last || now >= nextPass) {
+      if (!last) g_DialogWindow->Update();
+      SwapGameWindow();
+      if (last) return;
+      nextPass = std::max(nextPass + kModalPassMicroseconds, now);
+    }
+    s_Events->Wait(nextPass - GetMicroseconds());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 typedef union _XEvent XEvent;
+typedef struct _XDisplay Display;
 
 // Where the loops take their events from: the X display by default; tests
 // may install another.
@@ -18,8 +19,19 @@ class IXEventSource {
   virtual void Peek(XEvent* event) = 0;     // the next event, left queued
   // Asks the server where the pointer is over the game window.
   virtual bool QueryPointer(int* x, int* y) = 0;
+  // Waits until an event is ready or the time (microseconds) has passed,
+  // without keeping the processor busy; a source that cannot wait returns
+  // at once.
+  virtual void Wait(int64_t /*timeout*/) {}
 };
 IXEventSource* Main_SetEventSource(IXEventSource* source);  // nullptr: the display
+
+// The input context that turns the game window's key presses into the text
+// they type (UTF-8, any key symbol); without one a key types the Latin-1
+// characters of its one-byte translation.  Open replaces an earlier one;
+// close before the display closes.
+bool Main_OpenTextInput(Display* display, unsigned long window);
+void Main_CloseTextInput();
 
 // The run loop's running flag (cleared by a close request).
 extern uint8_t g_Running;
@@ -35,5 +47,9 @@ void Main_LoopPass(void (*frameTick)());
 void Main_RunLoop(void (*frameTick)());
 
 // Keeps the window alive while a modal dialog is shown; returns when the
-// dialog has gone, the game stopped or a fatal error is pending.
+// dialog has gone, the game stopped or a fatal error is pending.  Between
+// its passes (kModalPassMicroseconds apart, so that the caret blinks as in
+// the game's frames) it waits on the X connection, so an open dialog costs
+// next to no processor time; an event is handled as soon as it comes.
+constexpr int64_t kModalPassMicroseconds = 33333;
 void RunModalDialogLoop();

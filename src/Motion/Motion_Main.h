@@ -51,6 +51,13 @@ void Motion_Grid_Draw(int32_t id);
 // Steps and paths.  obj -3 with checkall blocks on any instance, without on
 // solid ones; any other obj blocks on instances of it (or that instance).
 bool Motion_LinearStep(CInstance* instance, float xgoal, float ygoal, float stepsize, int32_t obj, bool checkall);
+// The most steps a path form simulates: far more than a path across any
+// room needs (a path of that many steps is longer than 100,000 pixels even
+// at a step of one pixel), and a bound that ends a search whose length
+// factor no path reaches, or whose steps are too small to get anywhere.
+// A search that reaches it answers false.
+constexpr int32_t kMaxPlanningSteps = 100000;
+
 bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepsize, int32_t obj,
                        bool checkall);
 void Motion_PotentialSettings(float maxrot, float rotstep, float ahead, bool onspot);

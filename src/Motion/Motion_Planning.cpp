@@ -110,10 +110,10 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
   const Saved saved(instance);
   Route route;
   route.Add(instance->i_x, instance->i_y);
-  for (;;) {
+  for (int32_t steps = 0;; ++steps) {
     const float x = instance->i_x, y = instance->i_y;
     if (Motion_LinearStep(instance, xgoal, ygoal, stepsize, obj, checkall)) break;
-    if (instance->i_x == x && instance->i_y == y) {
+    if ((instance->i_x == x && instance->i_y == y) || steps >= kMaxPlanningSteps) {
       saved.Restore();
       path->SetStraightOpen(std::move(route.points));
       return false;
@@ -169,7 +169,7 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
   const int32_t stillLimit =
       g_PotentialOnSpot ? static_cast<int32_t>(std::ceil(360.0f / g_PotentialMaxRot)) + 1 : 1;
   int32_t still = 0;
-  for (;;) {
+  for (int32_t steps = 1;; ++steps) {
     const float x = instance->i_x, y = instance->i_y;
     if (Motion_PotentialStep(instance, xgoal, ygoal, stepsize, obj, checkall)) {
       route.Add(xgoal, ygoal);
@@ -179,7 +179,7 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
     }
     route.Add(instance->i_x, instance->i_y);
     still = instance->i_x == x && instance->i_y == y ? still + 1 : 0;
-    if (!(route.length <= factor * straight) || still >= stillLimit) break;
+    if (!(route.length <= factor * straight) || still >= stillLimit || steps >= kMaxPlanningSteps) break;
   }
   saved.Restore();
   path->SetStraightOpen(std::move(route.points));

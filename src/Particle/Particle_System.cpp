@@ -30,8 +30,8 @@ constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 // toward zero is 0.
 bool OneIn(int32_t number) { return Num::TruncToInt32(Random_Real(1.0) * -static_cast<double>(number)) == 0; }
 
-void ReportBadType() { g_Console.Output("%s", "part_particles_create :: particle type does not exist!"); }
-void ReportBadSystem() { g_Console.Output("%s", "part_particles_create :: particle system does not exist!"); }
+void ReportBadType() { g_Console.Output("%s", "part_particles_create :: particle type does not exist!\n"); }
+void ReportBadSystem() { g_Console.Output("%s", "part_particles_create :: particle system does not exist!\n"); }
 
 // A type's record and gravity vector, looked up again only when the type
 // changes from one particle to the next (neighbours are mostly of one type).

@@ -146,7 +146,10 @@ int64_t Run_PaceFrame() {
     wait = static_cast<int64_t>(budget);  // below 1e6 + 1: always in range
     if (wait >= kMicrosPerSecond) wait = kMicrosPerSecond;
   }
-  SpinWaitMicroseconds(wait);
+  // Sleeps for all but the last fraction of a millisecond, which it spins:
+  // the frame starts as precisely as a spin would start it, and an idle
+  // game leaves the processor free.
+  WaitMicroseconds(wait);
 
   g_FrameTarget = now + wait;
   if (g_FrameTarget < g_SecondStart) g_SecondStart = g_FrameTarget;

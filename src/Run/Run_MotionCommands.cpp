@@ -42,6 +42,9 @@ void Command_MoveContact(CInstance* self, float direction, float maxdist, bool a
   if (!Command_FreeHere(self, all)) return;
   for (int32_t i = 1; i <= n; ++i) {
     const float x = self->i_x + c, y = self->i_y - s;
+    // Far from the origin a step can be too small to change the position:
+    // every later step would then test the same spot again.
+    if (x == self->i_x && y == self->i_y) return;
     if (!FreeAt(self, x, y, all)) return;
     self->SetPosition(x, y);
   }
@@ -54,7 +57,9 @@ void Command_MoveOutside(CInstance* self, float direction, float maxdist, bool a
   const float s = std::sin(a), c = std::cos(a);
   if (Command_FreeHere(self, all)) return;
   for (int32_t i = 1; i <= n; ++i) {
-    self->SetPosition(self->i_x + c, self->i_y - s);
+    const float x = self->i_x + c, y = self->i_y - s;
+    if (x == self->i_x && y == self->i_y) return;  // no step changes anything any more
+    self->SetPosition(x, y);
     if (Command_FreeHere(self, all)) return;
   }
 }

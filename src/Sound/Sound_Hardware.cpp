@@ -1,6 +1,7 @@
 // The sound hardware layer and the switches of the sound system.
 #include "Sound/Sound_Hardware.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "IO/IO_Main.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/Sound_DeviceM.h"
+#include "Sound/Sound_Main.h"
 #include "Sound/Sound_Services.h"
 #include "Support/Support_Stream.h"
 
@@ -21,6 +23,11 @@ std::vector<SoundHardwareEntry> g_Rows;
 // The music file last started here; compared by content.
 std::string g_MusicFile;
 bool g_HasMusicFile = false;
+
+// The sources of a default OpenAL Soft context, and a bound on what is
+// asked of the device.
+constexpr int64_t kDefaultDeviceSources = 256;
+constexpr int64_t kMaxDeviceSources = 1 << 20;
 
 bool ValidId(int32_t id) { return id >= 0 && static_cast<size_t>(id) < g_Rows.size(); }
 
@@ -67,7 +74,11 @@ void SoundHardware_Startup() {}
 int32_t SoundHardware_Init() {
   if (g_SoundDevice == nullptr) g_SoundDevice = new CSoundDevice();
   g_SoundDevice->masterVolume = 1.0f;
-  g_SoundDevice->Init();
+  // Four sources for each sound of the game, the audio engine's pool and the
+  // music, and the device's default count again for sounds the game adds
+  // while it runs.
+  const int64_t sources = 4 * int64_t(Sound_Count()) + Audio_ChannelCount() + 1 + kDefaultDeviceSources;
+  g_SoundDevice->Init(int32_t(std::min<int64_t>(sources, kMaxDeviceSources)));
   ReleaseRows();
   Audio_Init(g_SoundDevice);
   return 0;

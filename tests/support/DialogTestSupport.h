@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ class ListXEvents : public IXEventSource {
   }
   void Peek(XEvent* e) override { *e = queue.front(); }
   bool QueryPointer(int*, int*) override { return false; }
+  // Each wait's time-out is recorded, then onWait (when set) runs: it may
+  // queue events or move a fake clock on.
+  std::vector<int64_t> waits;
+  std::function<void(int64_t)> onWait;
+  void Wait(int64_t timeout) override {
+    waits.push_back(timeout);
+    if (onWait) onWait(timeout);
+  }
 };
 
 // Records what the dialog window draws, one line per call ("text 24,61

@@ -8,6 +8,7 @@
 #   GET  /big?n=N        N bytes of 'x'
 #   GET  /silent         never answers
 #   GET  /echo, POST /echo   "<method>:<body length>:<first 16 bytes of the body>"
+#   POST /inspect        "expect=<the Expect header, or none> length=<body length> crc=<CRC-32 of the body, hex>"
 #   GET  /log            the paths served so far, one per line
 #   GET  /red.png        a PNG image of 6 x 2 opaque red pixels
 #   GET  /files/NAME     the file NAME of the folder given on the command line
@@ -76,7 +77,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         served.append("POST " + self.path)
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        self.reply(200, b"POST:%d:" % len(body) + body[:16])
+        if self.path == "/inspect":
+            expect = self.headers.get("Expect") or "none"
+            self.reply(200, b"expect=%s length=%d crc=%08x" % (expect.encode(), len(body), zlib.crc32(body)))
+        else:
+            self.reply(200, b"POST:%d:" % len(body) + body[:16])
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

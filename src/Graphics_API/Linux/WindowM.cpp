@@ -21,6 +21,7 @@
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
+#include "Linux/XEventLoopM.h"
 #include "Platform/MemoryManager.h"
 
 Display* g_XDisplay = nullptr;
@@ -140,6 +141,7 @@ void Window_Create(int width, int height) {
   g_WMDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   Atom del = g_WMDeleteWindow;
   XSetWMProtocols(dpy, g_XWindow, &del, 1);
+  Main_OpenTextInput(dpy, g_XWindow);
   Pixmap iconPixmap = 0;
   if (!icon.empty()) {
     XImage* img = XCreateImage(dpy, vi->visual, 24, ZPixmap, 0, reinterpret_cast<char*>(icon.data()),
@@ -208,6 +210,7 @@ void Window_Close() {
     g_GL->DestroyContext(g_XDisplay, g_GLXContext);
   }
   g_DialogWindow->Free();
+  Main_CloseTextInput();
   if (g_XDialogWindow) XDestroyWindow(g_XDisplay, g_XDialogWindow);
   if (g_XWindow) XDestroyWindow(g_XDisplay, g_XWindow);
   XCloseDisplay(g_XDisplay);

@@ -247,7 +247,7 @@ void* LoadSave_ReadFile(const char* path, int* outSize)
         size_t got = std::fread(data + total, 1, size_t(size - total), f);
         total += (long long)got;
         if (total < size)
-            g_DebugConsole->Output("read underflow detected");
+            g_DebugConsole->Output("read underflow detected\n");
         if (got == 0)
             break;
     }

@@ -19,14 +19,20 @@ namespace {
 bool g_CurlReady = false;
 CURLM* g_Multi = nullptr;
 CURL* g_Easy = nullptr;
+// The header list of POST requests: "Expect:" with no value keeps libcurl
+// from asking for "100-continue" before a large body and then waiting up
+// to a second for a server that never answers that.
+curl_slist* g_PostHeaders = nullptr;
 HTTP_REQ_CONTEXT_LINUX* g_Active = nullptr;
 
 void CleanupHandles() {
   if (g_Multi != nullptr && g_Easy != nullptr && g_Active != nullptr) curl_multi_remove_handle(g_Multi, g_Easy);
   if (g_Easy != nullptr) curl_easy_cleanup(g_Easy);
   if (g_Multi != nullptr) curl_multi_cleanup(g_Multi);
+  curl_slist_free_all(g_PostHeaders);
   g_Easy = nullptr;
   g_Multi = nullptr;
+  g_PostHeaders = nullptr;
 }
 
 // The oldest request still waiting: the last queued one on the list, which
@@ -130,6 +136,8 @@ void HttpStartRequest(HTTP_REQ_CONTEXT_LINUX* request) {
   if (request->post) {
     curl_easy_setopt(g_Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->postLength));
     curl_easy_setopt(g_Easy, CURLOPT_COPYPOSTFIELDS, request->postBody);
+    if (g_PostHeaders == nullptr) g_PostHeaders = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(g_Easy, CURLOPT_HTTPHEADER, g_PostHeaders);
   } else {
     curl_easy_setopt(g_Easy, CURLOPT_HTTPGET, 1L);
   }

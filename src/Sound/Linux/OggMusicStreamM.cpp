@@ -22,7 +22,7 @@ char g_DecodeArea[kMusicDecodeSize];
 
 void ReportIfError() {
   ALenum error = alGetError();
-  if (error != AL_NO_ERROR) g_DebugConsole->Output("OpenAL error: %d", error);
+  if (error != AL_NO_ERROR) g_DebugConsole->Output("OpenAL error: %d\n", error);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "Sound/Linux/Sound_DeviceM.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <AL/alut.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Base/Console.h"
@@ -22,6 +24,19 @@ char g_MusicName[kMusicNameSize] = {};
 float g_MusicGain = 1.0f;
 float g_MusicFadeStep = 0.0f;
 int32_t g_MusicFadeStepsLeft = 0;
+
+ALCdevice* g_Device = nullptr;
+ALCcontext* g_Context = nullptr;
+
+void CloseContext() {
+  if (g_Context != nullptr) {
+    if (alcGetCurrentContext() == g_Context) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(g_Context);
+  }
+  if (g_Device != nullptr) alcCloseDevice(g_Device);
+  g_Context = nullptr;
+  g_Device = nullptr;
+}
 
 // Every device operation returns at once while sound is off, or before
 // the device was opened (and after it was closed).
@@ -72,14 +87,35 @@ void SoundDevice_Reset() {
   g_MusicFadeStepsLeft = 0;
 }
 
-int CSoundDevice::Init() {
+int CSoundDevice::Init(int32_t sources) {
   if (g_NoAudio) return 0;
   g_MusicName[0] = '\0';
   if (g_DeviceOpen) return 0;
   int argc = 0;
   char empty[] = "";
   char* argv[] = {empty, nullptr};
-  g_DeviceOpen = alutInit(&argc, argv) == AL_TRUE;
+  // freealut makes no context of its own here: the context is made below,
+  // asking the device for the sources the game needs.  A default context
+  // has 256, and every sound takes four, so a game with more than about 63
+  // sounds would find its later sounds silent.
+  if (alutInitWithoutContext(&argc, argv) == AL_TRUE) {
+    g_Device = alcOpenDevice(nullptr);
+    const ALCint attributes[] = {ALC_MONO_SOURCES, std::max(sources, 0), 0};
+    if (g_Device != nullptr) g_Context = alcCreateContext(g_Device, attributes);
+    // A device that refuses the count still plays with its own.
+    if (g_Device != nullptr && g_Context == nullptr) g_Context = alcCreateContext(g_Device, nullptr);
+    if (g_Context != nullptr && alcMakeContextCurrent(g_Context)) {
+      g_DeviceOpen = true;
+    } else {
+      // The error texts are those freealut gives when it opens the device.
+      const ALenum failure = g_Device == nullptr    ? ALUT_ERROR_OPEN_DEVICE
+                             : g_Context == nullptr ? ALUT_ERROR_CREATE_CONTEXT
+                                                    : ALUT_ERROR_MAKE_CONTEXT_CURRENT;
+      g_DebugConsole->Output("ALUT Error : %s\n", alutGetErrorString(failure));
+      CloseContext();
+      alutExit();
+    }
+  }
   Sound_CheckError();
   if (!g_DeviceOpen) {
     // Without an audio device the game runs as with "-noaudio".
@@ -89,10 +125,19 @@ int CSoundDevice::Init() {
   return 0;
 }
 
+int32_t SoundDevice_SourceLimit() {
+  if (g_Device == nullptr) return 0;
+  ALCint mono = 0, stereo = 0;
+  alcGetIntegerv(g_Device, ALC_MONO_SOURCES, 1, &mono);
+  alcGetIntegerv(g_Device, ALC_STEREO_SOURCES, 1, &stereo);
+  return mono + stereo;
+}
+
 void CSoundDevice::Quit() {
   if (Off()) return;
   g_MusicStream.Shutdown();
   alutExit();
+  CloseContext();  // the wave backend finishes its file as the device closes
   g_DeviceOpen = false;
   Audio_ClearEmitterVoices();
 }

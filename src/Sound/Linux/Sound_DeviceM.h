@@ -25,8 +25,10 @@ struct HardwareSound {
 
 class CSoundDevice {
  public:
-  // Opens OpenAL with freealut; always 0.
-  int Init();
+  // Opens the default audio device with a context of at least `sources`
+  // sources (the device's own count when that is more), and freealut for
+  // reading WAVE images; always 0.
+  int Init(int32_t sources = 0);
   // Shuts the music stream down, closes OpenAL and empties the emitters'
   // voice lists.
   void Quit();
@@ -79,6 +81,9 @@ int32_t Sound_FadeSteps(int32_t timeMs);
 // Reads alGetError and alutGetError and writes each error that is set
 // ("AL Error : %08x(%d)\n", "ALUT Error : %s\n").  Errors are only reported.
 void Sound_CheckError();
+
+// The sources the open device's context allows (0 when it is closed).
+int32_t SoundDevice_SourceLimit();
 
 // Forgets the device's music state (program start values; tests).
 void SoundDevice_Reset();

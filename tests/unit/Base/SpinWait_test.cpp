@@ -29,6 +29,37 @@ TEST_F(SpinWaitTest, NoTimeReturnsCurrentReadingAtOnce) {
   EXPECT_EQ(GetMicroseconds(), 1200);
 }
 
+// The frame wait sleeps all but its last 300 microseconds in one sleep and
+// spins those; a wait that short never sleeps.
+TEST(FrameWait, SleepsThenSpinsTheLastFraction) {
+  TFakeClock clock{1000, 1};
+  Clock_SetSource(&clock);
+  EXPECT_EQ(WaitMicroseconds(33333), 1000 + 33333);
+  EXPECT_EQ(clock.Sleeps(), 1);
+  EXPECT_EQ(WaitMicroseconds(kSpinMarginMicroseconds), 34334 + kSpinMarginMicroseconds);
+  EXPECT_EQ(WaitMicroseconds(0), 34335 + kSpinMarginMicroseconds);
+  EXPECT_EQ(clock.Sleeps(), 1);
+  Clock_SetSource(nullptr);
+}
+
+// On the real clock the wait lasts its time and leaves the processor free.
+TEST(FrameWait, RealClockWaitsWithoutKeepingTheProcessorBusy) {
+  auto cpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  };
+  timespec start, end;
+  const int64_t cpuBefore = cpu();
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  WaitMicroseconds(200000);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const int64_t used = cpu() - cpuBefore;
+  const int64_t elapsed = (end.tv_sec - start.tv_sec) * 1000000 + (end.tv_nsec - start.tv_nsec) / 1000;
+  EXPECT_GE(elapsed, 199999);
+  EXPECT_LT(used, 50000) << "a busy wait";
+}
+
 TEST(SpinWait, RealClockWaitsAtLeastTheTime) {
   timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);

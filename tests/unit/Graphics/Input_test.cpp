@@ -38,46 +38,100 @@ class TypedText : public ::testing::Test {
     Platform_ResetInput();
     IO_PollPlatform();  // the first poll takes the game's state over
   }
-  static std::u16string Text() {
-    return std::u16string(reinterpret_cast<const char16_t*>(PlatformInput.typed), size_t(keyboardStringLength));
+  // The text the game sees after the next poll.
+  static std::u16string Polled() {
+    IO_PollPlatform();
+    return std::u16string(reinterpret_cast<const char16_t*>(g_InputState.keyboardString),
+                          size_t(keyboardStringLength));
   }
 };
 
-TEST_F(TypedText, KeysAddTheirVirtualCodes) {
-  Platform_KeyTyped(XK_a, 'a');
-  Platform_KeyTyped(XK_Left, 0);
-  Platform_KeyTyped(XK_Shift_L, 0);
-  EXPECT_EQ(Text(), std::u16string(u"A%") + char16_t(160));
-  Platform_KeyTyped(XK_eacute, 0xE9);
-  EXPECT_EQ(PlatformInput.typed[3], 0xFFE9);
+// Each key adds the text it typed; keys that type nothing add nothing and
+// leave the last character alone.
+TEST_F(TypedText, KeysAddTheTextTheyTyped) {
+  Platform_KeyTyped(XK_a, "a");
+  Platform_KeyTyped(XK_Left, "");
+  Platform_KeyTyped(XK_Shift_L, nullptr);
+  Platform_KeyTyped(XK_F1, "");
+  Platform_KeyTyped(XK_A, "A");
+  Platform_KeyTyped(XK_eacute, "\xC3\xA9");
+  Platform_KeyTyped(0x10020AC, "\xE2\x82\xAC");          // the euro sign: three bytes, one unit
+  Platform_KeyTyped(0x101F600, "\xF0\x9F\x98\x80");      // beyond 16 bits: not stored
+  EXPECT_EQ(Polled(), u"aA\u00E9\u20AC");
+  EXPECT_EQ(IO_GetLastChar(), 0x20AC);
+  EXPECT_STREQ(IO_GetKeyboardString(), "aA\xC3\xA9\xE2\x82\xAC");
+  // Return types a carriage return: the last character, but not text.
+  Platform_KeyTyped(XK_Return, "\r");
+  Platform_KeyTyped(XK_Delete, "\x7F");
+  Platform_KeyTyped(XK_a, "\x01");  // Control+A
+  EXPECT_EQ(Polled(), u"aA\u00E9\u20AC");
+  EXPECT_EQ(IO_GetLastChar(), 1);
+  Platform_KeyTyped(XK_Return, "\r");
+  EXPECT_EQ(Polled(), u"aA\u00E9\u20AC");
+  EXPECT_EQ(IO_GetLastChar(), 13);
 }
 
 TEST_F(TypedText, BackspaceAndOverflow) {
-  Platform_KeyTyped(XK_BackSpace, 8);
-  EXPECT_EQ(keyboardStringLength, 0);
-  Platform_KeyTyped(XK_a, 'a');
-  Platform_KeyTyped(XK_b, 'b');
-  Platform_KeyTyped(XK_BackSpace, 8);
-  EXPECT_EQ(Text(), u"A");
-  for (int i = 0; i < 1022; ++i) Platform_KeyTyped(XK_c, 'c');
-  EXPECT_EQ(keyboardStringLength, 1023);
-  Platform_KeyTyped(XK_d, 'd');
-  EXPECT_EQ(Text(), u"CD");
+  Platform_KeyTyped(XK_BackSpace, "\b");
+  EXPECT_EQ(Polled(), u"");
+  EXPECT_EQ(IO_GetLastChar(), 8);
+  Platform_KeyTyped(XK_a, "a");
+  Platform_KeyTyped(0x100, "\xC4\x80");  // a character whose low byte is 0 is deleted too
+  Platform_KeyTyped(XK_b, "b");
+  Platform_KeyTyped(XK_BackSpace, "\b");
+  Platform_KeyTyped(XK_BackSpace, "\b");
+  EXPECT_EQ(Polled(), u"a");
+  for (int i = 0; i < 1022; ++i) Platform_KeyTyped(XK_c, "c");
+  EXPECT_EQ(Polled().size(), 1023u);
+  Platform_KeyTyped(XK_d, "d");  // a full text restarts with its last character
+  EXPECT_EQ(Polled(), u"cd");
 }
 
-// Game code emptying keyboard_string lasts only until the next poll, and the
-// next typed character starts a new text.
-TEST_F(TypedText, TextEmptiedByTheGameComesBackUntilTheNextCharacter) {
-  Platform_KeyTyped(XK_a, 'a');
-  Platform_KeyTyped(XK_b, 'b');
-  IO_PollPlatform();
+// What game code writes into the typed text, the last character and the
+// last and current key, and what io_clear empties, stays over the polls
+// until the player types or presses again; held keys follow the keyboard.
+TEST_F(TypedText, GameWritesStayUntilThePlayerTypesOrPresses) {
+  Platform_KeyDown(XK_a, 0, 'a');
+  Platform_KeyTyped(XK_a, "a");
+  Platform_KeyTyped(XK_b, "b");
+  EXPECT_EQ(Polled(), u"ab");
   IO_SetKeyboardString("");
-  EXPECT_STREQ(IO_GetKeyboardString(), "");
-  IO_PollPlatform();
-  EXPECT_STREQ(IO_GetKeyboardString(), "AB");
-  Platform_KeyTyped(XK_c, 'c');
-  IO_PollPlatform();
-  EXPECT_STREQ(IO_GetKeyboardString(), "C");
+  IO_SetLastChar('q');
+  IO_SetLastKey(70);
+  IO_SetKey(71);
+  for (int step = 0; step < 3; ++step) {
+    EXPECT_EQ(Polled(), u"");
+    EXPECT_EQ(IO_GetLastChar(), 'q');
+    EXPECT_EQ(IO_GetLastKey(), 70);
+    EXPECT_EQ(IO_GetKey(), 71);
+    EXPECT_TRUE(IO_KeyDown('A'));
+  }
+  Platform_KeyTyped(XK_c, "c");  // typing continues the game's text
+  EXPECT_EQ(Polled(), u"c");
+  EXPECT_EQ(IO_GetLastChar(), 'c');
+  EXPECT_EQ(IO_GetLastKey(), 70);  // no key went down
+  IO_SetKeyboardString("xy");
+  Platform_KeyTyped(XK_z, "z");
+  EXPECT_EQ(Polled(), u"xyz");
+
+  IO_Clear();
+  for (int step = 0; step < 2; ++step) {
+    EXPECT_EQ(Polled(), u"");
+    EXPECT_EQ(IO_GetLastChar(), 0);
+    EXPECT_EQ(IO_GetLastKey(), 0);
+    EXPECT_EQ(IO_GetKey(), 0);
+    EXPECT_TRUE(IO_KeyDown('A'));  // still held
+  }
+  Platform_KeyUp(XK_a, 0, 'a');  // the current key was A: now none
+  Platform_KeyDown(XK_b, 0, 'b');
+  Polled();
+  EXPECT_EQ(IO_GetLastKey(), 'B');
+  EXPECT_EQ(IO_GetKey(), 'B');
+  EXPECT_FALSE(IO_KeyDown('A'));
+  // Typed before the game's write but not polled yet: the write wins.
+  Platform_KeyTyped(XK_x, "x");
+  IO_SetKeyboardString("");
+  EXPECT_EQ(Polled(), u"");
 }
 
 // What the game sees of key A in each step after the presses (+) and

@@ -148,7 +148,7 @@ TEST(PNG, DamagedImagesAreRefused) {
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
   }
-  EXPECT_NE(console.Text().find("Not a PNGReadPNG :: a PNG error occured"), std::string::npos);
+  EXPECT_NE(console.Text().find("Not a PNG\nReadPNG :: a PNG error occured\n"), std::string::npos);
   int w, h;
   EXPECT_EQ(Decode(good, &w, &h).size(), 256u);  // the original still decodes
 }
@@ -187,7 +187,7 @@ TEST(PNG, TextureInfoComesFromTheHeader) {
   bad.imageSize = 24;
   EXPECT_FALSE(getTextureInfo(&bad));
   EXPECT_EQ(bad.sizeWord, 0xFFFFFFFFu);
-  EXPECT_EQ(console.Text(), "Not a PNGgetTextureInfo :: a PNG error occured");
+  EXPECT_EQ(console.Text(), "Not a PNG\ngetTextureInfo :: a PNG error occured\n");
 }
 
 TEST(PNG, HalvingAveragesTwoByTwoBlocksInPlace) {

@@ -172,7 +172,7 @@ TEST_F(X11Window, AutoRepeatReachesTheInputLayerOnce) {
   EXPECT_TRUE(IO_KeyReleased('A'));
   EXPECT_FALSE(IO_KeyDown('A'));
   EXPECT_EQ(keyboardStringLength, 1);  // typed once
-  EXPECT_EQ(g_InputState.keyboardString[0], 'A');
+  EXPECT_EQ(g_InputState.keyboardString[0], 'a');
 }
 
 // A key tapped and a button clicked between two polls, through the X

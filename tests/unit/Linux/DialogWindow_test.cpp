@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
+#include "Linux/BrickloomM.h"
 #include "TestSupport.h"
 
 namespace {
@@ -264,6 +265,41 @@ TEST_F(DialogWindowTest, ModalBoxOverAnotherBringsItBackAfterwards) {
   dialog.Pump();
   EXPECT_EQ(g_Closed, 1);
   EXPECT_STREQ(edit, "abc");
+}
+
+// The modal loop waits on the events between its passes, which come a
+// frame (33 ms) apart: an open box costs no processor time, and its caret
+// blinks at the pace of the game's frames.
+TEST_F(DialogWindowTest, TheModalLoopWaitsForEventsBetweenItsPasses) {
+  TFakeClock clock{0, 1};
+  IClock* oldClock = Clock_SetSource(&clock);
+  dialog.surface->onMap = nullptr;  // nothing answers the box when it opens
+  int64_t waited = 0;
+  dialog.events.onWait = [&](int64_t timeout) {
+    clock.Advance(timeout);  // nothing came: the whole time-out passed
+    waited += timeout;
+    if (dialog.events.waits.size() == 1) {
+      XEvent e = {};
+      e.type = FocusIn;
+      e.xany.window = DialogHarness::kWindow;
+      dialog.events.queue.push_back(e);
+    }
+    if (dialog.events.waits.size() == 30) dialog.ClickButton(1);
+  };
+  g_DialogWindow->ShowInput("T", "P", edit, Done, true);
+  Clock_SetSource(oldClock);
+  EXPECT_EQ(g_Closed, 1);
+  ASSERT_EQ(dialog.events.waits.size(), 30u);
+  for (int64_t timeout : dialog.events.waits) {
+    EXPECT_GT(timeout, 0);
+    EXPECT_LE(timeout, kModalPassMicroseconds);
+  }
+  EXPECT_GE(waited, 29 * kModalPassMicroseconds);
+  // About 30 passes with the focus: the caret was drawn when the focus came
+  // and changed every 15 passes after it.
+  const size_t caretChanges = dialog.surface->Lines("line 24,85 24,110").size();
+  EXPECT_GE(caretChanges, 2u);
+  EXPECT_LE(caretChanges, 3u);
 }
 
 }  // namespace

@@ -91,6 +91,15 @@ TEST_F(MotionCommandTest, ContactAndOutsideMoveInUnitSteps) {
     EXPECT_NEAR(i->i_y, c.y, 1e-4) << c.code << " from " << c.y0;
     EXPECT_NEAR(i->i_x, 0, 1e-4) << c.code;
   }
+  // So far out that a unit step no longer changes the position: the move
+  // ends at once instead of testing the same spot two billion times.
+  i->SetPosition(50000000, 0);
+  Run("move_contact_solid(0, 2000000000)", i);
+  EXPECT_EQ(i->i_x, 50000000.0f);
+  Add(wall, 50000000, 0);
+  i->SetPosition(50000000, 0);
+  Run("move_outside_solid(0, 2000000000)", i);
+  EXPECT_EQ(i->i_x, 50000000.0f);
 }
 
 TEST_F(MotionCommandTest, SimpleBounceReversesTheBlockedComponents) {

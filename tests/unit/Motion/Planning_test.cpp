@@ -300,5 +300,31 @@ TEST_F(PlanningTest, PotentialPathsGoRoundObstaclesOrGiveUp) {
   }
 }
 
+// A goal that walls shut in on every side, with a length factor no path
+// can reach: the search ends after a bounded number of steps, answering
+// false, with the instance put back; so does a linear path of tiny steps.
+TEST_F(PlanningTest, PathSearchesEndWhateverTheFactorAndStepSize) {
+  CInstance* self = Add(walker, 100, 300);
+  for (float x = 440; x <= 560; x += 10) {
+    Add(wall, x, 240);
+    Add(wall, x, 360);
+  }
+  for (float y = 250; y <= 350; y += 10) {
+    Add(wall, 440, y);
+    Add(wall, 560, y);
+  }
+  const std::string p = std::to_string(path);
+  for (const char* factor : {"1000000000", "1000000000 * 1000000000 * 1000000000 * 1000000000 * 1000000000"}) {
+    EXPECT_EQ(Eval("mp_potential_path(" + p + ", 500, 300, 4, " + factor + ", false)", self), "0") << factor;
+    EXPECT_FLOAT_EQ(self->i_x, 100);
+    EXPECT_FLOAT_EQ(self->i_y, 300);
+    EXPECT_LE(P()->GetNumber(), kMaxPlanningSteps + 1) << factor;
+  }
+  self->SetPosition(100, 100);  // nothing in the way
+  EXPECT_EQ(Eval("mp_linear_path(" + p + ", 100000000, 100, 0.001, false)", self), "0");
+  EXPECT_LE(P()->GetNumber(), kMaxPlanningSteps + 1);
+  EXPECT_FLOAT_EQ(self->i_x, 100);
+}
+
 }  // namespace
 }  // namespace motion_test

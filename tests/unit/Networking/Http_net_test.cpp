@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,6 +198,23 @@ TEST_F(HttpClient, RequestsRunOneAtATimeInOrder) {
   ASSERT_GE(log.size(), mine.size());
   EXPECT_EQ(log.substr(log.size() - mine.size()), mine) << log;
   EXPECT_EQ(Http_ActiveRequest(), nullptr);
+}
+
+// A large POST body goes out without "Expect: 100-continue" (libcurl adds
+// it to bodies over 1 MB and then waits for the server's go-ahead), and
+// arrives whole.
+TEST_F(HttpClient, LargePostsAskForNoGoAheadAndArriveWhole) {
+  std::string body(2 * 1024 * 1024 + 17, ' ');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = char('a' + (i * 7 + i / 4096) % 26);
+  char expected[80];
+  std::snprintf(expected, sizeof expected, "expect=none length=%zu crc=%08lx", body.size(),
+                crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+  Post(server_->Url("/inspect"), body);
+  Post(server_->Url("/inspect"), "small");
+  RunUntil(2);
+  ASSERT_EQ(delivered_.size(), 2u);
+  EXPECT_EQ(delivered_[0].result, expected);
+  EXPECT_EQ(delivered_[1].result.substr(0, 23), "expect=none length=5 cr");
 }
 
 TEST_F(HttpClient, FailuresCompleteWithoutAResponse) {

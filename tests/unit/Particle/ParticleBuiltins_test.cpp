@@ -301,7 +301,7 @@ TEST_F(ParticleBuiltinsTest, BadIndicesAreIgnoredByEveryBuiltin) {
   EXPECT_FALSE(ParticleSystem_Exists(0));
   EXPECT_EQ(ParticleType_Count(), 2);
   EXPECT_FALSE(ParticleType_Exists(1));
-  const std::string noSystem = "part_particles_create :: particle system does not exist!";
+  const std::string noSystem = "part_particles_create :: particle system does not exist!\n";
   std::string expected;
   for (size_t i = 0; i < 2 * std::size(bad); ++i) expected += noSystem;
   EXPECT_EQ(Console(), expected);

@@ -354,8 +354,8 @@ TEST_F(ParticleUpdateTest, ClearingASystemResetsItsSettingsAndSlotsAreReused) {
 TEST_F(ParticleUpdateTest, ParticleCreationNamesTheBadSystemOrElseTheBadType) {
   const int32_t ps = ParticleSystem_Create();
   const int32_t t = StillType();
-  const std::string system = "part_particles_create :: particle system does not exist!";
-  const std::string type = "part_particles_create :: particle type does not exist!";
+  const std::string system = "part_particles_create :: particle system does not exist!\n";
+  const std::string type = "part_particles_create :: particle type does not exist!\n";
   ParticleSystem_CreateParticles(ps + 1, 0, 0, 99, 1);
   EXPECT_EQ(console.Text(), system);
   console.Clear();

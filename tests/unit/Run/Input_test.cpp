@@ -126,7 +126,7 @@ TEST_F(RecordTest, PlaybackGivesBackEveryRecordedStep) {
   Open(true, false);
   std::vector<std::vector<uint8_t>> recorded;
   Platform_KeyDown('a', 0, 'a');
-  Platform_KeyTyped('a', 'a');
+  Platform_KeyTyped('a', "a");
   for (int i = 0; i < 3; ++i) {
     if (i == 1) Platform_MouseDown(2, 0, 0);
     if (i == 2) Platform_KeyUp('a', 0, 'a');
@@ -149,7 +149,7 @@ TEST_F(RecordTest, PlaybackGivesBackEveryRecordedStep) {
   IO_Update();
   EXPECT_TRUE(IO_MouseButtonDown(2, 0));
   EXPECT_FALSE(IO_KeyReleased(65));
-  EXPECT_EQ(g_InputState.keyboardString[0], 'A');
+  EXPECT_EQ(g_InputState.keyboardString[0], 'a');
 }
 
 TEST_F(RecordTest, PlaybackWinsOverRecordingAndAShortFrameEndsIt) {

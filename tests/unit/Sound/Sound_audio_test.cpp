@@ -136,7 +136,7 @@ TEST_F(SoundDeviceTest, HardwareSoundsAreReleasedWithTheirSounds) {
   EXPECT_FALSE(SoundHardware_Rows()[static_cast<size_t>(first)].inUse);
   EXPECT_TRUE(released(before));
 
-  // 100 rounds of each make 400 sources: more than OpenAL gives when
+  // 300 rounds of each make 1200 sources: more than the device gives when
   // nothing is released.
   struct Step {
     const char* what;
@@ -151,12 +151,28 @@ TEST_F(SoundDeviceTest, HardwareSoundsAreReleasedWithTheirSounds) {
       {"add and delete", [] { Sound_Delete(Sound_Add("boom.wav", 0, true)); }},
   };
   for (const Step& step : steps) {
-    for (int i = 0; i < 100; i++) step.act();
+    for (int i = 0; i < 300; i++) step.act();
     Call("sound_play", {R(0)});
     EXPECT_EQ(IsPlaying(0), 1) << step.what;
     Call("sound_stop", {R(0)});
     EXPECT_FALSE(Logged("Error")) << step.what << ": " << console.Text();
   }
+  EXPECT_FALSE(Logged("Error")) << console.Text();
+}
+
+// The device is asked for four sources for every sound of the game besides
+// its own count, so a game with 300 sounds plays every one of them.
+TEST_F(SoundDeviceTest, AGameWithManySoundsHasSourcesForEach) {
+  std::vector<SoundSpec> sounds(300, SoundSpec{"snd"});
+  Open(sounds, {MakeWav(0.3)});
+  EXPECT_GE(SoundDevice_SourceLimit(), 4 * 300 + 256);
+  for (int32_t i = 0; i < 300; i++) {
+    HardwareSound* sound = Hardware(i);
+    ASSERT_NE(sound, nullptr) << i;
+    for (ALuint source : sound->sources) EXPECT_TRUE(alIsSource(source)) << i;
+  }
+  Call("sound_play", {R(299)});
+  EXPECT_EQ(IsPlaying(299), 1);
   EXPECT_FALSE(Logged("Error")) << console.Text();
 }
 
