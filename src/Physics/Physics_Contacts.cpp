@@ -25,6 +25,7 @@ void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpuls
 
 void PhysicsContactStore::Begin() {
   count = 0;
+  m_ReportCount = 0;
   current = nullptr;
   if (++m_Stamp == 0) {
     // After four billion steps the stamps come round: empty every slot.
@@ -50,24 +51,32 @@ void PhysicsContactStore::Grow() {
   for (int32_t i = 0; i < count; ++i) {
     const PhysicsContactRecord& r = m_Records[static_cast<size_t>(i)];
     const bool ordered = reinterpret_cast<uintptr_t>(r.fixtureA) < reinterpret_cast<uintptr_t>(r.fixtureB);
-    Slot* slot = Find(ordered ? r.fixtureA : r.fixtureB, ordered ? r.fixtureB : r.fixtureA);
-    *slot = Slot{ordered ? r.fixtureA : r.fixtureB, ordered ? r.fixtureB : r.fixtureA, i, m_Stamp};
+    const b2Fixture* low = ordered ? r.fixtureA : r.fixtureB;
+    const b2Fixture* high = ordered ? r.fixtureB : r.fixtureA;
+    *Find(low, high) = Slot{low, high, i, m_Stamp};
   }
 }
 
-void PhysicsContactStore::Add(b2Contact* contact) {
-  b2Fixture* a = contact->GetFixtureA();
-  b2Fixture* b = contact->GetFixtureB();
-  // A record of every manifold: the world manifold of one without points
-  // (a sensor's) holds zeros.
-  b2WorldManifold world;
+int32_t PhysicsContactStore::NewReport(b2Contact* contact) {
+  if (static_cast<size_t>(m_ReportCount) == m_Reports.size()) m_Reports.resize(m_Reports.size() * 2 + 64);
+  PhysicsContactReport& report = m_Reports[static_cast<size_t>(m_ReportCount)];
+  report.manifold = *contact->GetManifold();
+  // The world manifold of a manifold without points (a sensor's) holds
+  // zeros.
+  b2WorldManifold& world = report.world;
   world.normal.SetZero();
   for (int32_t i = 0; i < b2_maxManifoldPoints; ++i) {
     world.points[i].SetZero();
     world.separations[i] = 0.0f;
   }
   contact->GetWorldManifold(&world);
+  report.next = -1;
+  return m_ReportCount++;
+}
 
+void PhysicsContactStore::Add(b2Contact* contact) {
+  b2Fixture* a = contact->GetFixtureA();
+  b2Fixture* b = contact->GetFixtureB();
   if ((static_cast<size_t>(count) + 1) * 2 > m_Slots.size()) Grow();
   const bool ordered = reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
   const b2Fixture* low = ordered ? a : b;
@@ -79,18 +88,15 @@ void PhysicsContactStore::Add(b2Contact* contact) {
       g_DebugConsole->Output("WARNING: Too many manifolds in collision\n");
       return;
     }
-    r.manifolds[r.manifoldCount] = *contact->GetManifold();
-    r.worldManifolds[r.manifoldCount] = world;
+    const int32_t report = NewReport(contact);
+    m_Reports[static_cast<size_t>(r.last)].next = report;
+    r.last = report;
     ++r.manifoldCount;
     return;
   }
-  if (static_cast<size_t>(count) == m_Records.size()) m_Records.resize(m_Records.size() + m_Records.size() / 2 + 16);
-  PhysicsContactRecord& r = m_Records[static_cast<size_t>(count)];
-  r.manifoldCount = 1;
-  r.fixtureA = a;
-  r.fixtureB = b;
-  r.manifolds[0] = *contact->GetManifold();
-  r.worldManifolds[0] = world;
+  if (static_cast<size_t>(count) == m_Records.size()) m_Records.resize(m_Records.size() * 2 + 64);
+  const int32_t report = NewReport(contact);
+  m_Records[static_cast<size_t>(count)] = PhysicsContactRecord{a, b, 1, report, report};
   *slot = Slot{low, high, count, m_Stamp};
   ++count;
 }
@@ -140,45 +146,46 @@ int32_t CPhysicsWorld::GetCollisionPointCount(CInstance* instance) {
   const PhysicsContactRecord* r = CurrentFor(instance);
   if (r == nullptr) return 0;
   int32_t points = 0;
-  for (int32_t k = 0; k < r->manifoldCount; ++k) points += r->manifolds[k].pointCount;
+  for (int32_t k = r->first; k >= 0; k = m_Contacts->Report(k).next) points += m_Contacts->Report(k).manifold.pointCount;
   return points;
 }
 
 namespace {
 
-// The manifold holding point `index` (counted over the record's manifolds
-// in order) and the point's place in it; false past the last point.
-bool SelectPoint(const PhysicsContactRecord* r, int32_t index, int32_t* manifold, int32_t* point) {
-  if (r == nullptr || index < 0) return false;
+// The report holding point `index` (counted over the record's reports in
+// order) and the point's place in it; null past the last point.
+const PhysicsContactReport* SelectPoint(const PhysicsContactStore& store, const PhysicsContactRecord* r, int32_t index,
+                                        int32_t* point) {
+  if (r == nullptr || index < 0) return nullptr;
   int32_t first = 0;
-  for (int32_t k = 0; k < r->manifoldCount; ++k) {
-    const int32_t n = r->manifolds[k].pointCount;
+  for (int32_t k = r->first; k >= 0; k = store.Report(k).next) {
+    const PhysicsContactReport& report = store.Report(k);
+    const int32_t n = report.manifold.pointCount;
     if (index < first + n) {
-      *manifold = k;
       *point = index - first;
-      return true;
+      return &report;
     }
     first += n;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
 bool CPhysicsWorld::GetCollisionPoint(CInstance* instance, int32_t index, double* x, double* y) {
-  int32_t k = 0, p = 0;
-  const PhysicsContactRecord* r = CurrentFor(instance);
-  if (!SelectPoint(r, index, &k, &p)) return false;
-  *x = r->worldManifolds[k].points[p].x / pixelToMetre;
-  *y = r->worldManifolds[k].points[p].y / pixelToMetre;
+  int32_t p = 0;
+  const PhysicsContactReport* report = SelectPoint(*m_Contacts, CurrentFor(instance), index, &p);
+  if (report == nullptr) return false;
+  *x = report->world.points[p].x / pixelToMetre;
+  *y = report->world.points[p].y / pixelToMetre;
   return true;
 }
 
 bool CPhysicsWorld::GetCollisionNormal(CInstance* instance, int32_t index, double* x, double* y) {
-  int32_t k = 0, p = 0;
-  const PhysicsContactRecord* r = CurrentFor(instance);
-  if (!SelectPoint(r, index, &k, &p)) return false;
-  *x = r->worldManifolds[k].normal.x;
-  *y = r->worldManifolds[k].normal.y;
+  int32_t p = 0;
+  const PhysicsContactReport* report = SelectPoint(*m_Contacts, CurrentFor(instance), index, &p);
+  if (report == nullptr) return false;
+  *x = report->world.normal.x;
+  *y = report->world.normal.y;
   return true;
 }

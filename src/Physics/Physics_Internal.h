@@ -55,19 +55,28 @@ inline CInstance* Physics_BodyInstance(const b2Body* body) {
 
 constexpr int32_t kMaxContactManifolds = 8;
 
-// One touching fixture pair of a step: a copy of its manifold and its world
-// manifold at each report, in report order.
+// One report of a touching pair: a copy of the contact's manifold and the
+// world manifold (normal and points in metres) worked out at that moment.
+struct PhysicsContactReport {
+  b2Manifold manifold;
+  b2WorldManifold world;
+  int32_t next;  // the pair's next report, -1 after the last
+};
+
+// One touching fixture pair of a step, with its reports (at most 8) in
+// report order: the first fixture is the one the library reported first.
 struct PhysicsContactRecord {
-  int32_t manifoldCount;
   b2Fixture* fixtureA;
   b2Fixture* fixtureB;
-  b2Manifold manifolds[kMaxContactManifolds];
-  b2WorldManifold worldManifolds[kMaxContactManifolds];
+  int32_t manifoldCount;
+  int32_t first;  // its first report
+  int32_t last;   // its last report
 };
 
 // The records of one step, found by their fixture pair through a hash
 // (reports come once per pair and library sub-step: thousands a step), and
-// taken back last gathered first.
+// taken back last gathered first.  Records and reports lie in two arrays
+// that fill from their start each step.
 class PhysicsContactStore {
  public:
   // Forgets every record (the start of a step).
@@ -79,6 +88,7 @@ class PhysicsContactStore {
   // Drops the records still waiting that involve the body, and clears the
   // current record's fixtures when it does (its body is being destroyed).
   void Forget(const b2Body* body);
+  const PhysicsContactReport& Report(int32_t index) const { return m_Reports[static_cast<size_t>(index)]; }
 
   int32_t count = 0;
   PhysicsContactRecord* current = nullptr;
@@ -92,8 +102,12 @@ class PhysicsContactStore {
   };
   Slot* Find(const b2Fixture* low, const b2Fixture* high);
   void Grow();
+  // A new report of the contact; its index.
+  int32_t NewReport(b2Contact* contact);
 
   std::vector<PhysicsContactRecord> m_Records;
+  std::vector<PhysicsContactReport> m_Reports;
+  int32_t m_ReportCount = 0;
   std::vector<Slot> m_Slots;
   uint32_t m_Stamp = 1;
   uint32_t m_Shift = 64;

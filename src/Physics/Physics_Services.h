@@ -166,6 +166,13 @@ class CPhysicsWorld {
   // write-back to instances and the collision events.  The motion and
   // collision phases of a room with a world.
   void Step(int32_t roomSpeed, bool anyOnPath);
+  // The three parts of a step once the paths have moved: the library's
+  // sub-steps (gathering the contact records), the write-back of bodies to
+  // their instances, and the collision events of the records.  Public so
+  // that the physics benchmark times each.
+  void Simulate(int32_t roomSpeed);
+  void WriteBack();
+  void PerformCollisionEvents();
   // Binds a fixture to an instance: a new body, or one more fixture on the
   // instance's body.
   void CreateBody(CPhysicsFixture* fixture, CInstance* instance);
@@ -223,8 +230,6 @@ class CPhysicsWorld {
   friend class CRunnerContactListener;
   void Init(float gravityX, float gravityY);
   void UpdatePaths(uint64_t before);
-  void WriteBack();
-  void PerformCollisionEvents();
   const PhysicsContactRecord* CurrentFor(CInstance* instance) const;
   b2Body* Ground();
 

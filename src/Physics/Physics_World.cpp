@@ -346,15 +346,19 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool anyOnPath) {
   if (roomSpeed < 1) return;
   if (anyOnPath) UpdatePaths(before);
   if (paused) return;
+  Simulate(roomSpeed);
+  WriteBack();
+  PerformCollisionEvents();
+}
+
+void CPhysicsWorld::Simulate(int32_t roomSpeed) {
   m_Contacts->Begin();
-  if (updateSpeed > 0) {
+  if (updateSpeed > 0 && roomSpeed > 0) {
     const float dt = 1.0f / static_cast<float>(updateSpeed);
     for (double n = static_cast<double>(updateSpeed) / roomSpeed; n > 0.0; n -= 1.0)
       world->Step(n > 1.0 ? dt : static_cast<float>(n) * dt, iterations, iterations);
   }
   world->ClearForces();
-  WriteBack();
-  PerformCollisionEvents();
 }
 
 void CPhysicsWorld::UpdatePaths(uint64_t before) {
