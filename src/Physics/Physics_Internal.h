@@ -22,6 +22,12 @@ extern PhysicsAssertHandler g_PhysicsAssertHandler;
 // library: a request that fails is reported and not made, since the
 // library's own assertions stop the program.
 bool Physics_Check(bool condition, const wchar_t* text);
+// Whether the library can work out the body's mass data with one more
+// shape of that density (none: as the body is), with rotation fixed or
+// free; where it cannot, it asserts (the inertia about the centre of mass
+// must come out positive), which shapes of infinite or absurd sizes and
+// far-off centres bring about.
+bool Physics_MassDataUsable(b2Body* body, const b2Shape* extra, float extraDensity, bool fixedRotation);
 
 // --- Collision filter -----------------------------------------------------------
 

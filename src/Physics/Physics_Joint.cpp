@@ -78,6 +78,11 @@ b2Joint* PulleyLimit(b2World* world, b2Body* ground, b2Body* body, const b2Vec2&
   return world->CreateJoint(&def);
 }
 
+// A joint holds two bodies; the library asserts that they differ.
+bool TwoBodies(const CPhysicsObject* a, const CPhysicsObject* b) {
+  return Physics_Check(a->body != b->body, L"def->bodyA != def->bodyB");
+}
+
 }  // namespace
 
 // --- Records --------------------------------------------------------------------
@@ -141,6 +146,7 @@ int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b,
                                            float by, bool collideConnected) {
   a->body->SetAwake(true);
   b->body->SetAwake(true);
+  if (!TwoBodies(a, b)) return -1;
   b2DistanceJointDef def;
   def.Initialize(a->body, b->body, b2Vec2(ax, ay), b2Vec2(bx, by));
   def.collideConnected = collideConnected;
@@ -154,6 +160,7 @@ int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b,
                                            float motorSpeed, bool enableMotor, bool collideConnected) {
   a->body->SetAwake(true);
   b->body->SetAwake(true);
+  if (!TwoBodies(a, b)) return -1;
   b2RevoluteJointDef def;
   def.Initialize(a->body, b->body, b2Vec2(x, y));
   def.enableLimit = enableLimit;
@@ -172,6 +179,11 @@ int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b
                                             bool enableMotor, bool collideConnected) {
   a->body->SetAwake(true);
   b->body->SetAwake(true);
+  if (!TwoBodies(a, b)) return -1;
+  // The library asserts that its limits are in order, even when they are
+  // not used: unused limits are left at 0, used ones must be in order.
+  if (!enableLimit) lowerTranslation = upperTranslation = 0.0f;
+  if (!Physics_Check(lowerTranslation <= upperTranslation, L"m_lowerTranslation <= m_upperTranslation")) return -1;
   b2PrismaticJointDef def;
   def.Initialize(a->body, b->body, b2Vec2(x, y), b2Vec2(axisX, axisY));
   def.enableLimit = enableLimit;
@@ -190,6 +202,7 @@ int32_t CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, f
                                          float maxLengthB, bool collideConnected) {
   a->body->SetAwake(true);
   b->body->SetAwake(true);
+  if (!TwoBodies(a, b)) return -1;
   // The library's pulley divides by its ratio.
   if (!Physics_Check(ratio > b2_epsilon, L"ratio > b2_epsilon")) return -1;
   const b2Vec2 groundA(groundAx, groundAy), groundB(groundBx, groundBy);
@@ -208,6 +221,7 @@ int32_t CPhysicsWorld::CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int
                                        float ratio) {
   a->body->SetAwake(true);
   b->body->SetAwake(true);
+  if (!TwoBodies(a, b)) return -1;
   CPhysicsJoint* first = Physics_FindJoint(joint1);
   CPhysicsJoint* second = Physics_FindJoint(joint2);
   if (first == nullptr || second == nullptr) return -1;

@@ -30,6 +30,37 @@ void Physics_InstallAssertHandler() {
   g_AssertContext = "";
 }
 
+bool Physics_MassDataUsable(b2Body* body, const b2Shape* extra, float extraDensity, bool fixedRotation) {
+  if (body->GetType() != b2_dynamicBody || fixedRotation) return true;
+  // The body's own work, in its order (the newest fixture first, single
+  // precision): the inertia left about the centre of mass must be
+  // positive, or not a positive number to begin with.
+  float mass = 0.0f, inertia = 0.0f;
+  b2Vec2 centre(0.0f, 0.0f);
+  auto add = [&](const b2MassData& data) {
+    mass += data.mass;
+    centre += data.mass * data.center;
+    inertia += data.I;
+  };
+  b2MassData data;
+  if (extra != nullptr && extraDensity != 0.0f) {
+    extra->ComputeMass(&data, extraDensity);
+    add(data);
+  }
+  for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+    if (f->GetDensity() == 0.0f) continue;
+    f->GetMassData(&data);
+    add(data);
+  }
+  if (!(inertia > 0.0f)) return true;
+  // The centre divided by the mass when that is positive (taken as 1 when
+  // it is not, as some versions of the library do): both must leave a
+  // positive inertia.
+  const b2Vec2 divided = mass > 0.0f ? (1.0f / mass) * centre : centre;
+  const float dividedMass = mass > 0.0f ? mass : 1.0f;
+  return inertia - mass * b2Dot(divided, divided) > 0.0f && inertia - dividedMass * b2Dot(divided, divided) > 0.0f;
+}
+
 void Physics_Shutdown() {
   Physics_FreeJoints();
   Physics_FreeFixtures();
@@ -88,4 +119,13 @@ void CPhysicsObject::SetMassData(float mass, float cx, float cy, float inertia) 
                       inertia - massUsed * (cx * cx + cy * cy) > 0.0f;
   if (!Physics_Check(usable, L"m_I > 0.0f")) return;
   body->SetMassData(&data);
+}
+
+void CPhysicsObject::SetFixedRotation(bool flag) {
+  // Freeing the rotation works the mass data out again, which the library
+  // cannot do for every body.
+  if (!flag && body->IsFixedRotation() &&
+      !Physics_Check(Physics_MassDataUsable(body, nullptr, 0.0f, false), L"m_I > 0.0f"))
+    return;
+  body->SetFixedRotation(flag);
 }

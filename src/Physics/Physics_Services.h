@@ -115,6 +115,8 @@ class CPhysicsObject {
   // Mass, centre (metres, body frame) and rotational inertia about the
   // body origin.
   void SetMassData(float mass, float cx, float cy, float inertia);
+  // Fixes or frees the rotation; the mass data is worked out again.
+  void SetFixedRotation(bool flag);
   // The body's fixtures and joints in the draw colour; f is pixels per metre.
   void DrawDebug(float f);
 

@@ -98,6 +98,9 @@ bool PolygonHull(const float* xs, const float* ys, int32_t count, b2Vec2* hullOu
 bool BuildShape(const CPhysicsFixture& f, const CInstance* instance, ShapeHolder* out) {
   switch (f.shapeKind) {
     case CPhysicsFixture::eShapeCircle:
+      // The library's time of impact asserts on a radius that is not a
+      // number.
+      if (!Physics_Check(std::isfinite(f.radius), L"circle radius is finite")) return false;
       out->circle.m_radius = f.radius;
       out->shape = &out->circle;
       return true;
@@ -302,7 +305,10 @@ void CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance) {
       slot >= 0 ? Physics_FilterWord(categories[slot].category, categories[slot].mask) : Physics_FilterWord(0, 0);
 
   if (instance->i_physicsobject != nullptr) {
-    if (hasShape) instance->i_physicsobject->body->CreateFixture(&def);
+    b2Body* body = instance->i_physicsobject->body;
+    if (hasShape && Physics_Check(Physics_MassDataUsable(body, def.shape, def.density, body->IsFixedRotation()),
+                                  L"m_I > 0.0f"))
+      body->CreateFixture(&def);
     return;
   }
 
@@ -316,7 +322,8 @@ void CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance) {
   bd.awake = fixture->awake;
   bd.userData.pointer = reinterpret_cast<uintptr_t>(instance);
   b2Body* body = world->CreateBody(&bd);
-  if (hasShape) body->CreateFixture(&def);
+  if (hasShape && Physics_Check(Physics_MassDataUsable(body, def.shape, def.density, false), L"m_I > 0.0f"))
+    body->CreateFixture(&def);
   CPhysicsObject* object = new CPhysicsObject();
   object->body = body;
   object->slot = slot;

@@ -92,7 +92,7 @@ PHY_WORLD_SETTER(PhySpeedY,
 PHY_GETTER(PhyBullet, body->IsBullet() ? 1 : 0)
 PHY_SETTER(PhyBullet, body->SetBullet(value->val > 0.5))
 PHY_GETTER(PhyFixedRotation, body->IsFixedRotation() ? 1 : 0)
-PHY_SETTER(PhyFixedRotation, body->SetFixedRotation(value->val > 0.5))
+PHY_SETTER(PhyFixedRotation, object->SetFixedRotation(value->val > 0.5))
 PHY_GETTER(PhyActive, body->IsEnabled() ? 1 : 0)
 PHY_SETTER(PhyActive, body->SetEnabled(value->val > 0.5))
 PHY_GETTER(PhyMass, body->GetMass())
