@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../World/WorldFixture.h"
+#include "Physics/Physics_Internal.h"
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
@@ -34,8 +35,11 @@ class PhysicsTest : public WorldTest {
     // A failed variable access ends the game: here it is only counted.
     g_ErrorHooks.exitProcess = [](int) { ++Exits(); };
     Exits() = 0;
+    // Tests that install the assertion reporter leave it to this test only.
+    savedAssertHandler = g_PhysicsAssertHandler;
   }
   void TearDown() override {
+    g_PhysicsAssertHandler = savedAssertHandler;
     g_ErrorHooks.exitProcess = nullptr;
     WorldTest::TearDown();
   }
@@ -94,6 +98,8 @@ class PhysicsTest : public WorldTest {
   static b2Body* Body(CInstance* instance) {
     return instance->i_physicsobject != nullptr ? instance->i_physicsobject->body : nullptr;
   }
+
+  PhysicsAssertHandler savedAssertHandler = nullptr;
 
   bool Reported(const std::string& text) const { return console.Text().find(text) != std::string::npos; }
 };
