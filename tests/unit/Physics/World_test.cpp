@@ -3,6 +3,7 @@
 // and bodies that go with their world or their instance.
 #include <algorithm>
 
+#include "Path/Path_Class.h"
 #include "PhysicsFixture.h"
 
 using namespace physics_test;
@@ -301,10 +302,25 @@ TEST_F(PhysicsTest, APausedWorldStillMovesPathFollowersButNothingElse) {
   CPhysicsWorld* world = MakeWorld();
   world->paused = true;
   const int32_t ball = PhysicsObject("ball", kCircle, 1.0f);
+  const int32_t rider = PhysicsObject("rider", kCircle, 0.0f);  // static
+  SetEvent(rider, ev_other, 8, "log(\"path end\", x)");
   CInstance* b = room->AddInstance(100, 100, ball);
-  StepWorld(3);
+  CInstance* r = room->AddInstance(0, 0, rider);
+  const int32_t path = Path_Add();
+  Path_Get(path)->SetClosed(false);
+  Path_Get(path)->AddPoint(0, 0, 100);
+  Path_Get(path)->AddPoint(20, 0, 100);
+  r->StartPath(path, 8.0f, 1.0f, 0.0f, false, 0);
+  for (int i = 0; i < 3; ++i) {
+    world->Step(room->speed, true);
+    Run_FlushPendingChanges();
+  }
+  // The rider's body follows its instance along the path; the ball stays.
   EXPECT_EQ(Body(b)->GetPosition().y, 10.0f);
   EXPECT_EQ(b->i_y, 100.0f);
+  EXPECT_FLOAT_EQ(Body(r)->GetPosition().x, 2.0f);
+  EXPECT_EQ(Log(), "path end,20;");
+  Path_FreeAll();
 }
 
 TEST_F(PhysicsTest, ASecondFixtureJoinsTheBodyAndItsTypeStays) {
