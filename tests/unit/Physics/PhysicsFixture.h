@@ -23,6 +23,9 @@ class PhysicsTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // Ids start again from 100001 in every test: no earlier test's
+    // instances may answer for them.
+    g_InstanceIdHash.Clear();
     InitMathFunctions();
     InitPhysicsFunctions();
     InstanceSpriteInfo square;
@@ -42,6 +45,7 @@ class PhysicsTest : public WorldTest {
     g_PhysicsAssertHandler = savedAssertHandler;
     g_ErrorHooks.exitProcess = nullptr;
     WorldTest::TearDown();
+    g_InstanceIdHash.Clear();
   }
   static int& Exits() {
     static int exits = 0;
