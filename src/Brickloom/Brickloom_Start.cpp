@@ -151,6 +151,7 @@ void ShutdownRunner() {
   Code_FreeArguments();
   Motion_Grid_DestroyAll();
   Room_FreeAll();
+  Physics_Shutdown();
   Instance_FreeTables();
   Run_DeletePersistentInstances();
   Object_FreeAll();

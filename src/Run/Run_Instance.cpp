@@ -217,7 +217,8 @@ void CInstance::CreatePhysicsFixture(CRoom* room) {
   if (!g_InstanceSpriteInfo(i_spriteindex, &info)) return;
   CObject* o = i_object;
   const float k = room->physicsWorld->pixelToMetre;
-  CPhysicsFixture* fixture = new CPhysicsFixture();
+  // The fixture joins the fixture list, with an id of its own, and stays.
+  CPhysicsFixture* fixture = Physics_CreateFixture();
   const char* name = o->name != nullptr ? o->name : "";
   // The shape messages are shown as they are, not framed as an error of the
   // running event.
@@ -264,7 +265,6 @@ void CInstance::CreatePhysicsFixture(CRoom* room) {
   fixture->collisionGroup = static_cast<int16_t>(o->collisionGroup);
   if (o->kinematic) fixture->kinematic = true;
   room->physicsWorld->CreateBody(fixture, this);
-  delete fixture;
 }
 
 void CInstance::Assign(const CInstance* source, bool addToObjectLists) {

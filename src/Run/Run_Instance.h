@@ -258,3 +258,6 @@ void Instance_FreeTables();
 // with-loops) and hands the built-in instance variables to the registry.
 void Instance_InitSeams();
 void Instance_ProvideVariables();
+// The phy_* variables (Run_PhysicsVariables.cpp), with the debugger's view
+// of an instance's body.
+void Instance_ProvidePhysicsVariables();

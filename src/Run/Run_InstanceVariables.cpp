@@ -234,4 +234,5 @@ void Instance_ProvideVariables() {
       {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
   };
   for (const Row& row : kRows) Variable_BuiltIn_Provide(row.name, row.getter, row.setter, row.field);
+  Instance_ProvidePhysicsVariables();
 }

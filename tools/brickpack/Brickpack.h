@@ -25,8 +25,35 @@ struct PackEvent {
   std::string text;
 };
 
+// An object's physics properties (data version 6 and later; friction, awake
+// and kinematic from version 9).  Shape 0 is a circle (its radius is the x
+// of the second point), 1 a box and 2 a polygon (both given by the points).
+struct PackObjectPhysics {
+  bool enabled = false;
+  bool sensor = false;
+  int32_t shape = 0;
+  float density = 0.5f;
+  float restitution = 0.1f;
+  int32_t group = 0;
+  float linearDamping = 0.1f;
+  float angularDamping = 0.1f;
+  float friction = 0.2f;
+  bool awake = true;
+  bool kinematic = false;
+  std::vector<std::pair<float, float>> points;
+};
+
+// A room's physics world (data version 6 and later).
+struct PackRoomPhysics {
+  bool enabled = false;
+  float gravityX = 0.0f;
+  float gravityY = 10.0f;
+  float pixelToMetres = 0.1f;
+};
+
 struct PackObject {
   std::string name;
+  PackObjectPhysics physics;
   int32_t sprite = -1;
   bool visible = true;
   bool solid = false;
@@ -119,6 +146,7 @@ struct PackRoom {
   PackLayer layers[8];
   PackView views[8];
   std::vector<PackTile> tiles;
+  PackRoomPhysics physics;
 };
 
 // A decoded image: 32-bit pixels, bytes red, green, blue, alpha, rows top
@@ -250,7 +278,8 @@ void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, Ga
 
 // Reads a room's settings, creation code and instances
 // (Brickpack_Rooms.cpp).
-bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room, std::string* error);
+bool Pack_ReadRoom(json_object* entry, const std::string& folder, int32_t dataVersion, PackRoom* room,
+                   std::string* error);
 // Instance records of all rooms: their ids run from 100001 in room and
 // record order, so the header's last instance id is 100000 + this.
 int32_t Pack_InstanceRecordCount(const PackGame& game);
@@ -335,6 +364,12 @@ void Pack_WriteBackgrounds(const PackGame& game, TexturePages& pages, GameFileWr
 // its description, and their records written into its ROOM record (false
 // with a message for a background or object that does not exist).
 bool Pack_ReadRoomLayers(json_object* entry, PackRoom* room, std::string* error);
+// Physics properties of objects and rooms (Brickpack_Physics.cpp): read from
+// an object's or room's "physics" member, and written into its record.
+bool Pack_ReadObjectPhysics(json_object* entry, int32_t dataVersion, PackObjectPhysics* physics, std::string* error);
+bool Pack_ReadRoomPhysics(json_object* entry, int32_t dataVersion, PackRoomPhysics* physics, std::string* error);
+void Pack_WriteObjectPhysics(const PackObjectPhysics& physics, int32_t dataVersion, GameFileWriter& w);
+void Pack_WriteRoomPhysics(const PackRoomPhysics& physics, GameFileWriter& w);
 bool Pack_WriteRoomLayers(const PackGame& game, const PackRoom& room, int backgrounds, int views, GameFileWriter& w,
                           std::string* error);
 bool Pack_WriteRoomTiles(const PackGame& game, const PackRoom& room, int tiles, int32_t* nextTileId,

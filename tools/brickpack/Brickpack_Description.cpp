@@ -178,7 +178,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
         if (error->empty()) *error = "a room must be an object with \"name\"";
         return false;
       }
-      if (!Pack_ReadRoom(entry, folder, &room, error)) return false;
+      if (!Pack_ReadRoom(entry, folder, game->dataVersion, &room, error)) return false;
       game->rooms.push_back(room);
     }
   }

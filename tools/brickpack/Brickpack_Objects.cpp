@@ -73,6 +73,8 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
         !IntOrName(entry, "parent", &object.parent, &parent, error) || !Flag(entry, "visible", &object.visible, error) ||
         !Flag(entry, "solid", &object.solid, error) || !Flag(entry, "persistent", &object.persistent, error))
       return Pack_Fail(error, "object \"" + object.name + "\": " + *error);
+    if (!Pack_ReadObjectPhysics(entry, game->dataVersion, &object.physics, error))
+      return Pack_Fail(error, "object \"" + object.name + "\": " + *error);
     // Sprites are read before objects: their names resolve here.
     for (auto [name, index] : {std::pair{&sprite, &object.sprite}, std::pair{&mask, &object.mask}}) {
       if (name->empty()) continue;
@@ -164,30 +166,7 @@ void Pack_WriteObjects(const PackGame& game, bool compile, int32_t firstCode, Ga
     w.I32(o.persistent ? 1 : 0);
     w.I32(o.parent);
     w.I32(o.mask);
-    if (game.dataVersion >= 6) {
-      // No physics: uses physics, sensor, shape, density, restitution,
-      // group, linear and angular damping, no points.
-      const float reals[] = {0.5f, 0.1f};
-      uint32_t bits[2];
-      std::memcpy(bits, reals, sizeof(bits));
-      w.I32(0);
-      w.I32(0);
-      w.I32(0);
-      w.U32(bits[0]);
-      w.U32(bits[1]);
-      w.I32(0);
-      w.U32(bits[1]);
-      w.U32(bits[1]);
-      w.I32(0);
-      if (game.dataVersion >= 9) {
-        const float friction = 0.2f;
-        uint32_t f;
-        std::memcpy(&f, &friction, sizeof(f));
-        w.U32(f);
-        w.I32(1);
-        w.I32(0);
-      }
-    }
+    if (game.dataVersion >= 6) Pack_WriteObjectPhysics(o.physics, game.dataVersion, w);
     // The event table: one offset list of event records per type.
     w.I32(kEventTypeSlots);
     std::vector<int> types;

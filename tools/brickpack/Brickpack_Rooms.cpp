@@ -54,7 +54,8 @@ void Pack_InstallRoomNames(const PackGame& game) {
   g_ConstantResourceFinders[eCRK_Room] = FindRoomByName;
 }
 
-bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room, std::string* error) {
+bool Pack_ReadRoom(json_object* entry, const std::string& folder, int32_t dataVersion, PackRoom* room,
+                   std::string* error) {
   json_object* member = nullptr;
   bool persistent = room->persistent;
   if (json_object_object_get_ex(entry, "persistent", &member)) {
@@ -70,6 +71,8 @@ bool Pack_ReadRoom(json_object* entry, const std::string& folder, PackRoom* room
     return Pack_Fail(error, "room \"" + room->name + "\": " + *error);
   room->colour = static_cast<uint32_t>(colour);
   if (!Pack_ReadRoomLayers(entry, room, error)) return false;
+  if (!Pack_ReadRoomPhysics(entry, dataVersion, &room->physics, error))
+    return Pack_Fail(error, "room \"" + room->name + "\": " + *error);
   if (!json_object_object_get_ex(entry, "instances", &member)) return true;
   if (!json_object_is_type(member, json_type_array))
     return Pack_Fail(error, "room \"" + room->name + "\": \"instances\" must be an array");
@@ -142,7 +145,7 @@ bool Pack_WriteRooms(const PackGame& game, bool compile, int32_t firstCode, Game
     w.Offset(views);
     w.Offset(instances);
     w.Offset(tiles);
-    if (game.dataVersion > 5) w.Zeros(32);  // no physics world
+    if (game.dataVersion > 5) Pack_WriteRoomPhysics(room.physics, w);
 
     if (!Pack_WriteRoomLayers(game, room, backgrounds, views, w, error)) return false;
 
