@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Base/Console.h"
@@ -172,6 +173,64 @@ TEST_F(D3DDrawing, LinearFogAtKnownDepths) {
   EXPECT_NEAR(int((half >> 16) & 0xFF), 128, 3);
   EXPECT_EQ(full, 0x0000FFu);
   EXPECT_EQ(none, 0xFFFFFEu);  // the draw colour, bit 0 cleared
+}
+
+// A look-at camera shows its up vector upwards and its right to the right,
+// on the screen target as in a surface, and culling keeps the outer faces
+// of a closed shape under it as under the room's own cameras.
+TEST_F(D3DDrawing, UserCamerasShowTheirUpVectorUpwardsAndCullInnerFaces) {
+  auto marks = [] {
+    // Looking along -y with z up, the camera's right is up x forward = +x.
+    GR_D3D_Set_Projection_Ext(0, 400, 0, 0, 0, 0, 0, 0, 1, 60, float(kW) / kH, 1, 2000);
+    GR_D3D_Primitive_Begin(PR_TRIANGLELIST, -1);
+    // Red above the middle (z up), green to the right (+x).
+    for (auto [x, z, c] : {std::tuple{0.0f, 60.0f, 0x0000FF}, std::tuple{80.0f, 0.0f, 0x00FF00}}) {
+      GR_D3D_Vertex_Color(x - 10, 0, z - 10, c, 1);
+      GR_D3D_Vertex_Color(x + 10, 0, z - 10, c, 1);
+      GR_D3D_Vertex_Color(x, 0, z + 10, c, 1);
+    }
+    GR_D3D_Primitive_End();
+    Graphics::Flush();
+  };
+  auto expectUpright = [](const char* where) {
+    int px, py;
+    Project(0, 0, 60, &px, &py);
+    EXPECT_LT(py, kH / 2) << where;  // top row first: above the middle
+    EXPECT_EQ(PixelAt(px, py), 0x0000FFu) << where;
+    Project(80, 0, 0, &px, &py);
+    EXPECT_GT(px, kW / 2) << where;
+    EXPECT_EQ(PixelAt(px, py), kGreen) << where;
+  };
+  marks();
+  expectUpright("screen");
+  const int s = GR_Surface_Create(kW, kH);
+  ASSERT_TRUE(GR_Surface_Set_Target(s));
+  Graphics::Clear(0xFF000000, 1, 0, 7);
+  marks();
+  expectUpright("surface");
+  ASSERT_TRUE(GR_Surface_Reset_Target());
+
+  // With culling on, a block shows its outer faces under both kinds of
+  // camera: the near face, lit by a light shining along +z, and not the
+  // unlit inside of the far face behind it.
+  GR_D3D_Set_Culling(true);
+  GR_D3D_Set_Lighting(true);
+  GR_D3D_Light_Define_Direction(0, 0, 0, 1, 0xFFFFFF);
+  GR_D3D_Light_Enable(0, true);
+  for (bool user : {true, false}) {
+    Graphics::Clear(0xFF000000, 1, 0, 7);
+    if (user)
+      GR_D3D_Set_Projection_Ext(50, 50, -300, 50, 50, 0, 0, -1, 0, 60, float(kW) / kH, 1, 2000);
+    else
+      GR_D3D_Set_Projection_Ortho(-110, -70, kW, kH, 0);
+    GR_Draw_Set_Color(0xFFFFFF);
+    GR_D3D_Draw_Block(0, 0, 0, 100, 100, 100, -1, 1, 1);
+    Graphics::Flush();
+    int px, py;
+    Project(50, 50, 0, &px, &py);
+    EXPECT_GT(Brightness(PixelAt(px, py)), 3 * 240) << (user ? "user camera" : "room camera");
+  }
+  GR_D3D_Set_Culling(false);
 }
 
 TEST_F(D3DDrawing, ATurningTexturedModelDrawsWhereItsTransformPutsIt) {
