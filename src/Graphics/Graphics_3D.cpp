@@ -1,10 +1,11 @@
-// 3D mode, the depth of 2D drawing, the four cameras, the world transform
-// and the stack of saved world matrices.  Every matrix ends in
+// 3D mode, the depth of 2D drawing, the four cameras, the world transform,
+// the stack of saved world matrices and the lights.  Every matrix ends in
 // Graphics::SetMatrix (0 view, 1 projection, 2 world).
 #include <cmath>
 #include <cstring>
 
 #include "Base/Matrix.h"
+#include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 
@@ -75,6 +76,25 @@ void RectangleCamera(float x, float y, float w, float h, float eyeZ, const float
   Matrix4x4 view;
   Matrix_LookAt(&view, eye, target, up);
   Graphics::SetMatrix(0, view.m);
+  GR_D3D_Set_View_Mirrored(false);
+}
+
+// A look-at camera with game code's own up vector.  Render targets (the
+// screen target and surfaces) store their picture top row first, so GL's
+// upward direction ends at the bottom of the picture shown: the rectangle
+// cameras above are built for that (room y grows downwards), but a game's
+// up vector would point down the screen.  In a render target the view's y
+// axis is therefore turned over, so that the up vector points up the
+// picture, on the screen as in surfaces; lighting and fog are unchanged by
+// it, and culling takes the other winding as the front while it lasts.
+void UserCamera(const float* eye, const float* target, const float* up) {
+  Matrix4x4 view;
+  Matrix_LookAt(&view, eye, target, up);
+  const bool mirrored = g_RenderTargetYSign < 0;
+  if (mirrored)
+    for (int row = 0; row < 4; ++row) view.m[row * 4 + 1] = -view.m[row * 4 + 1];
+  Graphics::SetMatrix(0, view.m);
+  GR_D3D_Set_View_Mirrored(mirrored);
 }
 
 }  // namespace
@@ -84,6 +104,7 @@ void GR_D3D_3D_Reset() {
   g_DrawDepth = 0.0f;
   g_SurfaceTargetActive = 0;
   s_StackTop = -1;
+  GR_D3D_Set_View_Mirrored(false);
 }
 
 bool GR_D3D_Set_3D_Mode(bool on) {
@@ -108,9 +129,7 @@ void GR_D3D_Set_Depth(float depth) {
 void GR_D3D_Set_Projection(float xf, float yf, float zf, float xt, float yt, float zt, float xu, float yu,
                            float zu) {
   float eye[3] = {xf, yf, zf}, target[3] = {xt, yt, zt}, up[3] = {xu, yu, zu};
-  Matrix4x4 view;
-  Matrix_LookAt(&view, eye, target, up);
-  Graphics::SetMatrix(0, view.m);
+  UserCamera(eye, target, up);
 }
 
 void GR_D3D_Set_Projection_Ext(float xf, float yf, float zf, float xt, float yt, float zt, float xu, float yu,
@@ -181,4 +200,26 @@ bool GR_D3D_Transform_Stack_Discard() {
   if (s_StackTop < 0) return false;
   --s_StackTop;
   return true;
+}
+
+// Lights.  GL takes a light's definition at once, so the batch is drawn
+// first: vertices already in it keep the lighting they were added under.
+void GR_D3D_Light_Define_Ambient(int32_t colour) {
+  Graphics::Flush();
+  Graphics::SetAmbient(uint32_t(colour));
+}
+
+void GR_D3D_Light_Define_Direction(int index, float dx, float dy, float dz, int32_t colour) {
+  Graphics::Flush();
+  Graphics::SetLightDirection(index, dx, dy, dz, uint32_t(colour));
+}
+
+void GR_D3D_Light_Define_Point(int index, float x, float y, float z, float range, int32_t colour) {
+  Graphics::Flush();
+  Graphics::SetLightPoint(index, x, y, z, range, uint32_t(colour));
+}
+
+void GR_D3D_Light_Enable(int index, bool flag) {
+  Graphics::Flush();
+  Graphics::EnableLight(index, flag);
 }

@@ -16,6 +16,11 @@ void GR_D3D_Get_Blend_Mode_Ext(int* src, int* dst);
 void GR_D3D_Set_Color_Write_Enable(bool r, bool g, bool b, bool a);
 void GR_D3D_Set_Culling(bool flag);
 bool GR_D3D_Get_Culling();
+// Whether the view in use is turned over (a look-at camera of game code in
+// a render target, see GR_D3D_Set_Projection): culling then takes the other
+// winding as the front.
+void GR_D3D_Set_View_Mirrored(bool mirrored);
+bool GR_D3D_Get_View_Mirrored();
 void GR_D3D_Set_Hidden(bool flag);
 bool GR_D3D_Get_Hidden();
 void GR_D3D_Set_Lighting(bool flag);

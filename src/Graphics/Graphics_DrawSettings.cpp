@@ -15,6 +15,7 @@ struct DrawSettings {
   int srcBlend = 5, dstBlend = 6;
   int colourMask = 15;
   bool culling = false;
+  bool mirrored = false;
   bool hidden = true;
   bool lighting = false;
   bool smooth = true;
@@ -71,11 +72,23 @@ void GR_D3D_Set_Color_Write_Enable(bool r, bool g, bool b, bool a) {
   g_RenderStates.SetRenderState(RS_COLORWRITEENABLE, s_Set.colourMask);
 }
 
+namespace {
+// Front faces are clockwise (2), or counter-clockwise (1) under a view that
+// is turned over, which turns every triangle's winding.
+int32_t CullState() { return s_Set.culling ? (s_Set.mirrored ? 1 : 2) : 0; }
+}  // namespace
+
 void GR_D3D_Set_Culling(bool flag) {
   s_Set.culling = flag;
-  g_RenderStates.SetRenderState(RS_CULLMODE, flag ? 2 : 0);
+  g_RenderStates.SetRenderState(RS_CULLMODE, CullState());
 }
 bool GR_D3D_Get_Culling() { return s_Set.culling; }
+
+void GR_D3D_Set_View_Mirrored(bool mirrored) {
+  s_Set.mirrored = mirrored;
+  g_RenderStates.SetRenderState(RS_CULLMODE, CullState());
+}
+bool GR_D3D_Get_View_Mirrored() { return s_Set.mirrored; }
 
 void GR_D3D_Set_Hidden(bool flag) {
   s_Set.hidden = flag;
@@ -160,7 +173,7 @@ bool GR_Texture_Get_Blending() { return s_Set.textureBlend; }
 
 void GR_D3D_Settings_Init() {
   g_RenderStates.SetRenderState(RS_ALPHABLENDENABLE, 1);
-  g_RenderStates.SetRenderState(RS_CULLMODE, s_Set.culling ? 2 : 0);
+  g_RenderStates.SetRenderState(RS_CULLMODE, CullState());
   g_RenderStates.SetRenderState(RS_SRCBLEND, s_Set.srcBlend);
   g_RenderStates.SetRenderState(RS_DESTBLEND, s_Set.dstBlend);
   g_RenderStates.SetRenderState(RS_LIGHTING, s_Set.lighting ? 1 : 0);

@@ -42,6 +42,7 @@ struct GLTexture {
   uint8_t flags = 0;              // 2 = keep full size
   int32_t glName = -1;            // GL texture, -1 while none exists
   int32_t framebuffer = -1;       // render targets only
+  int32_t depthBuffer = -1;       // render targets only: the depth renderbuffer of the framebuffer
   uint32_t* pixels = nullptr;     // CPU copy (textures made from pixels / plain textures)
   const uint8_t* image = nullptr;  // encoded image, not owned
   int32_t imageSize = 0;
@@ -111,21 +112,51 @@ enum {
   RS_LIGHTING = 21, RS_COLORWRITEENABLE = 24
 };
 
-// A recorded model's geometry for one texture (all vertices Vertex3D).
+// A recorded model's geometry for one texture (all vertices Vertex3D): the
+// vertices that replaying the model's commands produced, turned into plain
+// triangle, line and point lists.  The model keeps one recording per texture
+// argument it was drawn with, in a list of its own.
 struct VertexBufferList {
   int32_t count = 0;
   uint32_t* names = nullptr;
   int32_t* vertexCounts = nullptr;
 };
 struct GraphicsRecorder {
-  GLTexture* texture = nullptr;
+  GraphicsRecorder* next = nullptr;
+  GraphicsRecorder* previous = nullptr;
+  // The draw colour (bit 0 clear) that the vertices which took the draw
+  // colour carry; 0 when there are none.
+  uint32_t colourKey = 0;
+  // The texture argument the recording was made for, as game code gave it
+  // (texture id, page-entry handle or -1).
+  int32_t texture = -1;
+  // What to bind when drawing: resolved from texture at every draw, so a
+  // texture freed since draws untextured.
+  GLTexture* glTexture = nullptr;
   Vertex3D* triangles = nullptr;
+  VertexBufferList* buffers = nullptr;  // only on the vertex-buffer path
   int32_t triangleCount = 0;  // a multiple of 3
+  int32_t triangleCapacity = 0;
   Vertex3D* lines = nullptr;
   int32_t lineCount = 0;  // even
+  int32_t lineCapacity = 0;
   Vertex3D* points = nullptr;
   int32_t pointCount = 0;
-  VertexBufferList* buffers = nullptr;
+  int32_t pointCapacity = 0;
+
+  // Appends the vertices of one primitive of the kind (1..6): lines and
+  // line strips become line pairs, triangles, strips and fans triangles,
+  // anything else points.
+  void AddVertices(int kind, int count, const Vertex3D* vertices);
+  // Every vertex that carries colourKey takes the colour (bit 0 cleared).
+  void Recolour(uint32_t colour);
+  // Releases the vertex buffers and the three arrays.
+  void Free();
+  // Makes room for n more vertices (count grows by n; false, with nothing
+  // changed, when the array cannot grow that far), or with n = -1 shrinks
+  // the array to its count.  Resize is the same but does nothing for n = 0.
+  static bool Grow(Vertex3D** array, int32_t* capacity, int32_t* count, int n);
+  static bool Resize(Vertex3D** array, int32_t* capacity, int32_t* count, int n);
 };
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,11 @@ typedef void (*PFN_DeleteFramebuffers)(GLsizei, const GLuint*);
 typedef void (*PFN_BindFramebuffer)(GLenum, GLuint);
 typedef void (*PFN_FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
 typedef GLenum (*PFN_CheckFramebufferStatus)(GLenum);
+typedef void (*PFN_GenRenderbuffers)(GLsizei, GLuint*);
+typedef void (*PFN_DeleteRenderbuffers)(GLsizei, const GLuint*);
+typedef void (*PFN_BindRenderbuffer)(GLenum, GLuint);
+typedef void (*PFN_RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+typedef void (*PFN_FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
 typedef void (*PFN_GenBuffers)(GLsizei, GLuint*);
 typedef void (*PFN_DeleteBuffers)(GLsizei, const GLuint*);
 typedef void (*PFN_BindBuffer)(GLenum, GLuint);
@@ -90,6 +95,24 @@ class CRealGL : public IGLApi {
     if (Lookup(checkFb, "glCheckFramebufferStatusEXT")) return checkFb(GL_FRAMEBUFFER_EXT);
     return 0;
   }
+  GLuint GenRenderbuffer() override {
+    GLuint n = 0;
+    if (Lookup(genRb, "glGenRenderbuffersEXT")) genRb(1, &n);
+    return n;
+  }
+  void DeleteRenderbuffer(GLuint n) override {
+    if (Lookup(delRb, "glDeleteRenderbuffersEXT")) delRb(1, &n);
+  }
+  void RenderbufferDepthStorage(GLuint n, int w, int h) override {
+    if (!Lookup(bindRb, "glBindRenderbufferEXT") || !Lookup(rbStorage, "glRenderbufferStorageEXT")) return;
+    bindRb(GL_RENDERBUFFER_EXT, n);
+    rbStorage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, w, h);
+    bindRb(GL_RENDERBUFFER_EXT, 0);
+  }
+  void FramebufferDepthRenderbuffer(GLuint n) override {
+    if (Lookup(fbRb, "glFramebufferRenderbufferEXT"))
+      fbRb(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n);
+  }
 
   void VertexPointer(int s, GLenum t, int st, const void* p) override { glVertexPointer(s, t, st, p); }
   void ColorPointer(int s, GLenum t, int st, const void* p) override { glColorPointer(s, t, st, p); }
@@ -150,6 +173,11 @@ class CRealGL : public IGLApi {
   PFN_BindFramebuffer bindFb = nullptr;
   PFN_FramebufferTexture2D fbTex = nullptr;
   PFN_CheckFramebufferStatus checkFb = nullptr;
+  PFN_GenRenderbuffers genRb = nullptr;
+  PFN_DeleteRenderbuffers delRb = nullptr;
+  PFN_BindRenderbuffer bindRb = nullptr;
+  PFN_RenderbufferStorage rbStorage = nullptr;
+  PFN_FramebufferRenderbuffer fbRb = nullptr;
   PFN_GenBuffers genBuf = nullptr;
   PFN_DeleteBuffers delBuf = nullptr;
   PFN_BindBuffer bindBuf = nullptr;
@@ -283,6 +311,16 @@ GLenum CGLRecorder::CheckFramebufferStatus() {
   Rec("CheckFramebufferStatus");
   return framebufferComplete ? GL_FRAMEBUFFER_COMPLETE_EXT : 0x8CD6;
 }
+GLuint CGLRecorder::GenRenderbuffer() {
+  GLuint n = nextName++;
+  Rec("GenRenderbuffer", {double(n)});
+  return n;
+}
+void CGLRecorder::DeleteRenderbuffer(GLuint n) { Rec("DeleteRenderbuffer", {double(n)}); }
+void CGLRecorder::RenderbufferDepthStorage(GLuint n, int w, int h) {
+  Rec("RenderbufferDepthStorage", {double(n), double(w), double(h)});
+}
+void CGLRecorder::FramebufferDepthRenderbuffer(GLuint n) { Rec("FramebufferDepthRenderbuffer", {double(n)}); }
 void CGLRecorder::VertexPointer(int s, GLenum t, int st, const void* p) {
   arrays.vertexSize = s;
   arrays.stride = st;

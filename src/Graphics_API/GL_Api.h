@@ -26,6 +26,15 @@ typedef unsigned long GLXDrawable;
 #ifndef GL_FRAMEBUFFER_COMPLETE_EXT
 #define GL_FRAMEBUFFER_COMPLETE_EXT 0x8CD5
 #endif
+#ifndef GL_RENDERBUFFER_EXT
+#define GL_RENDERBUFFER_EXT 0x8D41
+#endif
+#ifndef GL_DEPTH_ATTACHMENT_EXT
+#define GL_DEPTH_ATTACHMENT_EXT 0x8D00
+#endif
+#ifndef GL_DEPTH_COMPONENT24
+#define GL_DEPTH_COMPONENT24 0x81A6
+#endif
 #ifndef GL_ARRAY_BUFFER
 #define GL_ARRAY_BUFFER 0x8892
 #endif
@@ -75,6 +84,12 @@ class IGLApi {
   virtual void BindFramebuffer(GLuint name) = 0;
   virtual void FramebufferTexture2D(GLuint texture) = 0;
   virtual GLenum CheckFramebufferStatus() = 0;
+  // Depth buffers of render targets: a renderbuffer given 24-bit depth
+  // storage of w x h, attached as the depth buffer of the bound framebuffer.
+  virtual GLuint GenRenderbuffer() = 0;
+  virtual void DeleteRenderbuffer(GLuint name) = 0;
+  virtual void RenderbufferDepthStorage(GLuint name, int width, int height) = 0;
+  virtual void FramebufferDepthRenderbuffer(GLuint name) = 0;
 
   // Client arrays, buffers and drawing.
   virtual void VertexPointer(int size, GLenum type, int stride, const void* ptr) = 0;
@@ -203,6 +218,10 @@ class CGLRecorder : public IGLApi {
   void BindFramebuffer(GLuint name) override;
   void FramebufferTexture2D(GLuint texture) override;
   GLenum CheckFramebufferStatus() override;
+  GLuint GenRenderbuffer() override;
+  void DeleteRenderbuffer(GLuint name) override;
+  void RenderbufferDepthStorage(GLuint name, int width, int height) override;
+  void FramebufferDepthRenderbuffer(GLuint name) override;
   void VertexPointer(int size, GLenum type, int stride, const void* ptr) override;
   void ColorPointer(int size, GLenum type, int stride, const void* ptr) override;
   void TexCoordPointer(int size, GLenum type, int stride, const void* ptr) override;

@@ -4,6 +4,7 @@
 
 #include "Base/Console.h"
 #include "Function/Function_Services.h"
+#include "Graphics/Graphics_3D_Model.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics/Graphics_Services.h"
@@ -112,4 +113,5 @@ bool GR_D3D_Reset() {
   return true;
 }
 
-void GR_D3D_End() {}
+// Graphics shutdown: the 3D models and their recordings go.
+void GR_D3D_End() { GR_D3D_Model_Free_All(); }

@@ -183,6 +183,7 @@ void GR_D3D_Set_View(float x, float y, float w, float h, float angle) {
   }
   Graphics::SetMatrix(0, view.m);
   Graphics::SetMatrix(1, proj.m);
+  GR_D3D_Set_View_Mirrored(false);
 }
 
 void GR_D3D_Set_Screen_View(float w, float h) { GR_D3D_Set_View(0, 0, w, h, 0); }

@@ -137,6 +137,7 @@ void SetRenderState(int state, int32_t value) {
   if (state >= 0 && state < CRenderStateCache::kStates) s_GL.last[state] = value;
   switch (state) {
     case 1: Toggle(GL_DEPTH_TEST, value != 0); break;
+    case 3: g_GL->ShadeModel(value == 1 ? GL_FLAT : GL_SMOOTH); break;
     case 4: g_GL->DepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
     case 5: Toggle(GL_ALPHA_TEST, value != 0); break;
     case 6:
@@ -178,7 +179,7 @@ void SetRenderState(int state, int32_t value) {
     case 18: g_GL->Fogf(GL_FOG_END, AsFloat(value)); break;
     case 21: Toggle(GL_LIGHTING, value != 0); break;
     case 24: g_GL->ColorMask(value & 1, value & 2, value & 4, value & 8); break;
-    default: break;  // states without a GL effect (shading is recorded only)
+    default: break;  // states without a GL effect
   }
 }
 

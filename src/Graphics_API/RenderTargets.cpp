@@ -159,7 +159,11 @@ void PresentScreen() {
   GetMatrix(1, savedProj);
   GetMatrix(0, savedView);
   // Blending off for the copy; the cache's view of blending is restored below.
-  SetRenderState(RS_ALPHABLENDENABLE, 0);
+  // So are the 3D states a game may have left on (depth test, culling, fog,
+  // lighting), which would otherwise test, cull, fog or light the copy.
+  static const int kCopyStates[] = {RS_ALPHABLENDENABLE, RS_ZENABLE, RS_CULLMODE, RS_FOGENABLE, RS_LIGHTING};
+  for (int state : kCopyStates)
+    if (state == RS_ALPHABLENDENABLE || g_RenderStates.Applied(state) != 0) SetRenderState(state, 0);
 
   int W = g_WindowDrawableWidth, H = g_WindowDrawableHeight;
   float mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(-(W / 2)), float(-(H / 2)), 16000.0f, 1};
@@ -186,9 +190,11 @@ void PresentScreen() {
   SetViewPort(px, py, pw, ph);
   SetMatrix(1, savedProj);
   SetMatrix(0, savedView);
-  // Put GL's blending back to what the render-state cache believes is applied,
-  // so the cache and GL agree for the next frame.
-  SetRenderState(RS_ALPHABLENDENABLE, g_RenderStates.Applied(RS_ALPHABLENDENABLE));
+  // Put GL's blending and 3D states back to what the render-state cache
+  // believes is applied, so the cache and GL agree for the next frame.
+  for (int state : kCopyStates)
+    if (state == RS_ALPHABLENDENABLE || g_RenderStates.Applied(state) != 0)
+      SetRenderState(state, g_RenderStates.Applied(state));
 }
 
 void DrawScreenQuad(GLTexture* texture, float x1, float y1, float x2, float y2, float u1, float v1, float u2,

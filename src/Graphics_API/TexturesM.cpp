@@ -87,7 +87,9 @@ void Unlink(GLTexture* t) {
 void DeleteGLObjects(GLTexture* t) {
   if (t->glName > 0) g_GL->DeleteTexture(GLuint(t->glName));
   if (t->framebuffer > 0) g_GL->DeleteFramebuffer(GLuint(t->framebuffer));
+  if (t->depthBuffer > 0) g_GL->DeleteRenderbuffer(GLuint(t->depthBuffer));
   t->glName = -1;
+  t->depthBuffer = -1;
   if (t->framebuffer > 0) t->framebuffer = -1;
 }
 
@@ -113,6 +115,12 @@ void MakeRenderTargetObjects(GLTexture* t, bool check) {
   ck("glBindFramebufferOES(1)");
   g_GL->FramebufferTexture2D(GLuint(t->glName));
   ck("glFramebufferTexture2DOES");
+  // Every render target has a depth buffer of its own, so that hidden-surface
+  // removal works in the screen target and in surfaces alike.
+  t->depthBuffer = int32_t(g_GL->GenRenderbuffer());
+  g_GL->RenderbufferDepthStorage(GLuint(t->depthBuffer), t->Width(), t->Height());
+  g_GL->FramebufferDepthRenderbuffer(GLuint(t->depthBuffer));
+  ck("glFramebufferRenderbuffer");
   GLenum status = g_GL->CheckFramebufferStatus();
   if (status != GL_FRAMEBUFFER_COMPLETE_EXT) printf("Ooops frame buffer Kaput 0x%04x (%d)\n", status, status);
   RebindCurrentFramebuffer();

@@ -191,8 +191,8 @@ void DrawRecording(GraphicsRecorder* rec, float x, float y, float z) {
     g_GL->EnableClientState(GL_VERTEX_ARRAY);
     g_GL->EnableClientState(GL_NORMAL_ARRAY);
     g_GL->EnableClientState(GL_COLOR_ARRAY);
-    if (rec->texture) {
-      SetTexture(0, rec->texture);
+    if (rec->glTexture) {
+      SetTexture(0, rec->glTexture);
       g_GL->EnableClientState(GL_TEXTURE_COORD_ARRAY);
     } else {
       SetTexture(0, nullptr);
@@ -214,7 +214,10 @@ void DrawRecording(GraphicsRecorder* rec, float x, float y, float z) {
         done += n;
       }
     } else {
-      if (!rec->buffers) rec->buffers = CreateVertexBuffers(rec->triangles, rec->triangleCount);
+      if (!rec->buffers) {
+        GraphicsRecorder::Resize(&rec->triangles, &rec->triangleCapacity, &rec->triangleCount, -1);
+        rec->buffers = CreateVertexBuffers(rec->triangles, rec->triangleCount);
+      }
       for (int i = 0; i < rec->buffers->count; ++i) {
         g_GL->BindBuffer(GL_ARRAY_BUFFER, rec->buffers->names[i]);
         const uint8_t* b = nullptr;
@@ -236,13 +239,13 @@ void DrawRecording(GraphicsRecorder* rec, float x, float y, float z) {
     int n = std::min(kMaxVerts, rec->lineCount - done);
     n &= ~1;
     if (n <= 0) break;
-    void* p = AllocVerts(2, rec->texture, 36, n);
+    void* p = AllocVerts(2, rec->glTexture, 36, n);
     memcpy(p, rec->lines + done, size_t(n) * 36);
     done += n;
   }
   for (int done = 0; rec->points && done < rec->pointCount;) {
     int n = std::min(kMaxVerts, rec->pointCount - done);
-    void* p = AllocVerts(1, rec->texture, 36, n);
+    void* p = AllocVerts(1, rec->glTexture, 36, n);
     memcpy(p, rec->points + done, size_t(n) * 36);
     done += n;
   }

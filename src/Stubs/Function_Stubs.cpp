@@ -4,7 +4,6 @@
 #include "Function/Function_Services.h"
 
 void InitActionFunctions() {}       // stand-in until the action functions are built
-void Init3DFunctions() {}           // stand-in until the 3D functions are built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
 void InitTobuFunctions() {}         // stand-in until the platform services are built

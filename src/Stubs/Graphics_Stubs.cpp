@@ -9,7 +9,6 @@
 
 #define STAND_IN __attribute__((weak))
 
-STAND_IN void GR_D3D_Init_Primitives() {}       // empty on this platform
 
 STAND_IN void* DebugForm_Create() { return nullptr; }  // no debug form on this platform
 STAND_IN void DebugForm_Delete(void*) {}              // no debug form on this platform

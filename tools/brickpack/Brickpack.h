@@ -173,6 +173,9 @@ struct PackBackground {
   std::string name;
   PackImage image;
   bool transparent = false, smooth = false, preload = true;
+  // The image fills a texture page of its own, so that its texture is the
+  // image alone (3D shapes repeat a texture across its whole page).
+  bool ownPage = false;
 };
 
 // A glyph of a font: its character, its box on the font's image, the pen's
@@ -327,8 +330,9 @@ class TexturePages {
  public:
   explicit TexturePages(int32_t pageSize = 2048) : m_PageSize(pageSize) {}
   // Adds an image, cut to its visible pixels unless trim is false, and
-  // answers the index of its page entry.
-  int32_t Add(const PackImage& image, bool trim = true);
+  // answers the index of its page entry.  An image on a page of its own is
+  // neither cut nor bordered, and its page has exactly its size.
+  int32_t Add(const PackImage& image, bool trim = true, bool ownPage = false);
   int32_t Count() const { return static_cast<int32_t>(m_Entries.size()); }
   // Writes a field holding the file offset of entry `index`'s TPAG record.
   void Offset(GameFileWriter& w, int32_t index);
@@ -343,6 +347,7 @@ class TexturePages {
     int32_t xOffset = 0, yOffset = 0, originalWidth = 0, originalHeight = 0;
     int32_t page = -1, x = 0, y = 0;
     int label = -1;
+    bool ownPage = false;
   };
   int32_t m_PageSize;
   std::vector<Entry> m_Entries;

@@ -1,7 +1,8 @@
 // Backgrounds in the game description and the BGND chunk: each image goes on
 // the texture pages whole (not cut to its visible pixels: tiles and layers
-// address it in its own pixels); its record holds the flags and the file
-// offset of its page entry.
+// address it in its own pixels), or onto a page of its own when it is to be
+// repeated across 3D shapes; its record holds the flags and the file offset
+// of its page entry.
 #include <json-c/json.h>
 
 #include "Brickpack.h"
@@ -18,7 +19,8 @@ bool Pack_ReadBackgrounds(json_object* backgrounds, const std::string& folder, P
     const std::string where = "background \"" + b.name + "\": ";
     if (!Pack_ReadImage(image, folder, &b.image, error) ||
         !Pack_JsonBool(entry, "transparent", &b.transparent, error) ||
-        !Pack_JsonBool(entry, "smooth", &b.smooth, error) || !Pack_JsonBool(entry, "preload", &b.preload, error))
+        !Pack_JsonBool(entry, "smooth", &b.smooth, error) || !Pack_JsonBool(entry, "preload", &b.preload, error) ||
+        !Pack_JsonBool(entry, "own_page", &b.ownPage, error))
       return Pack_Fail(error, where + *error);
     if (Pack_FindBackground(*game, b.name) >= 0) return Pack_Fail(error, where + "the name is used twice");
     game->backgrounds.push_back(std::move(b));
@@ -36,7 +38,7 @@ void Pack_WriteBackgrounds(const PackGame& game, TexturePages& pages, GameFileWr
     w.I32(b.transparent ? 1 : 0);
     w.I32(b.smooth ? 1 : 0);
     w.I32(b.preload ? 1 : 0);
-    pages.Offset(w, pages.Add(b.image, false));
+    pages.Offset(w, pages.Add(b.image, false, b.ownPage));
   }
   w.EndChunk();
 }

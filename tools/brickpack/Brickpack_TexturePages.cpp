@@ -120,8 +120,10 @@ bool VisibleBox(const PackImage& image, int* left, int* top, int* right, int* bo
 
 }  // namespace
 
-int32_t TexturePages::Add(const PackImage& image, bool trim) {
+int32_t TexturePages::Add(const PackImage& image, bool trim, bool ownPage) {
   Entry e;
+  e.ownPage = ownPage;
+  if (ownPage) trim = false;
   e.originalWidth = image.width;
   e.originalHeight = image.height;
   int left = 0, top = 0, right = image.width - 1, bottom = image.height - 1;
@@ -171,6 +173,13 @@ bool TexturePages::Write(GameFileWriter& w, std::string* error) {
       return Pack_Fail(error, "an image of " + std::to_string(e.originalWidth) + " x " +
                                   std::to_string(e.originalHeight) + " is larger than " +
                                   std::to_string(kMaxPNGSide) + " pixels on a side");
+    if (e.ownPage) {
+      // The page is the image: exactly its size, nothing else on it.
+      pages.emplace_back(e.image.width, e.image.height);
+      pages.back().Place(e.image.width, e.image.height, &e.x, &e.y);
+      e.page = int32_t(pages.size() - 1);
+      continue;
+    }
     // An image larger than a page gets a page of its own size.
     const int pw = std::max(m_PageSize, std::min(w, kMaxPNGSide)), ph = std::max(m_PageSize, std::min(h, kMaxPNGSide));
     bool placed = false;

@@ -198,6 +198,27 @@ TEST_F(PresentFrame, PresentLeavesGLBlendingAsTheCacheBelieves) {
   EXPECT_FALSE(g_RenderStates.Dirty());
 }
 
+TEST_F(PresentFrame, ThePictureIsCopiedWithoutTheGamesDepthTestCullingFogOrLighting) {
+  GR_D3D_Start_Frame();
+  GR_D3D_Set_3D_Mode(true);
+  GR_D3D_Set_Culling(true);
+  GR_D3D_Set_Fog(true, 0xFF, 10, 20);
+  GR_D3D_Set_Lighting(true);
+  Graphics::Flush();
+  gl.Reset();
+  GR_D3D_Finish_Frame(true);
+  const std::string log = gl.Joined();
+  const size_t quad = log.find("DrawArrays");
+  ASSERT_NE(quad, std::string::npos);
+  for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_LIGHTING}) {
+    const std::string off = "Disable " + std::to_string(cap) + "\n", on = "Enable " + std::to_string(cap) + "\n";
+    EXPECT_LT(log.find(off), quad) << cap;
+    EXPECT_GT(log.rfind(on), quad) << cap;  // and back as the cache has them
+  }
+  EXPECT_FALSE(g_RenderStates.Dirty());
+  GR_D3D_Set_3D_Mode(false);
+}
+
 TEST_F(PresentFrame, PendingFullscreenSwitchDrawsNoPicture) {
   g_FullscreenSwitchPending = true;
   GR_D3D_Start_Frame();

@@ -105,6 +105,28 @@ TEST_F(TexturePagesTest, ImagesComeBackTrimmedAndWhole) {
   if (freeAfter) PNG_FreeImage();
 }
 
+TEST_F(TexturePagesTest, AnImageOnAPageOfItsOwnIsThatWholeTexture) {
+  TexturePages pages(256);
+  const PackImage small = Framed(8, 8, 0, 0, 0, 0, 1);
+  const PackImage floor = Framed(48, 20, 2, 0, 0, 0, 2);  // not trimmed, any size
+  pages.Add(small);
+  pages.Add(floor, true, true);
+  pages.Add(small);
+  Load(pages);
+  ASSERT_EQ(TPage_FileCount(), 3);
+  const TPageEntry* e = TPage_Get(1);
+  GLTexture* page = GR_Texture_Get_Object(e->texture);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Width(), 48);
+  EXPECT_EQ(page->Height(), 20);
+  EXPECT_EQ(e->x, 0);
+  EXPECT_EQ(e->y, 0);
+  EXPECT_EQ(e->targetWidth, 48);
+  EXPECT_EQ(Drawn(1).pixels, floor.pixels);
+  EXPECT_EQ(TPage_Get(0)->texture, TPage_Get(2)->texture);  // the others share a page
+  EXPECT_NE(TPage_Get(0)->texture, e->texture);
+}
+
 TEST_F(TexturePagesTest, ManyImagesFillSeveralPagesWithoutOverlap) {
   TexturePages pages(64);
   std::vector<PackImage> images;
