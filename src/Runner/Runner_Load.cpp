@@ -38,7 +38,6 @@ uint32_t g_GameOptionFlags = 0;
 const char* g_HeaderFileName = nullptr;
 const char* g_ConfigName = nullptr;
 const char* g_DisplayName = nullptr;
-int32_t g_SteamHeaderValue = 0;
 std::vector<int32_t> g_HeaderRoomOrder;
 
 bool g_HasBytecode = false;
@@ -172,9 +171,10 @@ bool HeaderPassHeader(uint32_t body, uint32_t size, const GameImage& image) {
       return false;
     }
   }
-  // Only the Steam start-up reads field 120; a header that ends before it
-  // leaves it 0.
-  if (g_DataVersion >= 13 && size >= 124) image.ReadI32(body + 120, &g_SteamHeaderValue);
+  // Field 120 is the Steam app id, read only by the Steam start-up; a header
+  // that ends before it leaves it 0.
+  g_SteamAppId = 0;
+  if (g_DataVersion >= 13 && size >= 124) image.ReadI32(body + 120, &g_SteamAppId);
   std::vector<int32_t> order;
   if (!ReadRoomOrder(body, size, image, &order)) return false;
   g_GameFileVersion = 800;
@@ -297,7 +297,7 @@ void Loader_Reset() {
   g_HeaderFileName = nullptr;
   g_ConfigName = nullptr;
   g_DisplayName = nullptr;
-  g_SteamHeaderValue = 0;
+  g_SteamAppId = 0;
   g_HeaderRoomOrder.clear();
   g_HasBytecode = false;
   g_CodeEntries.clear();

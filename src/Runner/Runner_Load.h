@@ -34,7 +34,6 @@ extern uint32_t g_GameOptionFlags;
 extern const char* g_HeaderFileName;  // field 4: the game file name the header carries
 extern const char* g_ConfigName;
 extern const char* g_DisplayName;
-extern int32_t g_SteamHeaderValue;    // field 120 of data version 13 and later
 // The room order as the chunk pass read it from the header.
 extern std::vector<int32_t> g_HeaderRoomOrder;
 

@@ -232,6 +232,7 @@ struct PackGame {
   std::string configName = "Default";
   int32_t dataVersion = 8;
   int32_t gameId = 0;
+  int32_t steamAppId = 0;  // header field 120 (data version 13)
   int32_t windowWidth = 640;
   int32_t windowHeight = 480;
   uint32_t optionFlags = 0;  // header option flags

@@ -359,6 +359,10 @@ void WriteHeader(const PackGame& game, GameFileWriter& w) {
       padTo(100);
       w.Name(game.displayName);
     }
+    if (game.dataVersion >= 13) {
+      padTo(120);
+      w.I32(game.steamAppId);
+    }
     padTo(order);
   }
   w.I32(static_cast<int32_t>(game.rooms.size()));

@@ -102,6 +102,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   if (!r.String(root, "name", &game->name, true) || !r.String(root, "display_name", &game->displayName) ||
       !r.String(root, "config", &game->configName) || !r.Number(root, "data_version", &game->dataVersion, 1, 13) ||
       !r.Number(root, "game_id", &game->gameId, INT32_MIN, INT32_MAX) || !r.Bool(root, "debug", &game->debug) ||
+      !r.Number(root, "steam_app_id", &game->steamAppId, INT32_MIN, INT32_MAX) ||
       !r.Number(root, "texture_page_size", &game->texturePageSize, 64, 16384))
     return false;
   if (game->name.empty()) {
@@ -109,6 +110,10 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
     return false;
   }
   if (game->displayName.empty()) game->displayName = game->name;
+  if (game->steamAppId != 0 && game->dataVersion < 13) {
+    *error = "\"steam_app_id\" needs \"data_version\" 13";
+    return false;
+  }
 
   json_object* member = nullptr;
   if (json_object_object_get_ex(root, "window", &member)) {
@@ -187,7 +192,8 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   static const char* const kKnown[] = {"name",      "display_name", "config",    "data_version", "game_id",
                                        "debug",     "window",       "options",   "constants",    "scripts",
                                        "rooms",     "objects",      "timelines", "paths",        "sounds",
-                                       "sprites",   "backgrounds",  "fonts",     "texture_page_size"};
+                                       "sprites",   "backgrounds",  "fonts",     "texture_page_size",
+                                       "steam_app_id"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

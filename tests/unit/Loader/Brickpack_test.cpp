@@ -14,6 +14,7 @@
 #include "LoaderFixture.h"
 #include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
+#include "Steam/Steam_Services.h"
 #include "TestSupport.h"
 
 namespace {
@@ -180,6 +181,24 @@ TEST_F(BrickpackTest, TextGameKeepsTheScriptTextsAndCompilesThem) {
   EXPECT_STREQ(Script_Get(0)->GetCode()->name, "Script.scr_add");
 }
 
+// The app id lies at byte 120 of a data version 13 header; the header pass
+// hands it, with the Steam bit of the option flags, to the Steam start-up
+// (which finds no library here).
+TEST_F(BrickpackTest, TheSteamAppIdAndBitReachTheHeaderPass) {
+  std::string dir = TestTempDir() + "brickpack_steam/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "game.json") << "{\"name\": \"g\", \"data_version\": 13, \"steam_app_id\": -480, "
+                                      "\"options\": {\"flags\": 4096}, \"rooms\": [{\"name\": \"r\"}]}";
+  g_SteamEnabled = false;
+  ASSERT_TRUE(Header(Build(false, dir + "game.json", "steam"))) << capture.Text();
+  EXPECT_EQ(g_SteamAppId, -480);
+  EXPECT_TRUE(g_SteamEnabled);
+  EXPECT_TRUE(Logged("Networking..Steam_Init\nError: Failed to load libsteam_api.so: "));
+  g_SteamEnabled = false;
+  Loader_Reset();
+  EXPECT_EQ(g_SteamAppId, 0);
+}
+
 TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
   std::string dir = TestTempDir() + "brickpack_bad/";
   std::filesystem::create_directories(dir);
@@ -201,6 +220,8 @@ TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
        "path p: point 1 must be [x, y] or [x, y, speed]"},
       {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"paths\": [{\"name\": \"p\"}, {\"name\": \"p\"}]}",
        "two paths are named p"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"steam_app_id\": 480}",
+       "\"steam_app_id\" needs \"data_version\" 13"},
   };
   std::ofstream(dir + "s.txt") << "x = ;";
   for (const Case& c : cases) {
