@@ -130,6 +130,12 @@ void OggMusicStream::Start(const char* name, bool loop) {
     ReportIfError();
     alGenSources(1, &m_Source);
     ReportIfError();
+    // Music plays at the ear, wherever game code moves the listener: a
+    // source at the origin of the listener's own space, as the audio
+    // engine's flat sounds are.  (At the origin of the world, music would
+    // fade and pan as the listener moved away from it.)
+    alSourcei(m_Source, AL_SOURCE_RELATIVE, AL_TRUE);
+    ReportIfError();
     m_Created = true;
   }
 

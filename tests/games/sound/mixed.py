@@ -75,6 +75,9 @@ def main():
         sys.exit('the tone peaks at %d' % full)
     if not 0.4 <= half / full <= 0.6:
         sys.exit('half volume peaks at %d against %d' % (half, full))
+    music = solid[3][2]
+    if not 6000 <= music <= 16000:
+        sys.exit('the music peaks at %d' % music)
 
 
 main()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds two small games that play a looping 440 Hz tone at full volume, at
-# half volume and at volume 0, then 660 Hz music from an Ogg file: one on
+# half volume and at volume 0, then 660 Hz music from an Ogg file (the audio
+# engine's with the listener moved far away, which music ignores): one on
 # the sound table (compiled), one on the audio engine (code as text).  Each
 # runs on OpenAL Soft's wave-file backend, and mixed.py checks what was
 # mixed.  Then the audio-engine game runs with -noaudio, and where no audio
