@@ -66,6 +66,8 @@ int RunnerButton(unsigned xbutton) {
 
 }  // namespace
 
+void Main_SwapGameWindow() { SwapGameWindow(); }
+
 IXEventSource* Main_SetEventSource(IXEventSource* source) {
   IXEventSource* old = s_Events;
   s_Events = source ? source : &s_DisplayEvents;

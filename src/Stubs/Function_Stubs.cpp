@@ -3,7 +3,6 @@
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
 
-void InitActionFunctions() {}       // stand-in until the action functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
