@@ -228,10 +228,10 @@ bool WriteEntry(ActionWriter& w, json_object* entry, int depth, const std::strin
     } else if (!Pack_ReadText(w.folder + json_object_get_string(member), &text)) {
       return Fail(w.error, where, std::string("cannot read ") + w.folder + json_object_get_string(member));
     }
-    w.Line(depth, "{");
+    // As it is, on lines of its own (a program that begins with a brace
+    // would have to be that one block).
     w.code += text;
     w.code += '\n';
-    w.Line(depth, "}");
     return true;
   }
   if (json_object_object_get_ex(entry, "set", &member)) {
