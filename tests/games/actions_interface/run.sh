@@ -5,7 +5,7 @@
 # sound replaced from files in the bundle, keeping their settings, after the
 # failures for a missing resource and a missing file; full screen switched
 # and set; the cursor; a web page that this platform cannot open; the video,
-# information and CD actions.
+# information and CD actions; a pause that shows the room first.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
@@ -23,7 +23,7 @@ for mode in compiled text; do
     "Trying to replace non-existing resource." "File does not exist." \
     "sprite 12x12 frames 2 origin 3,2" "background 24" \
     "fullscreen 10110" "cursor 1 -1 -1 0" "Failed to open the webpage." "video 0 info 0" "cd 100000" \
-    "still playing 1"
+    "slept" "still playing 1"
   if [ "$mode" = compiled ]; then
     expect_lines "Trying to play non-existing sound." "Trying to stop non-existing sound." "Trying to replace non-existing resource." \
       "File does not exist." "File does not exist." "sound kind 0"
