@@ -99,8 +99,7 @@ void F_PlaceSnapped(CValue& result, CInstance* self, CInstance*, int, CValue* ar
   result.SetReal(1.0);
 }
 
-void F_MoveRandom(CValue& result, CInstance* self, CInstance*, int, CValue* args) {
-  result.SetReal(0.0);
+void Motion_MoveRandom(CInstance* self, int32_t hs, int32_t vs, int32_t attempts) {
   if (self == nullptr || g_CurrentRoom == nullptr) return;
   const int32_t W = g_CurrentRoom->width, H = g_CurrentRoom->height;
   int32_t xmin = 0, xmax = W, ymin = 0, ymax = H;
@@ -113,14 +112,13 @@ void F_MoveRandom(CValue& result, CInstance* self, CInstance*, int, CValue* args
     ymin = Num::RoundToInt32(y - self->i_bbox[BBOX_TOP]);
     ymax = Num::RoundToInt32(H + y - self->i_bbox[BBOX_BOTTOM]);
   }
-  const int32_t hs = Rounded(args[0]), vs = Rounded(args[1]);
   // A range of 0 (a box as wide or as high as the room) has only its start
   // to give: the offset is 0, and nothing is drawn for it.
   auto draw = [](int32_t low, int32_t high) {
     const int32_t range = Num::Sub32(high, low);
     return Num::Add32(low, range == 0 ? 0 : Random_Int(range));
   };
-  for (int32_t attempt = 0; attempt < 100; ++attempt) {
+  for (int32_t attempt = 0; attempt < attempts; ++attempt) {
     float rx = static_cast<float>(draw(xmin, xmax));
     float ry = static_cast<float>(draw(ymin, ymax));
     if (hs > 0) rx = static_cast<float>(hs) * std::floor(rx / static_cast<float>(hs));
@@ -130,4 +128,9 @@ void F_MoveRandom(CValue& result, CInstance* self, CInstance*, int, CValue* args
       return;
     }
   }
+}
+
+void F_MoveRandom(CValue& result, CInstance* self, CInstance*, int, CValue* args) {
+  result.SetReal(0.0);
+  Motion_MoveRandom(self, Rounded(args[0]), Rounded(args[1]), 100);
 }

@@ -19,6 +19,10 @@ inline bool Flag(const CValue& v) { return Num::RealIsTrue(v.val); }
 inline float F32(const CValue& v) { return static_cast<float>(v.val); }
 }  // namespace MotionArgs
 
+// move_random's search: up to attempts random free spots of the room (on
+// the snap grids above 0), keeping the instance's box inside the room.
+void Motion_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap, int32_t attempts);
+
 #define BUILTIN(Name) void Name(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args)
 
 // Motion (Function_Motion.cpp).

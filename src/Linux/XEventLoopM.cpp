@@ -132,6 +132,8 @@ void Main_CloseTextInput() {
   s_InputDisplay = nullptr;
 }
 
+void Main_SwapGameWindow() { SwapGameWindow(); }
+
 IXEventSource* Main_SetEventSource(IXEventSource* source) {
   IXEventSource* old = s_Events;
   s_Events = source ? source : &s_DisplayEvents;

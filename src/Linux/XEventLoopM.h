@@ -43,6 +43,10 @@ void Main_DrainXEvents(void (*frameTick)());
 // One pass of the main loop: drain the events, update a shown dialog, run
 // the frame tick and swap the buffers of a presented frame.
 void Main_LoopPass(void (*frameTick)());
+// Swaps the game window's buffers when it is double-buffered: what the last
+// presentation drew becomes visible (the main loop does it after each frame
+// tick; a pause inside a step that must show the room first does it too).
+void Main_SwapGameWindow();
 // The main loop: passes while g_Running is set.
 void Main_RunLoop(void (*frameTick)());
 

@@ -3,7 +3,6 @@
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
 
-void InitActionFunctions() {}       // stand-in until the action functions are built
 
 void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
 void InitTobuFunctions() {}         // stand-in until the platform services are built

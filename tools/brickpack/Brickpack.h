@@ -266,6 +266,12 @@ bool Pack_ReadText(const std::string& path, std::string* out);
 // Sets the message and answers false, for the readers' error returns.
 bool Pack_Fail(std::string* error, const std::string& text);
 
+// The code of an event or a timeline moment: the text of its "file", or the
+// code made from its "actions" list (Brickpack_Actions.cpp).  False with a
+// message in `error`.
+bool Pack_ReadEventCode(json_object* entry, const std::string& folder, std::string* file, std::string* text,
+                        std::string* error);
+
 // Reads the description and the code files it names (paths relative to the
 // description's folder).  False with a message in `error`.
 bool Pack_ReadDescription(const std::string& path, PackGame* game, std::string* error);

@@ -88,11 +88,9 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
       for (size_t k = 0; k < json_object_array_length(member); k++) {
         json_object* e = json_object_array_get_idx(member, k);
         json_object* typeMember = nullptr;
-        json_object* fileMember = nullptr;
         PackEvent event;
-        if (!json_object_is_type(e, json_type_object) || !json_object_object_get_ex(e, "type", &typeMember) ||
-            !json_object_object_get_ex(e, "file", &fileMember) || !json_object_is_type(fileMember, json_type_string))
-          return Pack_Fail(error, "object \"" + object.name + "\": an event needs \"type\" and \"file\"");
+        if (!json_object_is_type(e, json_type_object) || !json_object_object_get_ex(e, "type", &typeMember))
+          return Pack_Fail(error, "object \"" + object.name + "\": an event needs \"type\"");
         event.type = -1;
         if (json_object_is_type(typeMember, json_type_string)) {
           for (int32_t t = 0; t < 11; t++)
@@ -107,8 +105,8 @@ bool Pack_ReadObjects(json_object* objects, const std::string& folder, PackGame*
           return Pack_Fail(error, "object \"" + object.name + "\": " + *error);
         if (event.number < 0 || event.number >= kEventNumberLimit)
           return Pack_Fail(error, "object \"" + object.name + "\": event number out of range");
-        event.file = json_object_get_string(fileMember);
-        if (!Pack_ReadText(folder + event.file, &event.text)) return Pack_Fail(error, "cannot read " + folder + event.file);
+        if (!Pack_ReadEventCode(e, folder, &event.file, &event.text, error))
+          return Pack_Fail(error, "object \"" + object.name + "\": event: " + *error);
         object.events.push_back(event);
         collisionNames.back().push_back(with);
       }

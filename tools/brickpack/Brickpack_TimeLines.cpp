@@ -29,10 +29,8 @@ bool ReadMoment(json_object* entry, const std::string& folder, PackMoment* momen
   const int64_t time = json_object_get_int64(member);
   if (time < 0 || time > INT32_MAX) return Pack_Fail(error, "a moment's \"time\" is out of range");
   moment->time = static_cast<int32_t>(time);
-  if (!json_object_object_get_ex(entry, "file", &member) || !json_object_is_type(member, json_type_string))
-    return Pack_Fail(error, "a moment needs a \"file\"");
-  moment->file = json_object_get_string(member);
-  if (!Pack_ReadText(folder + moment->file, &moment->text)) return Pack_Fail(error, "cannot read " + folder + moment->file);
+  if (!Pack_ReadEventCode(entry, folder, &moment->file, &moment->text, error))
+    return Pack_Fail(error, "a moment " + *error);
   return true;
 }
 
