@@ -108,6 +108,8 @@ bool Debug_StartServer(int port) {
 void Debug_StopServer() {
   if (g_DebugServer != nullptr) Network_DeleteServer(g_DebugServer);
   g_DebugServer = nullptr;
+  // The code gets its own words back before the breakpoints are forgotten.
+  VM_DisarmBreakpoints();
   VM_ResetBreakpoints();
   Debug_SetPaused(false);
   delete g_DebugWatchInstance;
