@@ -7,6 +7,7 @@
 #include "Code/Code_Value.h"
 #include "Networking/Network_Internal.h"
 #include "Networking/Network_Server.h"
+#include "Platform/MemoryManager.h"
 #include "Support/Support_Buffer.h"
 #include "Support/Support_Data_Structures.h"
 
@@ -25,36 +26,64 @@ uint64_t g_EventMapStamp = 0;
 // code made at the same index after deleting it.
 class NetworkEventBuffer : public Buffer_Standard {
  public:
-  explicit NetworkEventBuffer(int32_t size) : Buffer_Standard(size, eBuffer_Fixed, 1) {}
+  // Over a block of the memory manager that the bytes are copied into (no
+  // need to clear it first), freed with the buffer.
+  NetworkEventBuffer(void* block, int32_t size) : Buffer_Standard(block, size, eBuffer_Fixed, 1, true) {}
 };
 
-CDS_Map* FreshEventMap() {
+// The event map, made on the first event and whenever game code destroyed
+// it (or put a map of its own at its index); null when it is the same one.
+CDS_Map* EventMap(bool* made) {
   CDS_Map* map = g_DsMaps.Get(g_EventMap);
-  if (map != nullptr && g_DsMaps.Stamp(g_EventMap) == g_EventMapStamp) {
-    map->Clear();
-    return map;
-  }
+  *made = false;
+  if (map != nullptr && g_DsMaps.Stamp(g_EventMap) == g_EventMapStamp) return map;
   g_EventMap = g_DsMaps.NewIndex();
   map = new CDS_Map(8);
   g_DsMaps.Set(g_EventMap, map);
   g_EventMapStamp = g_DsMaps.Stamp(g_EventMap);
+  *made = true;
   return map;
 }
 
-void AddKey(CDS_Map* map, const char* key, const CValue& value) {
-  CValue k;
-  k.SetString(key);
-  k.kind = VALUE_STRING;
-  map->Add(&k, &value);
+// One key of an event and its value.
+struct EventEntry {
+  const CValue* key;
+  CValue value;
+};
+
+const CValue* KeyText(const char* text) {
+  auto* key = new CValue();  // made once for the run, as the keys never change
+  key->SetString(text);
+  key->kind = VALUE_STRING;
+  return key;
 }
 
-void AddReal(CDS_Map* map, const char* key, double value) { AddKey(map, key, CValue(value)); }
+// Leaves the map holding exactly the event's keys and values, as if it were
+// cleared and filled anew.  When it holds the same keys as before (game code
+// neither added nor took one, nor hung a container under one), their values
+// are replaced in place, which spares rebuilding its elements.
+void FillEventMap(std::initializer_list<EventEntry> entries) {
+  bool made = false;
+  CDS_Map* map = EventMap(&made);
+  bool same = !made && map->Size() == static_cast<int>(entries.size());
+  for (const EventEntry& e : entries) {
+    if (!same) break;
+    const CDS_MapElement* element = map->Find(e.key);
+    same = element != nullptr && !DsIsMarked(element->valueKind);
+  }
+  if (same) {
+    for (const EventEntry& e : entries) map->Replace(e.key, &e.value);
+    return;
+  }
+  map->Clear();
+  for (const EventEntry& e : entries) map->Add(e.key, &e.value);
+}
 
-void AddText(CDS_Map* map, const char* key, const char* text) {
+CValue Text(const char* text) {
   CValue v;
   v.SetString(text);
   v.kind = VALUE_STRING;
-  AddKey(map, key, v);
+  return v;
 }
 
 void Dispatch() {
@@ -78,12 +107,10 @@ const char* DataEventAddress(CSocket* socket) {
 // slot (the debugger's) have no id to report under: nothing is delivered.
 void DeliverBlock(CSocket* socket, const uint8_t* data, int32_t size) {
   if (size <= 0 || socket->slotId < 0) return;
-  auto* buffer = new NetworkEventBuffer(size);
-  if (buffer->data == nullptr) {  // no memory for it
-    delete buffer;
-    return;
-  }
-  std::memcpy(buffer->data, data, static_cast<size_t>(size));
+  void* block = MEM_ALLOC(size, false);
+  if (block == nullptr) return;  // no memory for it
+  std::memcpy(block, data, static_cast<size_t>(size));
+  auto* buffer = new NetworkEventBuffer(block, size);
   const int32_t id = Buffer_AddToTable(buffer);
   Network_PostDataEvent(socket->slotId, id, size, DataEventAddress(socket));
   if (Buffer_Get(id) == buffer) Buffer_Delete(id);
@@ -126,21 +153,28 @@ bool Unchanged(const CSocket* socket, uint32_t generation) {
 int32_t Network_EventMap() { return g_EventMap; }
 
 void Network_PostConnectEvent(int32_t serverId, int32_t socketId, bool connected, const char* ip) {
-  CDS_Map* map = FreshEventMap();
-  AddReal(map, "type", connected ? eNetworkEvent_Connect : eNetworkEvent_Disconnect);
-  AddReal(map, "id", serverId);
-  AddReal(map, "socket", socketId);
-  AddText(map, "ip", ip);
+  static const CValue* const type = KeyText("type");
+  static const CValue* const id = KeyText("id");
+  static const CValue* const socket = KeyText("socket");
+  static const CValue* const address = KeyText("ip");
+  FillEventMap({{type, CValue(connected ? eNetworkEvent_Connect : eNetworkEvent_Disconnect)},
+                {id, CValue(serverId)},
+                {socket, CValue(socketId)},
+                {address, Text(ip)}});
   Dispatch();
 }
 
 void Network_PostDataEvent(int32_t id, int32_t bufferId, int32_t size, const char* ip) {
-  CDS_Map* map = FreshEventMap();
-  AddReal(map, "type", eNetworkEvent_Data);
-  AddReal(map, "id", id);
-  AddReal(map, "buffer", bufferId);
-  AddReal(map, "size", size);
-  AddText(map, "ip", ip);
+  static const CValue* const typeKey = KeyText("type");
+  static const CValue* const idKey = KeyText("id");
+  static const CValue* const bufferKey = KeyText("buffer");
+  static const CValue* const sizeKey = KeyText("size");
+  static const CValue* const address = KeyText("ip");
+  FillEventMap({{typeKey, CValue(eNetworkEvent_Data)},
+                {idKey, CValue(id)},
+                {bufferKey, CValue(bufferId)},
+                {sizeKey, CValue(size)},
+                {address, Text(ip)}});
   Dispatch();
 }
 
@@ -229,9 +263,10 @@ bool Network_DeliverDebugStream(CSocket* socket) {
   return true;
 }
 
-void Network_PollSocket(CSocket* socket) {
+void Network_PollSocket(CSocket* socket, bool ready) {
   const uint32_t generation = socket->generation;
   if (socket->datagramHandle) {
+    if (!ready) return;
     // Datagram by datagram, each walked on its own.
     static uint8_t datagram[65536];
     int32_t total = 0;
@@ -245,8 +280,10 @@ void Network_PollSocket(CSocket* socket) {
     return;
   }
   // Bytes may wait in the socket's own store too: what came with the
-  // handshake's reply, or a raw peer's first bytes.
-  if (socket->BytesAvailable() > 0) {
+  // handshake's reply, or a raw peer's first bytes.  The end of a peer is
+  // not looked for here: a client socket stays as it is until game code
+  // destroys it or connects it again.
+  if (ready) {
     bool closed = false;
     socket->ReadAvailable(kNetworkReadPerPoll, &closed);
   }

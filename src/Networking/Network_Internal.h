@@ -32,8 +32,9 @@ inline uint32_t Network_Word(const uint8_t* bytes) {
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// Reads and delivers what waits on a socket of a slot (not a server's).
-void Network_PollSocket(CSocket* socket);
+// Reads (when the system said bytes are waiting) and delivers what a
+// socket of a slot (not a server's) has received.
+void Network_PollSocket(CSocket* socket, bool ready);
 // Serves the commands of a debugger connection that have arrived whole;
 // false when one announced a length out of bounds.
 bool Network_DeliverDebugStream(CSocket* socket);

@@ -332,6 +332,23 @@ void CNetworkServer::ProcessData(CSocket* client) {
 
 void Network_Poll() {
   NetworkPollScope scope;
+  // Which of the slots' own sockets have bytes waiting, asked of the
+  // system once for all of them; a server asks for its own handles.
+  static std::vector<pollfd> handles;
+  static std::vector<CSocket*> sockets;
+  handles.clear();
+  sockets.clear();
+  for (const NetworkSlot& slot : g_NetworkSlots) {
+    CSocket* socket = slot.socket;
+    // A server's accepted client is read by its server, which also sees
+    // its handshake and its end.
+    if (!slot.inUse || socket == nullptr || socket->server != nullptr || socket->mainHandle < 0) continue;
+    handles.push_back(pollfd{socket->mainHandle, POLLIN, 0});
+    sockets.push_back(socket);
+  }
+  if (!handles.empty() && poll(handles.data(), handles.size(), 0) < 0)
+    for (pollfd& p : handles) p.revents = POLLIN;  // ask each one itself
+  size_t next = 0;
   for (int32_t i = 0; i < kNetworkSlotCount; ++i) {
     const NetworkSlot& slot = g_NetworkSlots[i];
     if (!slot.inUse) continue;
@@ -340,10 +357,17 @@ void Network_Poll() {
       continue;
     }
     CSocket* socket = slot.socket;
-    // A server's accepted client is read by its server, which also sees
-    // its handshake and its end.
     if (socket == nullptr || socket->server != nullptr || socket->destroyed || socket->mainHandle < 0) continue;
-    Network_PollSocket(socket);
+    // Sockets made by the events of this poll were not asked: they wait
+    // for the next step (bytes they already hold are delivered now).
+    bool ready = false;
+    for (size_t j = next; j < sockets.size(); ++j) {
+      if (sockets[j] != socket) continue;
+      ready = handles[j].revents != 0;
+      next = j + 1;
+      break;
+    }
+    Network_PollSocket(socket, ready);
   }
 }
 
