@@ -582,6 +582,29 @@ TEST_F(Network, TheEventMapIsMadeAgainWhenGameCodeDestroyedIt) {
   EXPECT_EQ(g_Events[1].keys, 5);
 }
 
+TEST_F(Network, WhatEventCodeDidToTheMapIsGoneByTheNextEvent) {
+  const int32_t server = MakeServer();
+  TestPeer peer;
+  Handshake(&peer, server);
+  g_OnEvent = [&](const Event& e) {
+    CDS_Map* map = g_DsMaps.Get(e.map);
+    CValue key, value;
+    key.SetString(g_Events.size() == 1 ? "extra" : "id");
+    key.kind = VALUE_STRING;
+    value.SetString("changed");
+    map->Replace(&key, &value);
+  };
+  for (const char* text : {"a", "b", "c"}) {
+    ASSERT_TRUE(peer.Send(Frame(Bytes(text))));
+    ASSERT_TRUE(EventsReach(g_Events.size() + 1));
+  }
+  for (const Event& e : g_Events) {
+    EXPECT_EQ(e.keys, 5);
+    EXPECT_EQ(e.id, Server(server)->watched.back()->slotId) << "a real again, not the text left behind";
+    EXPECT_EQ(e.map, g_Events[0].map);
+  }
+}
+
 TEST_F(Network, AFloodPastTheSlotsIsClosedAtOnceAndEachPollStaysShort) {
   const int32_t server = MakeServer();
   // 63 slots are left for clients; 80 connect, one poll apart.
