@@ -248,7 +248,7 @@ void Run_CollisionEvents() {
 }
 
 void Run_AsyncEvent(int32_t number) {
-  if (!((number >= 60 && number <= 64) || number == 67 || number == 69)) return;
+  if (!((number >= 60 && number <= 64) || (number >= 67 && number <= 69))) return;
   const uint64_t before = BumpStamp();
   Run_PerformListedEvent(ev_other, number, before);
 }

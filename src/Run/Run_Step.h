@@ -20,7 +20,7 @@ void Run_AlarmEvents();
 void Run_Timelines();
 void Run_OtherEvents();
 void Run_CollisionEvents();
-// Other event `number` (60 to 64, 67 and 69 only) for every qualifying
+// Other event `number` (60 to 64 and 67 to 69 only) for every qualifying
 // instance of the objects that have it.
 void Run_AsyncEvent(int32_t number);
 // Friction, gravity, paths and speeds; true when the room's physics world

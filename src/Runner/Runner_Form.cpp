@@ -17,6 +17,7 @@
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Networking/Http_Client.h"
+#include "Networking/Network_Socket.h"
 #include "Option/Option_Main.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
@@ -111,6 +112,10 @@ void ReadLinuxOptions(IniFile* ini) {
   g_HttpSettings.maxResponseBytes = bytes;
   g_HttpSettings.connectTimeoutMs = static_cast<int32_t>(connect < INT32_MAX ? connect : INT32_MAX);
   g_HttpSettings.timeoutMs = static_cast<int32_t>(transfer < INT32_MAX ? transfer : INT32_MAX);
+  // The longest a network connect may wait for its peer, in milliseconds.
+  int64_t connectDeadline = g_NetworkSettings.connectTimeoutMs;
+  limit("NetworkConnectTimeout", &connectDeadline);
+  g_NetworkSettings.connectTimeoutMs = static_cast<int32_t>(connectDeadline < INT32_MAX ? connectDeadline : INT32_MAX);
 }
 
 int RunnerLoadGame() {

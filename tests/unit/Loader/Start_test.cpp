@@ -9,6 +9,7 @@
 #include "Brickloom/Brickloom_Start.h"
 #include "LoaderFixture.h"
 #include "Networking/Http_Client.h"
+#include "Networking/Network_Socket.h"
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
@@ -232,7 +233,7 @@ TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
   WriteFile(m_Prog + "/assets/sub/mygame.tbdebug", std::string(debug.begin(), debug.end()));
   WriteFile(m_Prog + "/assets/sub/options.ini",
             "[Linux]\nDisplayName=:7\nDebug=1\nTrace=1\nOrientPortrait=0\n"
-            "HttpMaxResponseBytes=5000\nHttpTimeout=250\nHttpConnectTimeout=-3\n");
+            "HttpMaxResponseBytes=5000\nHttpTimeout=250\nHttpConnectTimeout=-3\nNetworkConnectTimeout=1500\n");
   g_DebugMode = false;
   g_TraceEnabled = false;
   ParseCommandLine("-game Sub/MyGame.UNX");
@@ -250,6 +251,8 @@ TEST_F(StartTest, GameFilesAreFoundLowerCasedBelowAssetsWithTheirSideFiles) {
   EXPECT_EQ(g_HttpSettings.timeoutMs, 250);
   EXPECT_EQ(g_HttpSettings.connectTimeoutMs, HttpSettings{}.connectTimeoutMs);  // not a time: kept
   g_HttpSettings = HttpSettings{};
+  EXPECT_EQ(g_NetworkSettings.connectTimeoutMs, 1500);
+  g_NetworkSettings = NetworkSettings{};
   // The side file was read: its chunk was walked.
   EXPECT_NE(capture.Text().find("Process Chunk: SCPT   4\n"), std::string::npos);
 
