@@ -2,6 +2,7 @@
 // group until those subsystems are built.  Registration routines register
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
+#include "Platform/Mutex.h"
 
 void InitActionFunctions() {}       // stand-in until the action functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
@@ -13,6 +14,8 @@ void TobuFunctions_Step() {}              // stand-in until the platform service
 void TobuFunctions_ProcessCallbacks() {}  // stand-in until the platform services are built
 void TobuFunctions_Shutdown() {}          // stand-in until the platform services are built
 
-
-
-void Platform_SetOrientation(bool, bool, bool, bool) {}  // stand-in until the platform services are built
+// Stand-ins until the script callback queue and its mutexes are built; weak,
+// so the real ones take their place.
+__attribute__((weak)) Mutex* Mutex_Create(const char*) { return nullptr; }
+__attribute__((weak)) void Mutex_Lock(Mutex*) {}
+__attribute__((weak)) void Mutex_Unlock(Mutex*) {}
