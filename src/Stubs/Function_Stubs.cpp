@@ -7,12 +7,7 @@
 void InitActionFunctions() {}       // stand-in until the action functions are built
 void Init3DFunctions() {}           // stand-in until the 3D functions are built
 
-void InitTobuFunctions() {}         // stand-in until the platform services are built
-void TobuFunctions_InitConstants() {}     // stand-in until the platform services are built
-void TobuFunctions_InitVariables() {}     // stand-in until the platform services are built
-void TobuFunctions_Step() {}              // stand-in until the platform services are built
-void TobuFunctions_ProcessCallbacks() {}  // stand-in until the platform services are built
-void TobuFunctions_Shutdown() {}          // stand-in until the platform services are built
+void TobuFunctions_ProcessCallbacks() {}  // stand-in until the script callback queue is built
 
 // Stand-ins until the script callback queue and its mutexes are built; weak,
 // so the real ones take their place.
