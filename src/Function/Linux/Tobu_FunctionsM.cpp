@@ -6,8 +6,9 @@
 // nothing and answer 0, false or the empty text.
 #include <langinfo.h>
 #include <locale.h>
+#include <stdlib.h>
+#include <strings.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
