@@ -24,7 +24,29 @@
 #include "TestSupport.h"
 #include "Variable/Variable_Main.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOBU_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOBU_TEST_LSAN 1
+#endif
+#endif
+#ifdef TOBU_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// While LOCPATH is set, the C library's newlocale splits it into a list that
+// it never frees, on every call: blocks that are not the program's to free
+// are kept out of the leak report.
+class IgnoreLibraryLeaks {
+ public:
+#ifdef TOBU_TEST_LSAN
+  IgnoreLibraryLeaks() { __lsan_disable(); }
+  ~IgnoreLibraryLeaks() { __lsan_enable(); }
+#endif
+};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -219,6 +241,7 @@ std::string TestLocales() {
 TEST(TobuLanguage, EnvironmentLanguageIsAnsweredWhileNumbersStayC) {
   const std::string locales = TestLocales();
   if (locales.empty()) GTEST_SKIP() << "localedef cannot compile locales here";
+  [[maybe_unused]] IgnoreLibraryLeaks ignore;
   EnvironmentVariable locpath("LOCPATH", locales.c_str());
   EnvironmentVariable all("LC_ALL", nullptr);
   EnvironmentVariable messages("LC_MESSAGES", nullptr);
