@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Code/Code_Function.h"
+#include "IO/Gamepad.h"
 
 // Core groups.  InitActionFunctions also clears the action tables and
 // InitFileFunctions the text and binary file slots.
@@ -62,13 +63,8 @@ void TobuFunctions_ProcessCallbacks();
 // Writes the achievement cache (first shutdown step).
 void TobuFunctions_Shutdown();
 
-// The gamepad device records: made at input start, refreshed each step,
-// deleted at input end.
-void GamePad_Init();
-void GamePad_Update();
-void GamePad_Quit();
-// The joystick event phase of a step; nothing on this platform.
-void Joystick_DispatchEvents();
+// The gamepad layer (GamePad_Init, GamePad_Update, GamePad_Quit,
+// Joystick_DispatchEvents) is declared in IO/Gamepad.h.
 
 // The display's size in pixels.
 int32_t Display_GetWidth();

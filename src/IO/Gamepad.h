@@ -49,3 +49,22 @@ extern CGamepad** g_Gamepads;
 // Resizes the table; new slots are empty.  Shrinking does not delete the
 // records of the slots dropped (the caller deletes them first).
 void Gamepad_SetCount(int32_t n);
+
+// The platform's gamepad layer.  On this platform it makes 4 pads of 16
+// buttons and 4 axes that never connect, reports pads as unsupported and
+// polls nothing.
+//
+// GamePad_Init fills the table (a table made before is deleted first);
+// GamePad_Quit deletes every pad and empties it.  GamePad_Update is the
+// per-step refresh of the input update, GamePad_Poll the refresh on demand
+// that the reading built-ins ask for where pads are not event-driven.
+void GamePad_Init();
+void GamePad_Quit();
+void GamePad_Update();
+bool GamePad_IsSupported();
+void GamePad_Poll();
+// The pad's own number of a button or an axis of the built-ins.
+int32_t GamePad_MapButton(int32_t device, int32_t button);
+int32_t GamePad_MapAxis(int32_t device, int32_t axis);
+// The joystick event phase of a step; nothing on this platform.
+void Joystick_DispatchEvents();

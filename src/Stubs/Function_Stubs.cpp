@@ -2,20 +2,13 @@
 // group until those subsystems are built.  Registration routines register
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
+#include "Platform/Mutex.h"
 
 
-void InitGamepadFunctions() {}      // stand-in until the gamepad functions are built
-void InitTobuFunctions() {}         // stand-in until the platform services are built
-void TobuFunctions_InitConstants() {}     // stand-in until the platform services are built
-void TobuFunctions_InitVariables() {}     // stand-in until the platform services are built
-void TobuFunctions_Step() {}              // stand-in until the platform services are built
-void TobuFunctions_ProcessCallbacks() {}  // stand-in until the platform services are built
-void TobuFunctions_Shutdown() {}          // stand-in until the platform services are built
+void TobuFunctions_ProcessCallbacks() {}  // stand-in until the script callback queue is built
 
-void GamePad_Init() {}              // stand-in until the gamepad layer is built
-void GamePad_Update() {}            // stand-in until the gamepad layer is built
-void GamePad_Quit() {}              // stand-in until the gamepad layer is built
-void Joystick_DispatchEvents() {}   // stand-in until the gamepad layer is built
-
-
-void Platform_SetOrientation(bool, bool, bool, bool) {}  // stand-in until the platform services are built
+// Stand-ins until the script callback queue and its mutexes are built; weak,
+// so the real ones take their place.
+__attribute__((weak)) Mutex* Mutex_Create(const char*) { return nullptr; }
+__attribute__((weak)) void Mutex_Lock(Mutex*) {}
+__attribute__((weak)) void Mutex_Unlock(Mutex*) {}

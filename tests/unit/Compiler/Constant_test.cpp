@@ -18,7 +18,8 @@ double Find(const char* name) {
 }
 
 TEST_F(CompilerTest, BuiltInConstants) {
-  EXPECT_EQ(Code_Constant_Count(), 358);
+  // The language's 358 and the platform-services group's 52.
+  EXPECT_EQ(Code_Constant_Count(), 358 + 52);
   const struct {
     const char* name;
     double value;
@@ -44,7 +45,7 @@ TEST_F(CompilerTest, BuiltInConstants) {
   g_SteamEnabled = true;
   Code_Constant_Init();
   g_SteamEnabled = false;
-  EXPECT_EQ(Code_Constant_Count(), 356);
+  EXPECT_EQ(Code_Constant_Count(), 356 + 52);
   EXPECT_FALSE(Code_Constant_Find("dll_cdecl", &v));
 }
 
