@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
@@ -33,6 +32,7 @@
 #include "LoveReference.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
 #include "Run/Run_Global.h"

@@ -22,7 +22,6 @@
 #include <random>
 #include <string>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -33,6 +32,7 @@
 #include "Linux/InputM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Global.h"

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
 #include "Runner/Runner_GameImage.h"

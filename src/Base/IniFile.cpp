@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 

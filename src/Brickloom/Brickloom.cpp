@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -16,6 +15,7 @@
 #include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_Services.h"
 #include "Sound/Sound_Services.h"

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
@@ -22,6 +21,7 @@
 #include "Networking/Networking_Services.h"
 #include "Particle/Particle_Services.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_Services.h"
+#include "Platform/Console.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 

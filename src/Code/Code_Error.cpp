@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "TimeLine/TimeLine_Main.h"
 

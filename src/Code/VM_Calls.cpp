@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Function.h"
 #include "Code/VMBuffer.h"
@@ -12,6 +11,7 @@
 #include "Code/VM_ScriptCall.h"
 #include "Code/VM_Stack.h"
 #include "Extension/Extension_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Main.h"
 

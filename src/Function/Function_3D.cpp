@@ -10,7 +10,6 @@
 // precision; flags are true at 0.5 or more.
 #include <cmath>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Services.h"
@@ -20,6 +19,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 
 namespace {
 

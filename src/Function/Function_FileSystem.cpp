@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Platform.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Linux/Support_FileM.h"
 

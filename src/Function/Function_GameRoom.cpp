@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_Services.h"
 #include "Linux/BrickloomM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Main.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Base/Common.h"
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Args.h"
@@ -17,6 +16,7 @@
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
 #include "Linux/InputQueryM.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_Load.h"
 
 SplashSettings g_SplashSettings;

@@ -3,7 +3,6 @@
 // image saved as a PNG file in the save area.
 #include <memory>
 
-#include "Base/Console.h"
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
@@ -12,6 +11,7 @@
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics/Graphics_Surface.h"
+#include "Platform/Console.h"
 #include "Platform/TBitmap.h"
 
 namespace {

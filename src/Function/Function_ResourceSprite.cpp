@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics/Graphics_Surface.h"
+#include "Platform/Console.h"
 #include "Platform/TBitmap.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Instance.h"

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Function/AchievementCache.h"
@@ -15,6 +14,7 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
+#include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Run/Run_Global.h"
 #include "Runner/Runner_Load.h"

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Base/Matrix.h"
 #include "Brickloom/Brickloom.h"
 #include "Graphics/Graphics_BuiltInFont.h"
@@ -23,12 +22,13 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
+#include "Linux/BrickloomM.h"
 #include "Object/Object_Class.h"
 #include "Option/Option_Main.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
 #include "Runner/Runner_Load.h"
-#include "Linux/BrickloomM.h"
 
 GLTexture* g_OverlayFont = nullptr;
 

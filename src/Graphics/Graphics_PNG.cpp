@@ -17,10 +17,10 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_GameImage.h"
 
 int32_t g_TextureScale = 1;

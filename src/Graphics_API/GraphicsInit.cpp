@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_3D_Model.h"
 #include "Graphics/Graphics_D3D.h"
@@ -12,6 +11,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 
 bool g_GraphicsReady = false;
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "Base/Console.h"
 #include "Base/UTF8.h"
 #include "Code/Code_Error.h"
 #include "Graphics_API/CommonOpenGL.h"
@@ -16,6 +15,7 @@
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
 #include "Linux/InputM.h"
+#include "Platform/Console.h"
 
 namespace {
 

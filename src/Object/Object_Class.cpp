@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Runner/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"

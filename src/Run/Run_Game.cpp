@@ -1,7 +1,6 @@
 // Game start and end and room switching.
 #include "Run/Run_Game.h"
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -13,6 +12,7 @@
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Particle/Particle_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"

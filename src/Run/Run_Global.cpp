@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Base/SpinWait.h"
 #include "Code/Code_Error.h"
 #include "Debug/Debug_Services.h"
@@ -11,6 +10,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"

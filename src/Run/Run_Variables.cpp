@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "Base/Console.h"
 #include "Base/UTF8.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -16,6 +15,7 @@
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Object/Object_Class.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -17,6 +16,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"

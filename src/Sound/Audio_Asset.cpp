@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"
 #include "Sound/Sound_Main.h"

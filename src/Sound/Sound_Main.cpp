@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "Base/Console.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"

@@ -3,13 +3,13 @@
 // textures, own page entries, bounding box and masks made again.
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
 #include "Sprite/Sprite_Class.h"

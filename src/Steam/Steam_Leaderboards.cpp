@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "IO/LoadSaveFOpen_Async.h"
+#include "Platform/Console.h"
 #include "Steam/Steam_Callbacks.h"
 #include "Steam/Steam_Services.h"
 #include "Steam/Steam_UserStats.h"

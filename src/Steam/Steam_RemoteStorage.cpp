@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Steam/Steam_Callbacks.h"
 #include "Steam/Steam_Services.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Steam/Steam_Loader.h"
 #include "Steam/Steam_RemoteStorage.h"

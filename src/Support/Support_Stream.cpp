@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

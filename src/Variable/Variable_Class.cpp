@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Variable.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Variable.h"
 #include "Function/Function_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Class.h"
 

@@ -3,8 +3,8 @@
 // a list loads into any run of the same game.
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Variable.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Support/Support_Buffer.h"

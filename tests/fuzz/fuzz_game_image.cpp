@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Main.h"

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/AchievementCache.h"
 #include "Function/Function_Services.h"
 #include "Function/Tobu_Platform.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Linux/ProcessM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/DialogWindowM.h"
+#include "Platform/Console.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Runner/Runner_Load.h"

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 Display* g_XDisplay = nullptr;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Linux/Support_FileM.h"
 

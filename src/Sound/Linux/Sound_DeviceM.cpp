@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/OggMusicStreamM.h"

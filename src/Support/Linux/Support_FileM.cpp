@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

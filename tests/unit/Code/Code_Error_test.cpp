@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_FormWriter.h"
 #include "Runner/Runner_GameImage.h"
 #include "TestSupport.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "FontTestSupport.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_GameImage.h"
 
 namespace {

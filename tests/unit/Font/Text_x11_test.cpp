@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
 #include "FontTestSupport.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
@@ -14,6 +13,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "TestSupport.h"
 

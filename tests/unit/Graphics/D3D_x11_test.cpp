@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Base/Matrix.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
@@ -18,6 +17,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Platform/Console.h"
 #include "Run/Run_Global.h"
 #include "TestSupport.h"
 

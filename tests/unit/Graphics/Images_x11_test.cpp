@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "Base/Console.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
@@ -24,9 +22,11 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
 #include "Support/Linux/Support_FileM.h"
+#include "TestSupport.h"
 
 namespace {
 

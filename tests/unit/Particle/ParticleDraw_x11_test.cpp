@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "TestSupport.h"
-#include "Base/Console.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Screen.h"
@@ -16,6 +14,8 @@
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
+#include "Platform/Console.h"
+#include "TestSupport.h"
 
 namespace {
 
