@@ -10,10 +10,10 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

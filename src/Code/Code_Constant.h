@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 // The resource kinds whose names are constants, in the order the compiler
 // asks them.  Each subsystem that owns a kind installs its name lookup

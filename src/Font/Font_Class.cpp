@@ -11,7 +11,7 @@
 #include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Platform/Numbers.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

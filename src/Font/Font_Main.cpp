@@ -9,8 +9,8 @@
 #include "Base/UTF8.h"
 #include "Font/Font_Sprites.h"
 #include "Graphics/Graphics_Services.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 

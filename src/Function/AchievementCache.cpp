@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Function/Tobu_Platform.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

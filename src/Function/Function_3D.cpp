@@ -18,8 +18,8 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/Console.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

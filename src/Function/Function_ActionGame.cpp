@@ -17,7 +17,6 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/XEventLoopM.h"
 #include "Option/Option_Main.h"
@@ -36,6 +35,7 @@
 #include "Sound/Sound_Services.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/Linux/LoadSave.h"
 
 int32_t g_ActionPartSystem = -1;
 int32_t g_ActionPartTypes[kActionPartSlots];

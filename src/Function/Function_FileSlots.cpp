@@ -11,11 +11,11 @@
 #include "Code/Code_Error.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Services.h"
-#include "IO/Linux/LoadSave.h"
-#include "IO/LoadSaveFOpen.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/LoadSaveFOpen.h"
 
 TextFileSlot g_TextFiles[kFileSlots];
 BinaryFileSlot g_BinaryFiles[kFileSlots];

@@ -17,7 +17,7 @@
 #include "Linux/DialogWindowM.h"
 #include "Linux/InputQueryM.h"
 #include "Platform/Console.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Support_GameData.h"
 
 SplashSettings g_SplashSettings;
 bool g_MouseDoubleClick = true;

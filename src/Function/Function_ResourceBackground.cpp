@@ -12,7 +12,7 @@
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Platform/Console.h"
-#include "Platform/TBitmap.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

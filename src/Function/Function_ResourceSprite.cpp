@@ -12,11 +12,11 @@
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Platform/Console.h"
-#include "Platform/TBitmap.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Instance.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

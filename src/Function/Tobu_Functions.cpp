@@ -17,7 +17,7 @@
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Run/Run_Global.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Support_GameData.h"
 #include "Variable/Variable_Main.h"
 
 TobuDeviceState g_TobuDevice;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Support_GameData.h"
 
 GLTexture* g_OverlayFont = nullptr;
 

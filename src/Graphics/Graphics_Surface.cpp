@@ -6,7 +6,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Support/TBitmap.h"
 
 int32_t g_SurfaceTarget = -1;
 

@@ -10,7 +10,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 int32_t g_TextureScale = 1;
 

@@ -11,7 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 extern bool g_HasBytecode;
 extern int32_t g_DataVersion;

@@ -14,7 +14,7 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 CObjectHash g_ObjectHash;
 int32_t g_ObjectCount = 0;

@@ -8,9 +8,9 @@
 #include "Code/Code_Error.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 #include "Variable/Variable_Class.h"
 
 bool g_OptionFullScreen = false;

@@ -9,8 +9,8 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Code/Code_Error.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 std::vector<CRoom*> g_Rooms;
 std::vector<std::optional<std::string>> g_RoomNames;

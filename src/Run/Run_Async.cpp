@@ -5,9 +5,9 @@
 #include "Code/Code_Error.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Services.h"
-#include "IO/LoadSaveFOpen_Async.h"
 #include "Networking/Networking_Services.h"
 #include "Run/Run_Step.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 int32_t g_AsyncLoad = -1;

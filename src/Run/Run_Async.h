@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 // The index of the map of the asynchronous event being dispatched, -1
 // outside one.

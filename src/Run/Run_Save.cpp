@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "IO/Linux/LoadSave.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
@@ -20,8 +19,9 @@
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Support_Buffer.h"
+#include "Support/Support_GameData.h"
 #include "Variable/Variable_Main.h"
 
 int32_t g_QueuedLoad = -1;

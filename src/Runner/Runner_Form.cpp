@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/IniFile.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -13,7 +12,6 @@
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Networking/Http_Client.h"
 #include "Networking/Network_Socket.h"
@@ -26,6 +24,8 @@
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Services.h"
+#include "Support/IniFile.h"
+#include "Support/Linux/LoadSave.h"
 
 std::string g_GameDataPath;
 std::string g_OptionsIniPath;

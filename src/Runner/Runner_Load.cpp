@@ -14,7 +14,6 @@
 #include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Texture.h"
-#include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -22,25 +21,10 @@
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
+#include "Support/Linux/LoadSave.h"
 
-GameImage g_GameImage;
 GameImage g_DebugImage;
 
-uint32_t g_GameHeader = 0;
-uint32_t g_GameHeaderSize = 0;
-uint8_t g_GameHeaderDebug = 0;
-int32_t g_DataVersion = 0;
-int32_t g_GameFileVersion = 800;
-int32_t g_GameId = 0;
-int32_t g_WindowWidth = 640;
-int32_t g_WindowHeight = 480;
-uint32_t g_GameOptionFlags = 0;
-const char* g_HeaderFileName = nullptr;
-const char* g_ConfigName = nullptr;
-const char* g_DisplayName = nullptr;
-std::vector<int32_t> g_HeaderRoomOrder;
-
-bool g_HasBytecode = false;
 std::vector<CodeEntryInfo> g_CodeEntries;
 int32_t g_CodeCount = 0;
 VMStringPool* g_StringTable = nullptr;
@@ -266,15 +250,6 @@ bool HeaderPassStrings(uint32_t body, uint32_t size, const GameImage& image) {
 }
 
 }  // namespace
-
-void Loader_Error(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  g_DebugConsole->Output("Bad game data: %s\n", text);
-}
 
 uint32_t Loader_RoomOrderOffset(int32_t dataVersion) {
   switch (dataVersion) {

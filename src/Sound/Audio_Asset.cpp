@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Platform/Console.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sound/Sound_Main.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "IO/Linux/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sound/Sound_Hardware.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 #include "Support/Support_Stream.h"
 
 namespace {

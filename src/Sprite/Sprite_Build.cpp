@@ -8,11 +8,11 @@
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Linux/LoadSave.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

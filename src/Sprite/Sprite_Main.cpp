@@ -13,9 +13,9 @@
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_SpriteCollision.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 

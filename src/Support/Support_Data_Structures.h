@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Code/Code_Value.h"
 #include "Platform/Hash.h"
+#include "Support/Code_Value.h"
 
 class CStream;
 

@@ -8,8 +8,8 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 

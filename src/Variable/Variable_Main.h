@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Support/Code_Value.h"
 
 class CInstance;
 class CVariableList;

@@ -58,7 +58,7 @@ def source_files(root):
 def included_folder(root, including, target):
     """The folder under root that an include names, or None when the include
     is not a file of the tree (a system or third-party header)."""
-    # Includes are written from the root ("Code/Code_Value.h"); one that
+    # Includes are written from the root ("Support/Code_Value.h"); one that
     # names a file beside the including file stays in its folder.
     if os.path.isfile(os.path.join(os.path.dirname(including), target)):
         return os.path.relpath(including, root).split(os.sep)[0]

@@ -13,7 +13,7 @@
 #include "Font/Font_Sprites.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 // Sprite 0 exists with the given frames; every frame's glyph box is the one
 // set for it (default: the whole frame).  Draws are kept in order.

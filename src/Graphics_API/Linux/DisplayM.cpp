@@ -18,7 +18,7 @@
 #include "Platform/Console.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Support_GameData.h"
 
 int32_t g_MouseWindowX = 0, g_MouseWindowY = 0;
 int32_t g_MouseDeviceX[5] = {}, g_MouseDeviceY[5] = {};

@@ -17,12 +17,12 @@
 
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 
 Display* g_XDisplay = nullptr;
 unsigned long g_XWindow = 0;

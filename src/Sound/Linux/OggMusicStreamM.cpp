@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
 #include "Platform/Console.h"
+#include "Support/Linux/LoadSave.h"
 
 OggMusicStream g_MusicStream;
 

@@ -6,7 +6,7 @@
 #include "Code/Code_Error.h"
 #include "Platform/Console.h"
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 #include "TestSupport.h"
 #include "TimeLine/TimeLine_Main.h"
 

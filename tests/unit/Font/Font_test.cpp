@@ -6,7 +6,7 @@
 
 #include "FontTestSupport.h"
 #include "Platform/Console.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "IO/LoadSaveFOpen_Async.h"
 #include "Linux/InputM.h"
 #include "Linux/InputQueryM.h"
 #include "Run/Run_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Graphics/Graphics_Bitmap32.h"
-#include "Platform/TBitmap.h"
 #include "Support/Support_Stream.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

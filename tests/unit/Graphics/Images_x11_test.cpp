@@ -21,11 +21,11 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/TBitmap.h"
 #include "TestSupport.h"
 
 namespace {

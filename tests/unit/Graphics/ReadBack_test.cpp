@@ -9,7 +9,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "LoaderFixture.h"
-#include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Steam/Steam_Services.h"
+#include "Support/Linux/LoadSave.h"
 #include "TestSupport.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "Code/VMBuffer.h"
 #include "Graphics/Graphics_Texture.h"
 #include "LoaderFixture.h"
-#include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Runner/Runner_Services.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

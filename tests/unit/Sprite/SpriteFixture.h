@@ -19,12 +19,12 @@
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/TBitmap.h"
 #include "TestSupport.h"
 
 class SpriteTest : public GraphicsFixture {

@@ -1,4 +1,4 @@
-#include "IO/LoadSaveFOpen.h"
+#include "Support/LoadSaveFOpen.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "IO/Linux/LoadSave.h"
+#include "Support/Linux/LoadSave.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The asynchronous request queue.
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Value ownership, conversions and the operators of constant folding and the
 // tree interpreter.
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
-#include "Base/IniFile.h"
+#include "Support/IniFile.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "IO/Linux/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

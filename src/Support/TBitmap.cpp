@@ -1,4 +1,4 @@
-#include "Platform/TBitmap.h"
+#include "Support/TBitmap.h"
 
 #include <cstring>
 #include <vector>
