@@ -17,7 +17,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Linux/XEventLoopM.h"
 #include "Option/Option_Main.h"
 #include "Particle/Particle_Effect.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Graphics/Graphics_Services.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"

@@ -22,7 +22,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Object/Object_Class.h"
 #include "Option/Option_Main.h"
 #include "Platform/Console.h"

@@ -9,7 +9,7 @@
 #include "Graphics/Graphics_Profiler.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/Numbers.h"
 

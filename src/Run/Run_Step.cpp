@@ -10,7 +10,7 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Dispatch.h"
 #include "IO/IO_Main.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Networking/Networking_Services.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"

@@ -12,7 +12,7 @@
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Object/Object_Class.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

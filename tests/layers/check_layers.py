@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the #include lines under src/ against the map of layers.
 
-Usage: check_layers.py [--graph] SOURCE_ROOT MAP_FILE
+Usage: check_layers.py [--graph] [--list] SOURCE_ROOT MAP_FILE [ALLOWED_FILE]
 
 The map file lists the layers from the bottom up, one a line: the layer's
 name, a colon, and its folders (the first component of a path under
@@ -13,7 +13,13 @@ file and the line, on
     the order alone does not forbid it),
   - a file in a folder that the map does not place, and an include of such a
     folder.
+The allowed file, when given, lists includes that still break the map and
+are tolerated until they are mended, one a line: "File:LINE Included/Header.h"
+(text after "#" is a comment). A listed include is not reported; an entry
+whose include is no longer at that line, or no longer breaks the map, fails
+the check, so the list can only shrink.
 With --graph it also prints the folder graph: each edge with its count.
+With --list it prints every include at fault in the allowed file's form.
 Exit status: 0 when clean, 1 on a violation, 2 on bad usage or a bad map.
 """
 import collections
@@ -45,6 +51,26 @@ def read_map(path):
     if not layers:
         raise ValueError(f'{path}: no layers')
     return layers, where
+
+
+def read_allowed(path):
+    """Returns {(file, line, target): line of the allowed file}."""
+    allowed = {}
+    with open(path, encoding='utf-8') as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split('#', 1)[0].strip()
+            if not line:
+                continue
+            where, _, target = line.partition(' ')
+            rel, colon, at = where.rpartition(':')
+            target = target.strip()
+            if not colon or not rel or not at.isdigit() or not target or ' ' in target:
+                raise ValueError(f'{path}:{number}: expected "File:LINE Included/Header.h"')
+            key = (rel, int(at), target)
+            if key in allowed:
+                raise ValueError(f'{path}:{number}: {rel}:{at} is listed twice')
+            allowed[key] = number
+    return allowed
 
 
 def source_files(root):
@@ -112,9 +138,22 @@ def strongly_connected(nodes, edges):
     return components
 
 
-def check(root, map_path, show_graph=False, out=sys.stdout):
+def check(root, map_path, show_graph=False, out=sys.stdout, allowed_path=None, list_faults=False):
     layers, layer_of = read_map(map_path)
+    allowed = read_allowed(allowed_path) if allowed_path else {}
     problems = []
+    faults = []  # (file, line, target) of each include at fault, in order
+    seen = set()
+
+    def fault(rel, number, target, text):
+        key = (rel, number, target)
+        if key in seen:
+            return
+        seen.add(key)
+        faults.append(key)
+        if key not in allowed:
+            problems.append(f'{rel}:{number}: includes "{target}"{text}')
+
     includes = []  # (file, line, from folder, to folder, text)
     folders = set()
     for path in source_files(root):
@@ -141,11 +180,11 @@ def check(root, map_path, show_graph=False, out=sys.stdout):
         if folder not in layer_of:
             continue
         if to not in layer_of:
-            problems.append(f'{rel}:{number}: includes "{target}" from {to}/, which is in no layer of the map')
+            fault(rel, number, target, f' from {to}/, which is in no layer of the map')
             continue
         if layer_of[to] > layer_of[folder]:
-            problems.append(f'{rel}:{number}: includes "{target}": {to}/ ({layers[layer_of[to]][0]}) lies above '
-                            f'{folder}/ ({layers[layer_of[folder]][0]})')
+            fault(rel, number, target, f': {to}/ ({layers[layer_of[to]][0]}) lies above '
+                                       f'{folder}/ ({layers[layer_of[folder]][0]})')
 
     graph = collections.defaultdict(set)
     counts = collections.Counter()
@@ -160,8 +199,7 @@ def check(root, map_path, show_graph=False, out=sys.stdout):
     for rel, number, folder, to, target in includes:
         component = loop_of.get(folder)
         if component is not None and to in component:
-            problems.append(f'{rel}:{number}: includes "{target}" in a loop between the folders '
-                            f'{", ".join(component)}')
+            fault(rel, number, target, f' in a loop between the folders {", ".join(component)}')
 
     if show_graph:
         loops = sorted({tuple(c) for c in loop_of.values()})
@@ -171,6 +209,14 @@ def check(root, map_path, show_graph=False, out=sys.stdout):
             print(f'loop: {" ".join(component)}', file=out)
         for (a, b), n in sorted(counts.items()):
             print(f'edge {a} -> {b}: {n}', file=out)
+    if list_faults:
+        for rel, number, target in faults:
+            print(f'{rel}:{number} {target}', file=out)
+    if allowed:
+        for (rel, number, target), at in sorted(allowed.items(), key=lambda item: item[1]):
+            if (rel, number, target) not in seen:
+                problems.append(f'{allowed_path}:{at}: {rel}:{number} "{target}" is listed but no longer at fault '
+                                f'there: take it off the list')
     for problem in problems:
         print(problem, file=out)
     if problems:
@@ -179,12 +225,13 @@ def check(root, map_path, show_graph=False, out=sys.stdout):
 
 
 def main(argv):
-    args = [a for a in argv[1:] if a != '--graph']
-    if len(args) != 2:
+    args = [a for a in argv[1:] if a not in ('--graph', '--list')]
+    if len(args) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
     try:
-        ok = check(args[0], args[1], show_graph='--graph' in argv)
+        ok = check(args[0], args[1], show_graph='--graph' in argv, allowed_path=args[2] if len(args) == 3 else None,
+                   list_faults='--list' in argv)
     except (OSError, ValueError) as error:
         print(f'check_layers: {error}', file=sys.stderr)
         return 2

@@ -16,9 +16,9 @@ import check_layers  # noqa: E402
 FIXTURE = os.path.join(HERE, 'fixture')
 
 
-def run_check(root, map_path):
+def run_check(root, map_path, allowed=None, list_faults=False):
     out = io.StringIO()
-    ok = check_layers.check(root, map_path, out=out)
+    ok = check_layers.check(root, map_path, out=out, allowed_path=allowed, list_faults=list_faults)
     return ok, out.getvalue()
 
 
@@ -94,6 +94,62 @@ class CheckLayersTest(unittest.TestCase):
         with self.assertRaises(ValueError):
             run_check(self.root, bad)
         self.assertEqual(check_layers.main(['check_layers.py', self.root, bad]), 2)
+
+    def write_allowed(self, text):
+        path = os.path.join(self.dir, 'allowed.txt')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        return path
+
+    def test_allowed_list_tolerates_exactly_the_listed_includes(self):
+        up = self.append('Base/Base_Text.cpp', '#include "App/App_Main.h"\n')
+        loop = self.append('Lang/Lang_Value.h', '#include "Media/Media_Image.h"\n')
+        # --list prints every include at fault in the list's own form: the
+        # upward one, and every include of the loops it and the other close.
+        ok, out = run_check(self.root, self.map, list_faults=True)
+        self.assertFalse(ok)
+        listed = [line for line in out.splitlines() if ' ' in line and ':' in line.split(' ')[0]
+                  and not line.split(' ')[0].endswith(':')]
+        for entry in (f'Base/Base_Text.cpp:{up} App/App_Main.h', f'Lang/Lang_Value.h:{loop} Media/Media_Image.h',
+                      'Media/Media_Image.h:3 Lang/Lang_Value.h', 'App/App_Main.cpp:3 Base/Base_Text.h'):
+            self.assertIn(entry, listed)
+        everything = self.write_allowed('# still to mend\n' + '\n'.join(listed) + '\n')
+        ok, out = run_check(self.root, self.map, everything)
+        self.assertTrue(ok, out)
+        self.assertEqual(out, '')
+
+        # One entry fewer: that include alone is reported.
+        rest = [line for line in listed if 'App/App_Main.h' not in line]
+        partial = self.write_allowed('\n'.join(rest) + '\n')
+        ok, out = run_check(self.root, self.map, partial)
+        self.assertFalse(ok)
+        self.assertEqual(out.splitlines()[0].split(': includes')[0], f'Base/Base_Text.cpp:{up}')
+        self.assertEqual(len(out.splitlines()), 2, out)  # that line and the count
+
+        # An include that moved to another line, or is no longer at fault,
+        # fails until its entry is mended or taken off: the list only shrinks.
+        cases = [
+            ('moved', f'Base/Base_Text.cpp:{up + 1} App/App_Main.h', [f'Base/Base_Text.cpp:{up}: includes',
+                                                                    'no longer at fault']),
+            ('mended', 'Base/Base_Text.cpp:1 Base/Base_Text.h', [f'allowed.txt:{len(rest) + 1}: Base/Base_Text.cpp:1',
+                                                                'take it off the list']),
+        ]
+        for what, entry, expected in cases:
+            with self.subTest(what):
+                stale = self.write_allowed('\n'.join(rest + [entry]) + '\n')
+                ok, out = run_check(self.root, self.map, stale)
+                self.assertFalse(ok, what)
+                for fragment in expected:
+                    self.assertIn(fragment, out, what)
+
+    def test_bad_allowed_list_is_refused(self):
+        for text in ('Base/Base_Text.cpp App/App_Main.h\n', 'Base/Base_Text.cpp:x App/App_Main.h\n',
+                     'Base/Base_Text.cpp:3\n', 'A/B.cpp:3 C/D.h\nA/B.cpp:3 C/D.h\n'):
+            with self.subTest(text):
+                with self.assertRaises(ValueError):
+                    run_check(self.root, self.map, self.write_allowed(text))
+        self.assertEqual(check_layers.main(['check_layers.py', self.root, self.map,
+                                            self.write_allowed('nonsense\n')]), 2)
 
     def test_graph_lists_each_folder_edge_with_its_count(self):
         out = io.StringIO()

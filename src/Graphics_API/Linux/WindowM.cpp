@@ -17,7 +17,7 @@
 
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
 #include "Platform/Console.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Support/Linux/LoadSave.h"
 

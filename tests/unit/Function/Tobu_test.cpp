@@ -17,7 +17,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Run/Run_Global.h"
 #include "Runner/Runner_Load.h"
 #include "Support/LoadSaveFOpen_Async.h"

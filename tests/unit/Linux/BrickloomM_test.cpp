@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 
 namespace {
 
