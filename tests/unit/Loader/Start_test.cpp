@@ -13,7 +13,6 @@
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
-#include "Stubs/Stubs_Log.h"
 #include "Support/IniFile.h"
 
 namespace {
@@ -33,7 +32,6 @@ class StartTest : public FileRootsTest {
     Loader_Reset();
     Error_Reset();
     Code_Function_Free();
-    Stubs_ClearCallLog();
     MemoryManager::Free(g_GameFileName);
     g_GameFileName = nullptr;
   }

@@ -3,9 +3,6 @@
 #include <cstdint>
 
 #include "Graphics/Graphics_Services.h"
-#include "Graphics_API/CommonOpenGL.h"
-#include "Graphics_API/Linux/WindowM.h"
-#include "Linux/XEventLoopM.h"
 
 #define STAND_IN __attribute__((weak))
 
