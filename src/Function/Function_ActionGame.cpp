@@ -13,7 +13,7 @@
 #include "Code/Code_Error.h"
 #include "Function/Function_Action.h"
 #include "Function/Function_Interaction.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"

@@ -4,7 +4,7 @@
 // values.
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Option/Option_Main.h"

@@ -7,10 +7,10 @@
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Resource.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Surface.h"
 #include "Platform/Console.h"
 #include "Support/TBitmap.h"
 

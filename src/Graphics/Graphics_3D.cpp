@@ -6,7 +6,7 @@
 
 #include "Base/Matrix.h"
 #include "Graphics/Graphics_3D_Draw.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 
 uint8_t g_3DEnabled = 0;

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "Base/Color.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 
 uint32_t g_DrawColour = 0xFF000000;

@@ -4,7 +4,7 @@
 // render-state cache; GL sees the change at the next batch flush.
 #include <cstring>
 
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 
 bool g_StartupInterpolation = true;

@@ -18,7 +18,7 @@
 #include "Graphics/Graphics_BuiltInFont.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Overlay.h"
-#include "Graphics/Graphics_Profiler.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"

@@ -13,8 +13,8 @@
 #include "Graphics/Graphics_BuiltInFont.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
-#include "Graphics/Graphics_Profiler.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Profiler.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 
 int32_t g_TextFont = -1;

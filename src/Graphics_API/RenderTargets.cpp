@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Profiler.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Clock.h"

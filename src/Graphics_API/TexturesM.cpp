@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

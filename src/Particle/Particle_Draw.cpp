@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Particle/Particle_Services.h"

@@ -1,5 +1,6 @@
 // The room's instance lists: depth-ordered insertion, the id-table entries,
 // removal of destroyed instances and the activation pass.
+#include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
@@ -8,6 +9,28 @@
 #include "Runner/Runner_Services.h"
 
 CRoom* g_CurrentRoom = nullptr;
+
+namespace {
+
+// The running room for the window layer below (the mouse mapping through the
+// views, the screen read-back's scale), installed when this code starts.
+bool CurrentRoomForWindow(WindowRoom* out) {
+  if (g_CurrentRoom == nullptr) return false;
+  out->width = g_CurrentRoom->width;
+  out->height = g_CurrentRoom->height;
+  out->viewsEnabled = g_CurrentRoom->viewsEnabled;
+  for (int i = 0; i < 8; ++i) {
+    const RoomView& v = g_CurrentRoom->views[i];
+    out->views[i] = {true, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.angle};
+  }
+  return true;
+}
+
+struct WindowRoomInstaller {
+  WindowRoomInstaller() { g_WindowCurrentRoom = CurrentRoomForWindow; }
+} s_WindowRoomInstaller;
+
+}  // namespace
 
 CRoom::~CRoom() {
   DeleteActiveInstances();

@@ -6,7 +6,7 @@
 #include "Base/SpinWait.h"
 #include "Code/Code_Error.h"
 #include "Debug/Debug_Services.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"

@@ -6,9 +6,9 @@
 
 #include "Brickloom/Brickloom.h"
 #include "Function/Function_Services.h"
-#include "Graphics/Graphics_Profiler.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "IO/IO_Dispatch.h"
+#include "Run/IO_Dispatch.h"
 #include "IO/IO_Main.h"
 #include "Platform/Clock.h"
 #include "Networking/Networking_Services.h"

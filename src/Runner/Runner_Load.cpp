@@ -13,7 +13,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Option/Option_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

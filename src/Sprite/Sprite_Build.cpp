@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -8,7 +8,7 @@
 
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Networking/Http_Client.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Instance.h"

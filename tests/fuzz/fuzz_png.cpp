@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 

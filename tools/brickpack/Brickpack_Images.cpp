@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Brickpack.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Platform/Console.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Clock.h"
 #include "Linux/DialogWindowM.h"

@@ -73,6 +73,16 @@ struct WindowView {
   int32_t xview, yview, wview, hview, xport, yport, wport, hport;
   float angle;
 };
+// The running room as the window layer sees it: its size, whether its views
+// are on, and its eight views (every view of a room exists).  The room layer
+// installs the source when its code starts (Room/Room_Instances.cpp); it
+// answers false when no room runs, as does the window layer without one.
+struct WindowRoom {
+  int32_t width, height;
+  bool viewsEnabled;
+  WindowView views[8];
+};
+extern bool (*g_WindowCurrentRoom)(WindowRoom* out);
 // The room views the mouse mapping uses: by default the current room's own
 // views (none without a room); a list set here takes their place until it is
 // set back to null.  The window scale is kept by the room drawing.
@@ -97,6 +107,9 @@ int Display_MouseY();
 void Display_SetMouse(int x, int y);
 void Display_QueryPointer(int* x, int* y);
 void Display_Reset();
+// The display's size in pixels.
+int32_t Display_GetWidth();
+int32_t Display_GetHeight();
 int Display_GetOrientation();
 int Display_GetFrequency();
 int Display_GetColorDepth();

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FontTestSupport.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Text.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Console.h"

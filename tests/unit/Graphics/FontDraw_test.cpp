@@ -5,7 +5,7 @@
 #include "FontTestSupport.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Text.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 namespace {
 

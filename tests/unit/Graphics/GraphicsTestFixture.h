@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 

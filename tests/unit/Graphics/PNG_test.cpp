@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../IO/FileRootsFixture.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
 #include "Platform/MemoryManager.h"
 #include "Support/TBitmap.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
 #include "Runner/Runner_FormWriter.h"
 #include "Support/Runner_GameImage.h"

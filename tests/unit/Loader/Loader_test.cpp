@@ -6,7 +6,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "LoaderFixture.h"
 #include "Option/Option_Main.h"
 #include "Runner/Runner_Services.h"

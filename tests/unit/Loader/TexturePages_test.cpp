@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "Brickpack.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "LoaderFixture.h"
 #include "TestSupport.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Physics/Physics_Internal.h"

@@ -8,7 +8,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/Gamepad.h"
-#include "IO/IO_Dispatch.h"
+#include "Run/IO_Dispatch.h"
 #include "RunFixture.h"
 #include "Support/IniFile.h"
 #include "TestSupport.h"

@@ -4,7 +4,7 @@
 // drives it, so the functions that call into libpng keep all their state in
 // records outside their own frame and hold no objects with destructors
 // across those calls.
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

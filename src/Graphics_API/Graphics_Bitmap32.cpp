@@ -1,4 +1,4 @@
-#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
 
 #include <algorithm>
 #include <cmath>

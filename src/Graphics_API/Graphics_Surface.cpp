@@ -1,9 +1,9 @@
-#include "Graphics/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Surface.h"
 
 #include <vector>
 
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/MemoryManager.h"
 #include "Support/TBitmap.h"

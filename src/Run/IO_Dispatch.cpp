@@ -1,5 +1,5 @@
 // The keyboard and mouse phases.
-#include "IO/IO_Dispatch.h"
+#include "Run/IO_Dispatch.h"
 
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"

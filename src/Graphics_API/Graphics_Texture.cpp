@@ -1,13 +1,13 @@
 // The texture table and the registry of texture page entries.
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Support/Runner_GameImage.h"
