@@ -31,6 +31,16 @@ constexpr int32_t EXTENSION_ID_BASE = 500000;
 constexpr int32_t FUNCTION_TABLE_GROWTH = 500;
 
 extern FunctionEntry* g_FunctionTable;
+
+// The calls of extension functions (callable ids from EXTENSION_ID_BASE, less
+// that base), installed by the extension packages when their code starts.
+// The tree interpreter runs a function defined by package code (false when
+// it cannot run); the virtual machine calls a library-backed one, which
+// fills the result and answers 1 (0 with the result untouched when there is
+// none).  Unset: nothing runs, as with no packages.
+extern bool (*g_ExtensionCallScript)(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* args,
+                                     CValue* result);
+extern int32_t (*g_ExtensionCallExternal)(int32_t index, int32_t argc, CValue* args, CValue* result);
 extern int32_t g_FunctionCount;
 extern int32_t g_FunctionCapacity;
 

@@ -11,7 +11,6 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
-#include "Extension/Extension_Services.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
@@ -205,7 +204,8 @@ int32_t TreeContext::Call(const CodeNode* node, CValue* out) {
     ++g_CallDepth;
     bool ok;
     if (id >= EXTENSION_ID_BASE) {
-      ok = Extension_CallScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
+      ok = g_ExtensionCallScript != nullptr &&
+           g_ExtensionCallScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
     } else {
       ok = g_TreeScriptPerform != nullptr && g_TreeScriptPerform(id - SCRIPT_ID_BASE, self, other, argc, out, args);
     }

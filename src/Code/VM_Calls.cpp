@@ -10,7 +10,6 @@
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_ScriptCall.h"
 #include "Code/VM_Stack.h"
-#include "Extension/Extension_Services.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Main.h"
@@ -119,7 +118,7 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
   if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE) return VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
   if (id >= EXTENSION_ID_BASE) {
     return CallNative(sp, n, [&](CValue& result, CValue* args) {
-      Extension_CallExternal(id - EXTENSION_ID_BASE, n, args, &result);
+      if (g_ExtensionCallExternal != nullptr) g_ExtensionCallExternal(id - EXTENSION_ID_BASE, n, args, &result);
     });
   }
   if (id < 0 || id >= g_FunctionCount || g_FunctionTable[id].handler == nullptr) {

@@ -2,6 +2,8 @@
 // packages and no extension functions.
 #include "Extension/Extension_Services.h"
 
+#include "Code/Code_Function.h"
+
 bool g_NoExternalCalls = false;
 
 bool Extension_Load(uint32_t, uint32_t, const GameImage&) { return true; }  // stand-in: accepts the chunk
@@ -16,3 +18,16 @@ CCode* Extension_GetCode(int32_t) { return nullptr; }       // stand-in: no func
 bool Extension_CallScript(int32_t, CInstance*, CInstance*, int32_t, CValue*, CValue*) { return false; }
 // Stand-in: no functions; the result is left untouched.
 int32_t Extension_CallExternal(int32_t, int32_t, CValue*, CValue*) { return 0; }
+
+namespace {
+
+// The interpreters reach the extension functions through the function
+// table's extension calls, installed when this code starts.
+struct ExtensionCallInstaller {
+  ExtensionCallInstaller() {
+    g_ExtensionCallScript = Extension_CallScript;
+    g_ExtensionCallExternal = Extension_CallExternal;
+  }
+} s_ExtensionCallInstaller;
+
+}  // namespace

@@ -9,7 +9,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Base/Common.h"
-#include "Brickloom/Brickloom.h"
+#include "Linux/DialogWindowM.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Action.h"
 #include "Function/Function_Interaction.h"

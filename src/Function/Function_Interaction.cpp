@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Base/Common.h"
-#include "Brickloom/Brickloom.h"
+#include "Linux/DialogWindowM.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Args.h"
 #include "Function/Function_DialogRequest.h"

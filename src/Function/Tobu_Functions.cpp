@@ -424,6 +424,20 @@ void InitTobuFunctions() {
 
 // --- Constants and variables --------------------------------------------------------
 
+namespace {
+
+// The constant table and the built-in variable table register this group's
+// constants and variables last, through the hooks installed here when this
+// code starts.
+struct PlatformGroupInstaller {
+  PlatformGroupInstaller() {
+    g_ConstantPlatformGroup = TobuFunctions_InitConstants;
+    g_VariablePlatformGroup = TobuFunctions_InitVariables;
+  }
+} s_PlatformGroupInstaller;
+
+}  // namespace
+
 void TobuFunctions_InitConstants() {
   TobuPlatform_InitConstants();
   struct Constant {

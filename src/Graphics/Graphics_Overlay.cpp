@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Brickloom/Brickloom.h"
+#include "Support/Support_RunOptions.h"
 #include "Graphics/Graphics_BuiltInFont.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Overlay.h"

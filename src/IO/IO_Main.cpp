@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Base/UTF8.h"
-#include "Brickloom/Brickloom.h"
+#include "Support/Support_RunOptions.h"
 #include "Code/Code_Constant.h"
 #include "Function/Function_Services.h"
 #include "Linux/InputM.h"

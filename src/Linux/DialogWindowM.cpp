@@ -480,3 +480,5 @@ void CDialogWindow::HandleEvent(XEvent event) {
     default: break;
   }
 }
+
+void ShowErrorDialog(const char* text) { g_DialogWindow->ShowMessage(g_DialogCaption, text, nullptr, true); }

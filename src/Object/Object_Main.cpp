@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Brickloom/Brickloom.h"
+#include "Base/Common.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Brickloom/Brickloom.h"
+#include "Support/Support_RunOptions.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Graphics_API/Linux/WindowM.h"

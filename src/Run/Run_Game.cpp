@@ -1,7 +1,7 @@
 // Game start and end and room switching.
 #include "Run/Run_Game.h"
 
-#include "Brickloom/Brickloom.h"
+#include "Support/Support_RunOptions.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Extension/Extension_Services.h"

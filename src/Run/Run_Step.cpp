@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Brickloom/Brickloom.h"
+#include "Support/Support_RunOptions.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Brickloom/Brickloom.h"
+#include "Linux/DialogWindowM.h"
+#include "Support/Support_RunOptions.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Extension/Extension_Services.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Code/Code_Constant.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Sound/Sound_Hardware.h"
@@ -242,6 +243,16 @@ int32_t Sound_Find(const char* name) {
       return static_cast<int32_t>(i);
   return -1;
 }
+
+namespace {
+
+// Code finds the sounds of the sound table by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Sound] = Sound_Find; }
+} s_Sound_FindConstantInstaller;
+
+}  // namespace
 
 int32_t Sound_Add(const char* path, int32_t kind, bool preload) {
   const int32_t index = Sound_Count();

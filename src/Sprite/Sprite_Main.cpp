@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Code/Code_Constant.h"
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Graphics_Texture.h"
@@ -86,6 +87,16 @@ bool Sprite_Exists(int index) { return s_Sprites.Exists(index); }
 CSprite* Sprite_Get(int index) { return s_Sprites.Get(index); }
 const char* Sprite_GetName(int index) { return s_Sprites.GetName(index); }
 int Sprite_Find(const char* name) { return s_Sprites.Find(name); }
+
+namespace {
+
+// Code finds sprites by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Sprite] = Sprite_Find; }
+} s_Sprite_FindConstantInstaller;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Additions, replacements, deletions

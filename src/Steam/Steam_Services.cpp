@@ -11,7 +11,6 @@
 #include "Steam/Steam_UserStats.h"
 #include "Support/Linux/Support_FileM.h"
 
-bool g_SteamEnabled = false;
 int32_t g_SteamAppId = 0;
 SteamInterfaces g_Steam;
 

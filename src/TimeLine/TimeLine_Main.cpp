@@ -167,6 +167,16 @@ const char* TimeLine_GetName(int32_t index) {
   return name.has_value() ? name->c_str() : "";
 }
 
+namespace {
+
+// Run-time error headers name a timeline through the table, installed when
+// this code starts.
+struct ErrorNamesInstaller {
+  ErrorNamesInstaller() { g_ErrorTimeLineNames = TimeLine_GetName; }
+} s_ErrorNamesInstaller;
+
+}  // namespace
+
 int32_t TimeLine_Find(const char* name) {
   if (name == nullptr) return -1;
   for (size_t i = 0; i < g_TimeLines.size(); i++)

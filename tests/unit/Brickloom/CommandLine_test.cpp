@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Base/Common.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
