@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "LoveReference.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "Base/Random.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/CommonOpenGL.h"

@@ -27,7 +27,7 @@
 
 #include "Brickloom/Brickloom.h"
 #include "Brickloom/Brickloom_Start.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/GL_Api.h"
 #include "Graphics_API/Linux/WindowM.h"

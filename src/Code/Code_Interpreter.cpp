@@ -10,7 +10,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"

@@ -6,7 +6,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/Code_Error.h"
 
 double Code_NumberValue(const char* text) {

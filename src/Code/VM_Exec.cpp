@@ -11,7 +11,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_FastPaths.h"

@@ -14,7 +14,7 @@
 #include "Function/Function_Graphic.h"
 #include "Function/Function_HighScore.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Graphics_Text.h"
 #include "Object/Object_Class.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"

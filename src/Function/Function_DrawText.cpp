@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Function/Function_Graphic.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Graphics_Text.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Font/Graphics_Text.h"
 #include "Function/Function_Args.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_Services.h"

@@ -6,7 +6,7 @@
 #include "Function/Function_Variable.h"
 
 #include "Code/Code_Error.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Main.h"
 

@@ -8,7 +8,7 @@
 #include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Extension/Extension_Services.h"

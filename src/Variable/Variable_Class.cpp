@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"

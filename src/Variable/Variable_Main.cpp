@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Linux/DialogWindowM.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Class.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Support/Code_Value.h"
 
 class CInstance;

@@ -3,7 +3,7 @@
 // a list loads into any run of the same game.
 #include <cstring>
 
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"

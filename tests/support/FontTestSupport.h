@@ -11,7 +11,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Font/Font_Sprites.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Graphics_Text.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Support/Runner_GameImage.h"
 

@@ -4,7 +4,7 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/VM.h"
 #include "Variable/Variable_Main.h"
 

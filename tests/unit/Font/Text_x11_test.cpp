@@ -9,7 +9,7 @@
 #include "FontTestSupport.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Graphics_Text.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"

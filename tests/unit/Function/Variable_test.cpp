@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "BuiltinTest.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Function/Function_Services.h"
 #include "VMTestWorld.h"
 #include "Variable/Variable_Class.h"

@@ -4,7 +4,7 @@
 #include "DrawCapture.h"
 #include "FontTestSupport.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Graphics_Text.h"
 #include "Graphics_API/Graphics_Texture.h"
 
 namespace {

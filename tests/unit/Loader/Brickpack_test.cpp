@@ -9,7 +9,7 @@
 #include <set>
 
 #include "Code/Code_Code.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "LoaderFixture.h"
 #include "Option/Option_Main.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "Code/Code_Code.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "LoaderFixture.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Platform/MemoryManager.h"
 #include "DialogTestSupport.h"
 #include "Support/Support_Buffer.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"

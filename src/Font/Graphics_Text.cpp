@@ -1,6 +1,6 @@
 // The text layer (see Graphics_Text.h): font and alignment state, line
 // splitting with word wrapping, measuring, and drawing line by line.
-#include "Graphics/Graphics_Text.h"
+#include "Font/Graphics_Text.h"
 
 #include <algorithm>
 #include <cmath>

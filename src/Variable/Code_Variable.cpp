@@ -1,4 +1,4 @@
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 
 #include <string>
 #include <unordered_map>
