@@ -7,7 +7,6 @@
 #include "Code/Code_Constant.h"
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
-#include "Room/Room_Main.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 

@@ -55,6 +55,15 @@ bool InitRunner() {
   return true;
 }
 
+namespace {
+
+// The loader registers the built-ins when it has read the header chunk.
+struct LoaderFunctionsInstaller {
+  LoaderFunctionsInstaller() { g_LoaderInitFunctions = InitBLSFunctions; }
+} s_LoaderFunctionsInstaller;
+
+}  // namespace
+
 void InitBLSFunctions() {
   struct Group {
     const char* word;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "IO/IO_Main.h"
 #include "Linux/DialogWindowM.h"
 #include "Code/Code_Code.h"
 #include "Platform/Console.h"
@@ -315,6 +316,15 @@ bool Code_Constant_Prepare() {
 }
 
 void (*g_ConstantPlatformGroup)() = nullptr;
+
+namespace {
+
+// The input layer's key names read constants through this table.
+struct InputConstantsInstaller {
+  InputConstantsInstaller() { g_IOFindConstant = Code_Constant_FindNoCase; }
+} s_InputConstantsInstaller;
+
+}  // namespace
 
 void Code_Constant_Init() {
   AddAll(kBuiltInsBeforeDll);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Linux/XEventLoopM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -26,6 +27,17 @@ uint8_t g_FatalErrorPending = 0;
 
 ErrorHooks g_ErrorHooks;
 const char* (*g_ErrorTimeLineNames)(int32_t index) = nullptr;
+
+namespace {
+
+// The modal dialog loop ends at once while a fatal error waits.
+struct ModalLoopInstaller {
+  ModalLoopInstaller() {
+    g_FatalErrorWaits = [] { return g_FatalErrorPending != 0; };
+  }
+} s_ModalLoopInstaller;
+
+}  // namespace
 
 namespace {
 

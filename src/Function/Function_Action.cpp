@@ -15,7 +15,7 @@
 #include "Function/Function_Motion.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputQueryM.h"
+#include "Function/Linux/InputQueryM.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CollisionCommands.h"
 #include "Run/Run_Game.h"

@@ -7,7 +7,7 @@
 
 #include "Function/Function_String.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Linux/InputQueryM.h"
+#include "Function/Linux/InputQueryM.h"
 #include "Run/Run_Async.h"
 
 DIALOG_REQ_CONTEXT* g_PendingDialogs = nullptr;

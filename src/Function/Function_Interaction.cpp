@@ -15,7 +15,7 @@
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
-#include "Linux/InputQueryM.h"
+#include "Function/Linux/InputQueryM.h"
 #include "Platform/Console.h"
 #include "Support/Support_GameData.h"
 

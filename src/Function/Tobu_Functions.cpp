@@ -17,6 +17,7 @@
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_Step.h"
 #include "Support/Support_GameData.h"
 #include "Variable/Variable_Main.h"
 
@@ -427,12 +428,13 @@ void InitTobuFunctions() {
 namespace {
 
 // The constant table and the built-in variable table register this group's
-// constants and variables last, through the hooks installed here when this
-// code starts.
+// constants and variables last, and the step runs its per-step hook, through
+// the hooks installed here when this code starts.
 struct PlatformGroupInstaller {
   PlatformGroupInstaller() {
     g_ConstantPlatformGroup = TobuFunctions_InitConstants;
     g_VariablePlatformGroup = TobuFunctions_InitVariables;
+    g_StepPlatformServices = TobuFunctions_Step;
   }
 } s_PlatformGroupInstaller;
 

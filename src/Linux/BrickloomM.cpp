@@ -20,3 +20,5 @@ void Platform_WindowResized() {}
 void LoadSave_OptionsHook() {}
 
 void ScoreForm_Create() {}
+
+void Platform_SetOrientation(bool, bool, bool, bool) {}

@@ -17,3 +17,5 @@ void Platform_BeforeRun();
 void Platform_WindowResized();
 void LoadSave_OptionsHook();
 void ScoreForm_Create();
+// Screen orientations the game allows; nothing on this platform.
+void Platform_SetOrientation(bool landscape, bool landscapeFlipped, bool portrait, bool portraitFlipped);

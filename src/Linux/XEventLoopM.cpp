@@ -9,13 +9,14 @@
 #include <algorithm>
 
 #include "Base/UTF8.h"
-#include "Code/Code_Error.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
 #include "Linux/InputM.h"
 #include "Platform/Console.h"
+
+bool (*g_FatalErrorWaits)() = nullptr;
 
 namespace {
 
@@ -238,7 +239,7 @@ void Main_RunLoop(void (*frameTick)()) {
 static void ModalDialogPasses() {
   int64_t nextPass = GetMicroseconds();
   for (;;) {
-    if (!g_Running || g_FatalErrorPending || !g_DialogWindow) return;
+    if (!g_Running || (g_FatalErrorWaits != nullptr && g_FatalErrorWaits()) || !g_DialogWindow) return;
     while (s_Events->Pending() > 0) {
       XEvent e;
       s_Events->Next(&e);

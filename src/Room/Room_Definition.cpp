@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"

@@ -30,7 +30,6 @@
 #include "Sprite/Sprite_Main.h"
 
 // Until a room is drawn nothing is left out.
-DrawRegion g_DrawRegion = {-1000000000, -1000000000, 1000000000, 1000000000};
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 int32_t g_GuiWidth = -1, g_GuiHeight = -1;
 

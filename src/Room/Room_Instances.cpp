@@ -7,6 +7,7 @@
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Runner/Runner_Services.h"
+#include "Sound/Linux/Sound_DeviceM.h"
 
 CRoom* g_CurrentRoom = nullptr;
 
@@ -26,9 +27,19 @@ bool CurrentRoomForWindow(WindowRoom* out) {
   return true;
 }
 
-struct WindowRoomInstaller {
-  WindowRoomInstaller() { g_WindowCurrentRoom = CurrentRoomForWindow; }
-} s_WindowRoomInstaller;
+// The current room's speed for the sound fades.
+bool CurrentRoomSpeed(int32_t* speed) {
+  if (g_CurrentRoom == nullptr) return false;
+  *speed = g_CurrentRoom->speed;
+  return true;
+}
+
+struct RoomSourcesInstaller {
+  RoomSourcesInstaller() {
+    g_WindowCurrentRoom = CurrentRoomForWindow;
+    g_SoundRoomSpeed = CurrentRoomSpeed;
+  }
+} s_RoomSourcesInstaller;
 
 }  // namespace
 

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "Support/Support_RunOptions.h"
-#include "Function/Function_Services.h"
 #include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Run/IO_Dispatch.h"
+#include "IO/Gamepad.h"
 #include "IO/IO_Main.h"
 #include "Platform/Clock.h"
 #include "Networking/Networking_Services.h"
@@ -40,6 +40,8 @@ bool Run_InstanceCanCollide(const CInstance* instance) {
 bool Run_InstanceQualifies(const CInstance* instance, uint64_t before) {
   return !instance->i_marked && !instance->i_deactivated && instance->i_createstamp <= before;
 }
+
+void (*g_StepPlatformServices)() = nullptr;
 
 namespace {
 
@@ -281,7 +283,7 @@ void Run_Step() {
 
   Profiler_Begin(0xFF00FF00u, "IO&Tobu");
   IO_Update();
-  TobuFunctions_Step();
+  if (g_StepPlatformServices != nullptr) g_StepPlatformServices();
   Profiler_End();
 
   Profiler_Begin(0xFF0000FFu, "Update");

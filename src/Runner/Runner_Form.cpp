@@ -10,7 +10,6 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Extension/Extension_Services.h"
-#include "Function/Function_Services.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/BrickloomM.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Variable/Code_Variable.h"
@@ -37,6 +36,8 @@ std::vector<const char*> g_DebugSourceTable;
 std::vector<const char*> g_DebugStrings;
 
 bool g_LoadFatalShown = false;
+
+void (*g_LoaderInitFunctions)() = nullptr;
 
 namespace {
 
@@ -163,7 +164,7 @@ bool HeaderPassHeader(uint32_t body, uint32_t size, const GameImage& image) {
   if (!ReadRoomOrder(body, size, image, &order)) return false;
   g_GameFileVersion = 800;
   g_DebugConsole->Output("InitBLSFunctions\n");
-  InitBLSFunctions();
+  if (g_LoaderInitFunctions != nullptr) g_LoaderInitFunctions();
   return true;
 }
 

@@ -52,6 +52,11 @@ bool ProcessGameChunks(GameImage& image);
 // Reads the debug side file; a malformed one is logged and ignored.
 bool LoadDebugInfo(GameImage& image);
 
+// Every area registers its built-in functions (the order fixes their ids)
+// when the header chunk has been read: installed by start-up when its code
+// starts.
+extern void (*g_LoaderInitFunctions)();
+
 // Readers of the chunks of compiled code (exposed for tests).
 bool GEN8_Load(uint32_t body, uint32_t size, const GameImage& image);
 bool VARI_Load(uint32_t body, uint32_t size, GameImage& image);

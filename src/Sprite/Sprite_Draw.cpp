@@ -9,7 +9,6 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Room/Room_Draw.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {

@@ -123,7 +123,6 @@ int32_t TobuPlatform_GetCPUDetails() { return 0; }
 bool TobuPlatform_IsNetworkConnected() { return true; }
 void TobuPlatform_PowerSaveEnable(bool) {}
 void TobuPlatform_LockOrientation(bool) {}
-void Platform_SetOrientation(bool, bool, bool, bool) {}
 
 // --- Achievements and the partner game network ----------------------------------
 

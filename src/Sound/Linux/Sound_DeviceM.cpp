@@ -9,11 +9,12 @@
 #include <cstring>
 
 #include "Platform/Console.h"
-#include "Room/Room_Class.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/OggMusicStreamM.h"
 #include "Sound/Sound_Hardware.h"
 #include "Sound/Sound_Services.h"
+
+bool (*g_SoundRoomSpeed)(int32_t* speed) = nullptr;
 
 namespace {
 
@@ -68,9 +69,10 @@ void Sound_CheckError() {
 
 int32_t Sound_FadeSteps(int32_t timeMs) {
   int32_t frame = 33;
-  if (g_CurrentRoom != nullptr) {
+  int32_t speed = 0;
+  if (g_SoundRoomSpeed != nullptr && g_SoundRoomSpeed(&speed)) {
     // A speed of 0 runs one frame a second, as the frame pacing takes it.
-    frame = g_CurrentRoom->speed != 0 ? 1000 / g_CurrentRoom->speed : 1000;
+    frame = speed != 0 ? 1000 / speed : 1000;
     if (frame <= 0) frame = 1;
   }
   int32_t steps = timeMs / frame;

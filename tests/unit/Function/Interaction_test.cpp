@@ -13,7 +13,7 @@
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
 #include "Linux/InputM.h"
-#include "Linux/InputQueryM.h"
+#include "Function/Linux/InputQueryM.h"
 #include "Run/Run_Async.h"
 #include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"

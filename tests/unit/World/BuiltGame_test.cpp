@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Variable/Code_Variable.h"
+#include "Brickloom/Brickloom_Start.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
@@ -26,6 +27,9 @@ class BuiltGameTest : public WorldTest, public ::testing::WithParamInterface<boo
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The loader registers the built-ins as in the program, whose start-up
+    // installs them.
+    g_LoaderInitFunctions = InitBLSFunctions;
     Loader_Reset();
     Code_Function_Free();
     Code_Variable_Free();

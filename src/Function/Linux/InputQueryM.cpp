@@ -1,5 +1,5 @@
 // Front-ends and completions of the dialog window's boxes.
-#include "Linux/InputQueryM.h"
+#include "Function/Linux/InputQueryM.h"
 
 #include <algorithm>
 #include <cstdlib>
