@@ -7,7 +7,7 @@
 #include "IO/Gamepad.h"
 #include "Support/Code_Value.h"
 #include "Support/Support_RunOptions.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Platform/Numbers.h"
 
 InputState g_InputState;

@@ -45,6 +45,22 @@ int Length(const char* text) { return text != nullptr ? static_cast<int>(std::st
 CDialogWindow* g_DialogWindow = &s_DialogWindow;
 char* g_DialogCaption = nullptr;
 
+namespace {
+
+// The game window starts and frees the dialog box on its dialog window and
+// hands on its caption.
+struct WindowDialogInstaller {
+  WindowDialogInstaller() {
+    g_WindowCompanions.startDialog = [](Display* display, unsigned long window, int width, int height) {
+      g_DialogWindow->Init(display, window, width, height);
+    };
+    g_WindowCompanions.freeDialog = [] { g_DialogWindow->Free(); };
+    g_WindowCompanions.setDialogCaption = Dialog_SetCaption;
+  }
+} s_WindowDialogInstaller;
+
+}  // namespace
+
 void Dialog_SetCaption(const char* text) {
   MemoryManager::Free(g_DialogCaption);
   const size_t length = text != nullptr ? std::strlen(text) : 0;

@@ -13,7 +13,7 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Platform/Console.h"
 
 bool (*g_FatalErrorWaits)() = nullptr;
@@ -103,6 +103,18 @@ int RunnerButton(unsigned xbutton) {
     default: return 0;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The game window opens and closes the text input.
+struct WindowTextInputInstaller {
+  WindowTextInputInstaller() {
+    g_WindowCompanions.openTextInput = Main_OpenTextInput;
+    g_WindowCompanions.closeTextInput = Main_CloseTextInput;
+  }
+} s_WindowTextInputInstaller;
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Linux/DialogWindowM.h"
 #include "Platform/Console.h"
 #include "Platform/Numbers.h"
 #include "Support/Support_GameData.h"
@@ -136,7 +135,7 @@ void Window_PollFullscreenTimeout() {
 // The dialog boxes take the window's caption as their title.
 void Window_SetCaption(const char* text) {
   s_Caption = text ? text : "";
-  Dialog_SetCaption(s_Caption.c_str());
+  if (g_WindowCompanions.setDialogCaption != nullptr) g_WindowCompanions.setDialogCaption(s_Caption.c_str());
   if (!HaveWindow()) return;
   XTextProperty prop;
   char* list[1] = {const_cast<char*>(s_Caption.c_str())};

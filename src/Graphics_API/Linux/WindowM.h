@@ -17,6 +17,20 @@ extern bool g_WindowHasFocus;
 extern unsigned long g_WMDeleteWindow;  // X Atom
 extern float g_DisplayDpiX, g_DisplayDpiY;
 
+// What the platform layer above keeps on the game window: the text input of
+// the event loop (opened on the new window, closed before it goes), the
+// dialog box (started on the dialog window, freed before it goes) and the
+// dialogs' title (the window's caption).  Each is installed by its owner
+// when its code starts; an unset one is left out.
+struct WindowCompanions {
+  bool (*openTextInput)(Display* display, unsigned long window) = nullptr;
+  void (*closeTextInput)() = nullptr;
+  void (*startDialog)(Display* display, unsigned long dialogWindow, int width, int height) = nullptr;
+  void (*freeDialog)() = nullptr;
+  void (*setDialogCaption)(const char* text) = nullptr;
+};
+extern WindowCompanions g_WindowCompanions;
+
 // Values of the loaded game and the run loop that the window reads (owned by
 // the game data loader, options.ini reader and the run loop).
 extern int32_t g_NewRoom;

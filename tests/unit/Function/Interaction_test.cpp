@@ -12,7 +12,7 @@
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Function/Linux/InputQueryM.h"
 #include "Run/Run_Async.h"
 #include "Support/LoadSaveFOpen_Async.h"

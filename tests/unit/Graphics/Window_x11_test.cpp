@@ -15,7 +15,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Linux/XEventLoopM.h"
 #include "Platform/Console.h"
 #include "Runner/Runner_Load.h"

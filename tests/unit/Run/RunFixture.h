@@ -7,7 +7,7 @@
 #include "Brickloom/Brickloom.h"
 #include "Function/Function_Data_Structures.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Async.h"

@@ -1,5 +1,5 @@
 // Keyboard and mouse input from the X events of the main loop.
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 
 #include <cctype>
 #include <clocale>
