@@ -3,9 +3,19 @@
 // nothing, hooks do nothing.
 #include "Function/Function_Services.h"
 #include "Platform/Mutex.h"
+#include "Run/Run_Async.h"
 
 
 void TobuFunctions_ProcessCallbacks() {}  // stand-in until the script callback queue is built
+
+namespace {
+
+// The step's completion pass runs the queued script callbacks first.
+struct CallbacksInstaller {
+  CallbacksInstaller() { g_AsyncScriptCallbacks = TobuFunctions_ProcessCallbacks; }
+} s_CallbacksInstaller;
+
+}  // namespace
 
 // Stand-ins until the script callback queue and its mutexes are built; weak,
 // so the real ones take their place.

@@ -32,16 +32,9 @@ int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries);
 int32_t DsMapAddReal(int32_t map, const char* key, double value);
 int32_t DsMapAddString(int32_t map, const char* key, const char* value);
 
-// One value of a queue entry: the text when not null, else the number.
-struct DsQueueEntry {
-  double number;
-  const char* text;
-};
-int32_t DsQueueCreate();
-void DsQueueEnqueue(int32_t queue, int32_t count, const DsQueueEntry* entries);
-void DsQueueDequeue(int32_t queue, CValue* out);
-int32_t DsQueueSize(int32_t queue);
-void DsQueueClear(int32_t queue);
+// Runs the queued script callbacks, first in the completion pass; installed
+// by the platform-services group when its code starts.
+extern void (*g_AsyncScriptCallbacks)();
 
 // The completion pass of the step: queued script callbacks, the HTTP poll,
 // then every finished asynchronous request: its callback builds the map,

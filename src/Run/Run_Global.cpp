@@ -5,7 +5,6 @@
 
 #include "Base/SpinWait.h"
 #include "Code/Code_Error.h"
-#include "Debug/Debug_Services.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/IO_Main.h"
@@ -21,6 +20,7 @@
 
 uint8_t g_Running = 0;
 uint8_t g_DebugPaused = 0;
+void (*g_FrameDebugPoll)() = nullptr;
 int32_t g_NewRoom = kNewRoomNone;
 uint8_t g_DrawEnabled = 1;
 int32_t g_StepCount = 0;
@@ -193,7 +193,7 @@ void Run_FrameWork() {
       g_NewRoom = kNewRoomNone;
     }
   }
-  Debug_Poll();
+  if (g_FrameDebugPoll != nullptr) g_FrameDebugPoll();
 }
 
 int32_t Run_Frame() {
