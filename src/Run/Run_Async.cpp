@@ -22,28 +22,6 @@ void StringKey(CValue* key, const char* text) {
 
 }  // namespace
 
-int32_t CreateDsMap(int32_t count, const DsMapEntry* entries) {
-  CDS_Map* map = new CDS_Map(CDS_Map::kDefaultBuckets);
-  for (int32_t i = 0; i < count; ++i) {
-    CValue key, value;
-    StringKey(&key, entries[i].key);
-    if (entries[i].text != nullptr) {
-      value.SetString(entries[i].text);
-      value.kind = VALUE_STRING;
-    } else {
-      value.SetReal(entries[i].number);
-    }
-    map->Add(&key, &value);
-  }
-  const int32_t index = NewDsMapIndex();
-  g_DsMaps.Set(index, map);
-  return index;
-}
-
-int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries) {
-  return CreateDsMap(static_cast<int32_t>(entries.size()), entries.begin());
-}
-
 namespace {
 
 int32_t MapAdd(int32_t index, const char* keyText, const CValue& value) {

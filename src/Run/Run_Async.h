@@ -5,26 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "Support/Code_Value.h"
+#include "Support/Support_Data_Structures.h"
 
 // The index of the map of the asynchronous event being dispatched, -1
 // outside one.
 extern int32_t g_AsyncLoad;
-
-// One key of a new map: the key text (may be null), and the value: the text
-// when it is not null, else the number.
-struct DsMapEntry {
-  const char* key;
-  double number;
-  const char* text;
-};
-
-// A new map of 4096 buckets with the entries added in order (a repeated key
-// keeps its first value), at the lowest free map index; answers the index.
-int32_t CreateDsMap(int32_t count, const DsMapEntry* entries);
-int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries);
 
 // Adds a string key with a real or string value to an existing map: 1 when
 // added, 0 when the key was present or the map does not exist (reported as

@@ -12,6 +12,7 @@
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Particle/Particle_Services.h"
+#include "Path/Path_Class.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
@@ -23,6 +24,25 @@ int32_t g_CurrentRoomIndex = 0;
 std::vector<CInstance*> g_PersistentCarry;
 
 namespace {
+
+// Every instance of a room's lists that follows the path leaves it.
+void LeavePath(CRoom* room, int32_t index) {
+  if (room == nullptr) return;
+  for (CInstance* list : {room->activeHead, room->inactiveHead})
+    for (CInstance* instance = list; instance != nullptr; instance = instance->i_next)
+      if (instance->i_pathindex == index) instance->i_pathindex = -1;
+}
+
+// Instances of the current room and of every kept room leave a deleted path.
+void LeavePathEverywhere(int32_t index) {
+  LeavePath(g_CurrentRoom, index);
+  for (CRoom* room : g_RunRooms)
+    if (room != g_CurrentRoom) LeavePath(room, index);
+}
+
+struct PathLeaveInstaller {
+  PathLeaveInstaller() { g_PathLeaveAll = LeavePathEverywhere; }
+} s_PathLeaveInstaller;
 
 void* g_DebugForm = nullptr;
 

@@ -11,11 +11,10 @@
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Networking/Http_Client.h"
-#include "Run/Run_Async.h"
-#include "Run/Run_Instance.h"
-#include "Run/Run_SpriteCollision.h"
+#include "Sprite/Run_SpriteCollision.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Runner_GameImage.h"
+#include "Support/Support_Data_Structures.h"
 #include "Support/Support_GameData.h"
 
 namespace {

@@ -28,3 +28,20 @@ bool Sprite_CollisionEllipse(int32_t sprite, const SpritePlacement& at, int32_t 
                              int32_t bottom);
 bool Sprite_CollisionLine(int32_t sprite, const SpritePlacement& at, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 bool Sprite_CollisionSprite(int32_t sprite, const SpritePlacement& at, int32_t other, const SpritePlacement& otherAt);
+
+// What an instance needs of a sprite.  The sprite table fills it; a sprite
+// that does not exist gives false.
+struct InstanceSpriteInfo {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t xorigin = 0;
+  int32_t yorigin = 0;
+  int32_t frames = 0;
+  int32_t left = 0;  // collision box, inclusive
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool precise = false;
+};
+// The sprite table's answer; false for a sprite that does not exist.
+bool Sprite_GetInstanceInfo(int32_t sprite, InstanceSpriteInfo* out);
