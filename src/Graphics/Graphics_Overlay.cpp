@@ -23,12 +23,9 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Platform/Clock.h"
-#include "Object/Object_Class.h"
-#include "Option/Option_Main.h"
 #include "Platform/Console.h"
-#include "Room/Room_Class.h"
-#include "Run/Run_Global.h"
 #include "Support/Support_GameData.h"
+#include "Support/Support_RunState.h"
 
 GLTexture* g_OverlayFont = nullptr;
 
@@ -80,13 +77,14 @@ void CloseInnermost() {
 void OverlayPointer(int* px, int* py) {
   const int sw = std::max(1, g_ScreenWidth), sh = std::max(1, g_ScreenHeight);
   int w = sw, h = sh;
-  if (const CRoom* room = g_CurrentRoom) {
-    if (room->viewsEnabled && room->views[0].visible) {
-      w = room->views[0].wport;
-      h = room->views[0].hport;
+  WindowRoom room;
+  if (g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(&room)) {
+    if (room.viewsEnabled && room.views[0].visible) {
+      w = room.views[0].wport;
+      h = room.views[0].hport;
     } else {
-      w = room->width;
-      h = room->height;
+      w = room.width;
+      h = room.height;
     }
   }
   *px = int(int64_t(g_MouseWindowX) * w / sw);

@@ -12,6 +12,7 @@
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 extern bool g_HasBytecode;
 extern int32_t g_DataVersion;

@@ -15,6 +15,7 @@
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 CObjectHash g_ObjectHash;
 int32_t g_ObjectCount = 0;

@@ -21,8 +21,6 @@ bool g_OptionShowLoadingImages = true;
 uint32_t g_OptionLoadingImage = 0;
 bool g_CreateEventFirst = false;
 const void* g_LoadingImages[2] = {nullptr, nullptr};
-int32_t g_GameVersionMajor = 0;
-int32_t g_GameVersionMinor = 0;
 
 namespace {
 

@@ -2,23 +2,25 @@
 // removal of destroyed instances and the activation pass.
 #include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
+#include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
 #include "Runner/Runner_Services.h"
-#include "Sound/Linux/Sound_DeviceM.h"
 
 CRoom* g_CurrentRoom = nullptr;
 
 namespace {
 
-// The running room for the window layer below (the mouse mapping through the
-// views, the screen read-back's scale), installed when this code starts.
+// The running room for the layers below (the mouse mapping through the
+// views, the screen read-back's scale, the overlay's pointer, particle
+// effects, sound fades), installed when this code starts.
 bool CurrentRoomForWindow(WindowRoom* out) {
   if (g_CurrentRoom == nullptr) return false;
   out->width = g_CurrentRoom->width;
   out->height = g_CurrentRoom->height;
+  out->speed = g_CurrentRoom->speed;
   out->viewsEnabled = g_CurrentRoom->viewsEnabled;
   for (int i = 0; i < 8; ++i) {
     const RoomView& v = g_CurrentRoom->views[i];
@@ -27,17 +29,10 @@ bool CurrentRoomForWindow(WindowRoom* out) {
   return true;
 }
 
-// The current room's speed for the sound fades.
-bool CurrentRoomSpeed(int32_t* speed) {
-  if (g_CurrentRoom == nullptr) return false;
-  *speed = g_CurrentRoom->speed;
-  return true;
-}
-
 struct RoomSourcesInstaller {
   RoomSourcesInstaller() {
     g_WindowCurrentRoom = CurrentRoomForWindow;
-    g_SoundRoomSpeed = CurrentRoomSpeed;
+    g_PhysicsCurrentWorld = [] { return g_CurrentRoom != nullptr ? g_CurrentRoom->physicsWorld : nullptr; };
   }
 } s_RoomSourcesInstaller;
 

@@ -19,7 +19,6 @@
 #include "Sound/Sound_Services.h"
 
 uint8_t g_Running = 0;
-uint8_t g_DebugPaused = 0;
 void (*g_FrameDebugPoll)() = nullptr;
 int32_t g_NewRoom = kNewRoomNone;
 uint8_t g_DrawEnabled = 1;
@@ -31,7 +30,6 @@ uint8_t g_GraphicsResetPending = 0;
 int64_t g_FrameTarget = 0;
 int64_t g_SecondStart = 0;
 int32_t g_FrameCounter = 0;
-int32_t g_Fps = 0;
 
 char* g_CaptionScore = nullptr;
 char* g_CaptionLives = nullptr;

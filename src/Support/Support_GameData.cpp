@@ -31,3 +31,7 @@ void Loader_Error(const char* format, ...) {
   va_end(args);
   g_DebugConsole->Output("Bad game data: %s\n", text);
 }
+
+uint32_t g_ObjectMarker = 0;
+int32_t g_GameVersionMajor = 0;
+int32_t g_GameVersionMinor = 0;

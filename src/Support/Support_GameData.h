@@ -35,3 +35,12 @@ extern bool g_HasBytecode;
 
 // Writes one console line about a malformed file.
 void Loader_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The high bit of any object record's sprite field (the objects' loader sets
+// it; the debug overlay's title shows it as "*").
+extern uint32_t g_ObjectMarker;
+
+// The game's version numbers from the options' constants "VersionMajor" and
+// "VersionMinor".
+extern int32_t g_GameVersionMajor;
+extern int32_t g_GameVersionMinor;

@@ -87,12 +87,14 @@ struct WindowView {
   int32_t xview, yview, wview, hview, xport, yport, wport, hport;
   float angle;
 };
-// The running room as the window layer sees it: its size, whether its views
-// are on, and its eight views (every view of a room exists).  The room layer
+// The running room as the layers below the world see it (the window, the
+// read-back, the overlay, particles and sound fades): its size and speed,
+// whether its views are on, and its eight views (every view of a room
+// exists).  The room layer
 // installs the source when its code starts (Room/Room_Instances.cpp); it
 // answers false when no room runs, as does the window layer without one.
 struct WindowRoom {
-  int32_t width, height;
+  int32_t width, height, speed;
   bool viewsEnabled;
   WindowView views[8];
 };

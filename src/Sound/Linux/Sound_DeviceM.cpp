@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Console.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/OggMusicStreamM.h"
 #include "Sound/Sound_Hardware.h"
 #include "Sound/Sound_Services.h"
-
-bool (*g_SoundRoomSpeed)(int32_t* speed) = nullptr;
 
 namespace {
 
@@ -69,10 +68,10 @@ void Sound_CheckError() {
 
 int32_t Sound_FadeSteps(int32_t timeMs) {
   int32_t frame = 33;
-  int32_t speed = 0;
-  if (g_SoundRoomSpeed != nullptr && g_SoundRoomSpeed(&speed)) {
+  WindowRoom room;
+  if (g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(&room)) {
     // A speed of 0 runs one frame a second, as the frame pacing takes it.
-    frame = speed != 0 ? 1000 / speed : 1000;
+    frame = room.speed != 0 ? 1000 / room.speed : 1000;
     if (frame <= 0) frame = 1;
   }
   int32_t steps = timeMs / frame;

@@ -77,9 +77,6 @@ float SoundDevice_MusicGain();
 // by the current room's frame length (1000 / room speed, at least 1; 1000 for
 // a speed of 0; 33 without a room), at least 1.
 int32_t Sound_FadeSteps(int32_t timeMs);
-// The current room's speed: false without a room.  Installed by the rooms
-// when their code starts.
-extern bool (*g_SoundRoomSpeed)(int32_t* speed);
 
 // Reads alGetError and alutGetError and writes each error that is set
 // ("AL Error : %08x(%d)\n", "ALUT Error : %s\n").  Errors are only reported.
