@@ -25,6 +25,7 @@
 #include "Run/Run_Instance.h"
 #include "Run/Run_Save.h"
 #include "Steam/Steam_Services.h"
+#include "Run/Run_TimeLine.h"
 #include "TimeLine/TimeLine_Main.h"
 
 bool Run_InstanceHasShape(const CInstance* instance) {
