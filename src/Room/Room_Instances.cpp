@@ -7,7 +7,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_Services.h"
+#include "Room/Room_Main.h"
 
 CRoom* g_CurrentRoom = nullptr;
 
