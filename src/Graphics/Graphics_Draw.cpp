@@ -17,6 +17,16 @@ uint32_t g_DrawColour = 0xFF000000;
 DrawRegion g_DrawRegion = {-1000000000, -1000000000, 1000000000, 1000000000};
 int32_t g_DrawAlpha = 255;
 int32_t g_CirclePrecision = 24;
+
+namespace {
+
+// The steps of a room transition (transition_steps), at least 1.
+int32_t s_TransitionSteps = 80;
+
+}  // namespace
+
+int GR_Transition_Get_Steps() { return s_TransitionSteps; }
+void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }
 float g_CircleCos[65];
 float g_CircleSin[65];
 

@@ -16,6 +16,7 @@
 #include "IO/Linux/InputM.h"
 #include "Platform/Console.h"
 
+uint8_t g_Running = 0;
 bool (*g_FatalErrorWaits)() = nullptr;
 
 namespace {

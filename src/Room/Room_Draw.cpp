@@ -31,7 +31,6 @@
 
 // Until a room is drawn nothing is left out.
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
-int32_t g_GuiWidth = -1, g_GuiHeight = -1;
 
 namespace {
 

@@ -18,9 +18,7 @@
 #include "Run/Run_Variables.h"
 #include "Sound/Sound_Services.h"
 
-uint8_t g_Running = 0;
 void (*g_FrameDebugPoll)() = nullptr;
-int32_t g_NewRoom = kNewRoomNone;
 uint8_t g_DrawEnabled = 1;
 int32_t g_StepCount = 0;
 int64_t g_DeltaTime = 0;

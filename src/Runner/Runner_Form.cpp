@@ -31,7 +31,6 @@ std::string g_GameDataPath;
 std::string g_OptionsIniPath;
 std::string g_DebugFilePath;
 IniFile* g_OptionsIni = nullptr;
-char* g_OptionsDisplayName = nullptr;
 
 namespace {
 

@@ -9,3 +9,4 @@ bool g_RecordInput = false;
 bool g_PlaybackInput = false;
 char* g_InputRecordFileName = nullptr;
 bool g_SteamEnabled = false;
+char* g_OptionsDisplayName = nullptr;

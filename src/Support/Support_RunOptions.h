@@ -20,3 +20,5 @@ extern bool g_PlaybackInput;       // cleared; "-playback" name
 extern char* g_InputRecordFileName;
 // "-steam" or bit 12 of the header option flags: the Steam services start.
 extern bool g_SteamEnabled;
+// options.ini's "DisplayName" (owned; read by the window).
+extern char* g_OptionsDisplayName;
