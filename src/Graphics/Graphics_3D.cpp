@@ -9,9 +9,6 @@
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 
-uint8_t g_3DEnabled = 0;
-float g_DrawDepth = 0.0f;
-uint8_t g_SurfaceTargetActive = 0;
 
 namespace {
 

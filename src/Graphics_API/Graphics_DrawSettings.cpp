@@ -8,6 +8,9 @@
 #include "Graphics_API/CommonOpenGL.h"
 
 bool g_StartupInterpolation = true;
+uint8_t g_3DEnabled = 0;
+float g_DrawDepth = 0.0f;
+uint8_t g_SurfaceTargetActive = 0;
 
 namespace {
 
