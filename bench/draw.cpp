@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "LoveReference.h"
 #include "Object/Object_Class.h"

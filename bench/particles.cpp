@@ -23,10 +23,10 @@
 #include <string>
 
 #include "Base/Random.h"
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "LoveReference.h"
 #include "Particle/Particle_Draw.h"

@@ -29,7 +29,7 @@
 #include "Code/VM.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"

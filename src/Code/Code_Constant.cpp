@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_Code.h"
 #include "IO/IO_Main.h"
 #include "Linux/DialogWindowM.h"
-#include "Code/Code_Code.h"
 #include "Platform/Console.h"
 #include "Support/Support_RunOptions.h"
 

@@ -4,8 +4,8 @@
 // values.
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Services.h"
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Option/Option_Main.h"
 #include "Platform/Console.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Function/Function_Graphic.h"
 #include "Font/Graphics_Text.h"
+#include "Function/Function_Graphic.h"
 
 namespace {
 

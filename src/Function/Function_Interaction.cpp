@@ -5,17 +5,16 @@
 #include <cstring>
 
 #include "Base/Common.h"
-#include "Linux/DialogWindowM.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Args.h"
 #include "Function/Function_DialogRequest.h"
 #include "Function/Function_HighScore.h"
 #include "Function/Function_Services.h"
 #include "Function/Function_String.h"
+#include "Function/Linux/InputQueryM.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
-#include "Function/Linux/InputQueryM.h"
 #include "Platform/Console.h"
 #include "Support/Support_GameData.h"
 

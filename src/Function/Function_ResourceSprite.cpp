@@ -7,9 +7,9 @@
 
 #include "Code/Code_Error.h"
 #include "Function/Function_Resource.h"
+#include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/Graphics_Bitmap32.h"
 #include "Graphics_API/Graphics_PNG.h"
-#include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"

@@ -6,8 +6,8 @@
 
 #include "Base/Matrix.h"
 #include "Graphics/Graphics_3D_Draw.h"
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 
 
 namespace {

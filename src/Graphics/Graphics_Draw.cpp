@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "Base/Color.h"
-#include "Graphics_API/Graphics_D3D.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 

@@ -14,17 +14,17 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Support/Support_RunOptions.h"
 #include "Graphics/Graphics_BuiltInFont.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Overlay.h"
-#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Support/Support_GameData.h"
+#include "Support/Support_RunOptions.h"
 #include "Support/Support_RunState.h"
 
 GLTexture* g_OverlayFont = nullptr;

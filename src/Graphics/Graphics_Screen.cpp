@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"

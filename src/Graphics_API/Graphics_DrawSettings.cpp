@@ -4,8 +4,8 @@
 // render-state cache; GL sees the change at the next batch flush.
 #include <cstring>
 
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 
 bool g_StartupInterpolation = true;
 uint8_t g_3DEnabled = 0;

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
-#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Linux/LoadSave.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Platform/MemoryManager.h"
 #include "Support/TBitmap.h"
 

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_Bitmap32.h"
 #include "Graphics_API/Graphics_Surface.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Support/Runner_GameImage.h"
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

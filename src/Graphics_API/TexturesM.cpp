@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

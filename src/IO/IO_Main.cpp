@@ -5,10 +5,10 @@
 
 #include "Base/UTF8.h"
 #include "IO/Gamepad.h"
-#include "Support/Code_Value.h"
-#include "Support/Support_RunOptions.h"
 #include "IO/Linux/InputM.h"
 #include "Platform/Numbers.h"
+#include "Support/Code_Value.h"
+#include "Support/Support_RunOptions.h"
 
 InputState g_InputState;
 int32_t keyboardStringLength = 0;

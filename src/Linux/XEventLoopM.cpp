@@ -11,9 +11,9 @@
 #include "Base/UTF8.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "IO/Linux/InputM.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
-#include "IO/Linux/InputM.h"
 #include "Platform/Console.h"
 
 uint8_t g_Running = 0;

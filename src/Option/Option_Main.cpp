@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Support/Support_RunOptions.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Graphics_API/Linux/WindowM.h"
@@ -11,6 +10,7 @@
 #include "Sound/Sound_Services.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
+#include "Support/Support_RunOptions.h"
 #include "Variable/Variable_Class.h"
 
 bool g_OptionFullScreen = false;

@@ -13,11 +13,11 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_Services.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"

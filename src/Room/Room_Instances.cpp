@@ -5,9 +5,9 @@
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Room/Room_Main.h"
 
 CRoom* g_CurrentRoom = nullptr;
 

@@ -1,7 +1,6 @@
 // Game start and end and room switching.
 #include "Run/Run_Game.h"
 
-#include "Support/Support_RunOptions.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Extension/Extension_Services.h"
@@ -18,6 +17,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Instance.h"
+#include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;
 int32_t g_CurrentRoomIndex = 0;

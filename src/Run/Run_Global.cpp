@@ -5,8 +5,8 @@
 
 #include "Base/SpinWait.h"
 #include "Code/Code_Error.h"
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
 #include "Platform/Console.h"

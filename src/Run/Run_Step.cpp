@@ -4,28 +4,28 @@
 
 #include <cmath>
 
-#include "Support/Support_RunOptions.h"
 #include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Run/IO_Dispatch.h"
 #include "IO/Gamepad.h"
 #include "IO/IO_Main.h"
-#include "Platform/Clock.h"
 #include "Networking/Networking_Services.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Services.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Clock.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Run/IO_Dispatch.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_Save.h"
-#include "Steam/Steam_Services.h"
 #include "Run/Run_TimeLine.h"
+#include "Steam/Steam_Services.h"
+#include "Support/Support_RunOptions.h"
 #include "TimeLine/TimeLine_Main.h"
 
 bool Run_InstanceHasShape(const CInstance* instance) {

@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Linux/DialogWindowM.h"
-#include "Support/Support_RunOptions.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Extension/Extension_Services.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/BrickloomM.h"
+#include "Linux/DialogWindowM.h"
 #include "Networking/Http_Client.h"
 #include "Networking/Network_Socket.h"
 #include "Option/Option_Main.h"
@@ -26,6 +25,7 @@
 #include "Sound/Sound_Services.h"
 #include "Support/IniFile.h"
 #include "Support/Linux/LoadSave.h"
+#include "Support/Support_RunOptions.h"
 
 std::string g_GameDataPath;
 std::string g_OptionsIniPath;

@@ -7,7 +7,6 @@
 
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Extension/Extension_Services.h"
@@ -21,6 +20,7 @@
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Linux/LoadSave.h"
+#include "Variable/Code_Variable.h"
 
 GameImage g_DebugImage;
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_Bitmap32.h"
 #include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"

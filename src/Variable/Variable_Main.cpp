@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Linux/DialogWindowM.h"
-#include "Variable/Code_Variable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 
 VariableEntry g_BuiltinVariables[kMaxBuiltinVariables];

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Variable/Code_Variable.h"
 #include "Support/Code_Value.h"
+#include "Variable/Code_Variable.h"
 
 class CInstance;
 class CVariableList;

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -14,10 +14,10 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Interpreter.h"
-#include "Variable/Code_Variable.h"
-#include "Steam/Steam_Services.h"
 #include "Code/VM.h"
 #include "Function/Function_Services.h"
+#include "Steam/Steam_Services.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "FontTestSupport.h"
-#include "Graphics_API/Graphics_D3D.h"
-#include "Graphics/Graphics_Draw.h"
 #include "Font/Graphics_Text.h"
-#include "Graphics_API/Graphics_Texture.h"
+#include "FontTestSupport.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

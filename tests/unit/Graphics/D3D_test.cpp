@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "GraphicsTestFixture.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
 #include "Graphics/Graphics_Draw.h"
+#include "GraphicsTestFixture.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
 

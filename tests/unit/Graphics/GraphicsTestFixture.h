@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Platform/Console.h"
 
 class GraphicsFixture : public ::testing::Test {

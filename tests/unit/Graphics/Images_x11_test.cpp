@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_Screen.h"
+#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_PNG.h"
-#include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

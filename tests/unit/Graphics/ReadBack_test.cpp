@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Graphics/Graphics_Screen.h"
+#include "GraphicsTestFixture.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "GraphicsTestFixture.h"
 #include "Platform/MemoryManager.h"
 #include "Support/TBitmap.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "GraphicsTestFixture.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "GraphicsTestFixture.h"
 #include "Runner/Runner_FormWriter.h"
 #include "Support/Runner_GameImage.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "IO/Linux/InputM.h"

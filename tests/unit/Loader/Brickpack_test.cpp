@@ -9,13 +9,13 @@
 #include <set>
 
 #include "Code/Code_Code.h"
-#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "LoaderFixture.h"
 #include "Option/Option_Main.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Linux/LoadSave.h"
 #include "TestSupport.h"
+#include "Variable/Code_Variable.h"
 
 namespace {
 

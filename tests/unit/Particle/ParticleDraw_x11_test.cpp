@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Services.h"

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Variable/Code_Variable.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
-#include "WorldFixture.h"
 #include "TestSupport.h"
+#include "Variable/Code_Variable.h"
+#include "WorldFixture.h"
 
 using namespace world_test;
 
