@@ -10,7 +10,6 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Debug/Debug_Services.h"
-#include "Extension/Extension_Services.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/DialogWindowM.h"
@@ -21,6 +20,7 @@
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/Support_DLL.h"
 
 std::string g_CommandLine;
 std::string g_CommandLineToken;

@@ -11,7 +11,6 @@ void InitTobuFunctions() {}         // stand-in until the platform services are 
 void TobuFunctions_InitConstants() {}     // stand-in until the platform services are built
 void TobuFunctions_InitVariables() {}     // stand-in until the platform services are built
 void TobuFunctions_Step() {}              // stand-in until the platform services are built
-void TobuFunctions_ProcessCallbacks() {}  // stand-in until the platform services are built
 void TobuFunctions_Shutdown() {}          // stand-in until the platform services are built
 
 void GamePad_Init() {}              // stand-in until the gamepad layer is built

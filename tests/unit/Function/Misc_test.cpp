@@ -1,9 +1,9 @@
 #include "BuiltinTest.h"
-#include "Extension/Extension_Services.h"
 #include "Function/Function_External.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Support/Support_DLL.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ class MiscBuiltins : public BuiltinTest {
     InitMiscFunctions();
   }
   void TearDown() override {
-    DLL_FreeAll();
+    DLL_DestroyTable();
     g_NoExternalCalls = false;
     BuiltinTest::TearDown();
   }
@@ -120,14 +120,21 @@ double SixteenReals(double a, double b, double c, double d, double e, double f, 
 }
 
 TEST_F(MiscBuiltins, CallsReachTableEntriesWithTheirKinds) {
-  DLLEntry mixed{reinterpret_cast<void*>(&MixedArgs), DLL_CDECL, 3, {0, 1, 0}, false};
-  DLLEntry text{reinterpret_cast<void*>(&TextResult), DLL_STDCALL, 1, {1}, true};
-  DLLEntry reals{reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 16, {}, false};
-  DLLEntry badKinds{reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 5, {0, 1}, false};
-  int32_t idMixed = DLL_AddEntry(mixed);
-  int32_t idText = DLL_AddEntry(text);
-  int32_t idReals = DLL_AddEntry(reals);
-  EXPECT_EQ(DLL_AddEntry(badKinds), -1);
+  auto entry = [](void* address, int32_t convention, int32_t argc, std::initializer_list<int32_t> kinds,
+                  bool resultIsString) {
+    DLLFunction f;
+    f.address = address;
+    f.convention = convention;
+    f.argc = argc;
+    int32_t i = 0;
+    for (int32_t kind : kinds) f.kinds[i++] = kind;
+    f.resultKind = resultIsString ? DLL_TY_STRING : DLL_TY_REAL;
+    return f;
+  };
+  int32_t idMixed = DLL_AddEntry(entry(reinterpret_cast<void*>(&MixedArgs), DLL_CDECL, 3, {0, 1, 0}, false));
+  int32_t idText = DLL_AddEntry(entry(reinterpret_cast<void*>(&TextResult), DLL_STDCALL, 1, {1}, true));
+  int32_t idReals = DLL_AddEntry(entry(reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 16, {}, false));
+  EXPECT_EQ(DLL_AddEntry(entry(reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 5, {0, 1}, false)), -1);
 
   EXPECT_EQ(Real("external_call3", {R(idMixed), R(2), S("A"), R(0.5)}), 265.5);
   EXPECT_EQ(Text("external_call1", {R(idText), S("xyz")}), "matched");
