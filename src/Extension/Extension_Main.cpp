@@ -78,6 +78,13 @@ void FreeSlots() {
 
 bool Callable(int32_t id) { return id >= 0 && id <= kExtensionMaxId; }
 
+// The maker's own packages take part in nothing, from the load on: the
+// function binding of compiled code, before preparation drops them, must
+// find what code compiled after it finds.
+bool Visible(const CExtensionPackage* package) {
+  return package != nullptr && package->folder != kExtensionMakerFolder;
+}
+
 const char* Text(const std::string& text) { return text.c_str(); }
 
 // --- The EXTN chunk ------------------------------------------------------------
@@ -330,7 +337,7 @@ bool Extension_RunFinalFunctions() { return RunFileFunctions(false); }
 
 int32_t Extension_FindFunction(const char* name) {
   for (CExtensionPackage* package : g_ExtensionPackages) {
-    if (package == nullptr) continue;
+    if (!Visible(package)) continue;
     const CExtensionFunction* function = package->FindFunction(name);
     if (function != nullptr && Callable(function->id)) return function->id;
   }
@@ -341,7 +348,7 @@ int32_t Extension_GetArgCount(int32_t id) {
   bool found = false;
   int32_t count = -100;
   for (CExtensionPackage* package : g_ExtensionPackages) {
-    if (package == nullptr) continue;
+    if (!Visible(package)) continue;
     const CExtensionFunction* function = package->FindFunctionById(id);
     if (function == nullptr) continue;
     if (function->argCount >= 0) return function->argCount;
@@ -353,7 +360,7 @@ int32_t Extension_GetArgCount(int32_t id) {
 
 const char* Extension_GetFunctionName(int32_t id) {
   for (CExtensionPackage* package : g_ExtensionPackages) {
-    if (package == nullptr) continue;
+    if (!Visible(package)) continue;
     const CExtensionFunction* function = package->FindFunctionById(id);
     if (function != nullptr && !function->name.empty()) return function->name.c_str();
   }

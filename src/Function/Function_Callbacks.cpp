@@ -7,6 +7,7 @@
 #include "Function/Function_Services.h"
 #include "Platform/Numbers.h"
 #include "Run/Run_Async.h"
+#include "Run/Run_Instance.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Support/Support_Mutex.h"
@@ -91,10 +92,16 @@ void TobuFunctions_ProcessCallbacks() {
         DsQueueDequeue(g_CallbackQueue, &dropped);
       }
     }
+    // The script runs for a temporary instance (at 0, 0, id 0, object 0,
+    // outside every list), as the packages' initialisation functions do:
+    // without one, the tree interpreter refuses to run code at all and the
+    // virtual machine stops the game at the first instance variable.
+    CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
     CValue result;
     Error_ClearLatch();
-    Script_Perform(Num::TruncToInt32(script.val), nullptr, nullptr, n < kArgumentSlots ? n : kArgumentSlots,
+    Script_Perform(Num::TruncToInt32(script.val), temporary, temporary, n < kArgumentSlots ? n : kArgumentSlots,
                    &result, args);
+    delete temporary;
     if (g_ErrorLatch) {
       Error_ReportRunTime(g_LastError != nullptr ? g_LastError : "", false);
       Error_ClearLatch();
