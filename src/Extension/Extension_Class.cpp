@@ -1,6 +1,5 @@
 #include "Extension/Extension_Class.h"
 
-#include <cstring>
 
 #include "Base/Random.h"
 

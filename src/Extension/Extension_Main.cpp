@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -287,7 +286,7 @@ bool Extension_Load(uint32_t body, uint32_t size, const GameImage& image) {
 bool Extension_Prepare() {
   FreeSlots();
   InstallLookups();
-  int32_t functionCount = 0;
+  int64_t functionCount = 0;
   for (CExtensionPackage*& package : g_ExtensionPackages) {
     if (package == nullptr) continue;
     if (package->folder == kExtensionMakerFolder) {
@@ -312,7 +311,7 @@ bool Extension_Prepare() {
     }
   });
   g_ExtensionMaxId = maxId;
-  const int64_t dense = std::max<int64_t>(kDenseFloor, static_cast<int64_t>(functionCount) * kDensePerFunction);
+  const int64_t dense = std::max<int64_t>(kDenseFloor, functionCount * kDensePerFunction);
   g_DenseSlots.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(maxId) + 1, dense)));
 
   for (CExtensionPackage* package : g_ExtensionPackages) {
