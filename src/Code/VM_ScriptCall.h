@@ -162,12 +162,9 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   ++f->callDepth;
 }
 
-// A call of script `index` with n values on the stack as its arguments
-// (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script (true), or, when there is no such script, the
-// usual error and a real 0 in place of the result.
 // The call of code that has bytecode (a script's, or a script-coded
-// extension function's) with n values on the stack as its arguments.
+// extension function's) with n values on the stack as its arguments: the
+// frame switches to it.
 __attribute__((always_inline)) inline void VM_EnterCode(VMFrame* f, uint8_t*& sp, int32_t n, CCode* code,
                                                         const char* name) {
   // The call's arguments move into the window of the next level up (its
@@ -184,6 +181,10 @@ __attribute__((always_inline)) inline void VM_EnterCode(VMFrame* f, uint8_t*& sp
   VM_SwitchToScript(f, sp, code, name, window, kept, f->pc);
 }
 
+// A call of script `index` with n values on the stack as its arguments
+// (call.i of a script id, the stack holding at least n values): the frame
+// switches to the script (true), or, when there is no such script, the
+// usual error and a real 0 in place of the result.
 __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
   CCode* code;
   const char* name;
