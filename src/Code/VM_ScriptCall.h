@@ -162,18 +162,11 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   ++f->callDepth;
 }
 
-// A call of script `index` with n values on the stack as its arguments
-// (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script (true), or, when there is no such script, the
-// usual error and a real 0 in place of the result.
-__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
-  CCode* code;
-  const char* name;
-  bool exists;
-  if (!VM_FindCallee(index, &code, &name, &exists)) {
-    sp = VM_CallWithoutScript(f, sp, n, exists);
-    return false;
-  }
+// The call of code that has bytecode (a script's, or a script-coded
+// extension function's) with n values on the stack as its arguments: the
+// frame switches to it.
+__attribute__((always_inline)) inline void VM_EnterCode(VMFrame* f, uint8_t*& sp, int32_t n, CCode* code,
+                                                        const char* name) {
   // The call's arguments move into the window of the next level up (its
   // slots beyond them hold real 0); there are 16 slots: the arguments
   // beyond them are dropped.
@@ -186,6 +179,21 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
   }
   if (n > kept) sp = VM_DropArguments(sp, n - kept);
   VM_SwitchToScript(f, sp, code, name, window, kept, f->pc);
+}
+
+// A call of script `index` with n values on the stack as its arguments
+// (call.i of a script id, the stack holding at least n values): the frame
+// switches to the script (true), or, when there is no such script, the
+// usual error and a real 0 in place of the result.
+__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
+  CCode* code;
+  const char* name;
+  bool exists;
+  if (!VM_FindCallee(index, &code, &name, &exists)) {
+    sp = VM_CallWithoutScript(f, sp, n, exists);
+    return false;
+  }
+  VM_EnterCode(f, sp, n, code, name);
   return true;
 }
 

@@ -15,7 +15,7 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
-#include "Platform/Mutex.h"
+#include "Support/Support_Mutex.h"
 #include "Run/Run_Global.h"
 #include "Runner/Runner_Load.h"
 #include "Variable/Variable_Main.h"
@@ -28,7 +28,7 @@ namespace {
 bool g_PauseRaised = false;
 bool g_Paused = false;
 
-Mutex* g_CallbackMutex = nullptr;
+CMutex* g_CallbackMutex = nullptr;
 
 constexpr int32_t kMouseDevices = 5;
 

@@ -16,11 +16,13 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
 
 std::vector<CRoom*> g_RunRooms;
 int32_t g_CurrentRoomIndex = 0;
 std::vector<CInstance*> g_PersistentCarry;
+bool g_GameStartFailed = false;
 
 namespace {
 
@@ -61,6 +63,7 @@ bool Kept(const CInstance* instance) {
 
 void StartGame() {
   g_DebugConsole->Output("StartGame()\n");
+  g_GameStartFailed = false;
   Object_BuildEventLists();
   g_Score = 0;
   g_Lives = -1;
@@ -72,7 +75,11 @@ void StartGame() {
     g_DebugForm = DebugForm_Create();
   }
   RunLibraryInitCode();
-  if (!Extension_RunInitFunctions()) return;
+  if (!Extension_RunInitFunctions()) {
+    g_GameStartFailed = true;
+    g_NewRoom = kNewRoomFatal;
+    return;
+  }
   Window_SetCursor(g_ShowCursor ? 0 : -1);
   DeleteRunRooms();
   g_RunRooms.assign(static_cast<size_t>(Room_Count()), nullptr);

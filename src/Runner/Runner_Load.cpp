@@ -12,7 +12,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
-#include "Extension/Extension_Services.h"
+#include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Texture.h"
 #include "IO/Linux/LoadSave.h"
@@ -313,6 +313,7 @@ void Loader_Reset() {
   g_CodeRanges.clear();
   g_BoundOperands.clear();
   g_LoadFatalShown = false;
+  Extension_Free();
 }
 
 bool VARI_Load(uint32_t body, uint32_t size, GameImage& image) {
