@@ -46,6 +46,13 @@ namespace {
 // dispatch loop sees that the stack was emptied past its start.
 constexpr int32_t kGuard = 64;
 constexpr int32_t kRoomNeeded = 1024;
+// The internal form runs only while this much room is left: a combined
+// entry checks the room once it is done, and none goes deeper than
+// kVMXStackSlack below its start on the way, so every stack check the
+// instructions would make one by one (which may end the code with "Stack
+// overflow...") is met by the head, which runs them one by one near the
+// end of the stack.
+constexpr int32_t kXRoomNeeded = kRoomNeeded + kVMXStackSlack;
 
 // Locals lists by depth, reused from one invocation to the next and
 // released by VM_Free.  The vector is made on first use and never
@@ -604,8 +611,11 @@ inline const VMXOp* TranslationFor(const VMFrame* f, bool rearm) {
   return VM_Translation(f->codeBuffer);
 }
 
-inline uintptr_t StackSpan(const VMFrame* f) {
-  const intptr_t span = (f->stackEnd - 16 - f->stackBase) - kRoomNeeded;
+// The span of stack tops that leave at least `room` bytes: sp is fine when
+// stackBase + room <= sp <= stackTop, one unsigned comparison of
+// sp - stackBase - room against the span.
+inline uintptr_t StackSpan(const VMFrame* f, int32_t room = kRoomNeeded) {
+  const intptr_t span = (f->stackEnd - 16 - f->stackBase) - room;
   return span < 0 ? 0 : static_cast<uintptr_t>(span);
 }
 
@@ -737,7 +747,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   const uint32_t* code = f->code;
   int32_t codeSize = f->codeSize;
   uint8_t* stackBase = f->stackBase;
-  uintptr_t stackSpan = StackSpan(f);
+  uintptr_t stackSpan = StackSpan(f, kXRoomNeeded);
   const VMXOp* xop;
   static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   // Code without cached locals leaves the cache unused (and marked as for
@@ -747,6 +757,8 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   // The value a built-in variable's getter fills (it holds no string
   // between uses: a string goes onto the stack).
   CValue builtin;
+  // Where a call or a return goes on (VM_SwitchToScript, VM_BackToCaller).
+  VMXResume resume;
   locals.list = nullptr;
   locals.owner = nullptr;
   locals.SeeSelf(f->self);
@@ -765,7 +777,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   } while (0)
 #define X_NEXT_TO(to)                                                                               \
   do {                                                                                              \
-    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0)) {    \
+    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan, 0)) {   \
       xop = (to);                                                                                   \
       goto x_end;                                                                                   \
     }                                                                                               \
@@ -799,6 +811,19 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     codeSize = f->codeSize;                                     \
     localSlots = f->codeBuffer->translation->localSlots;        \
   } while (0)
+  // The same after a call or return that told where the code goes on
+  // (resume), when no other code ran in between.
+#define X_RESUME_CODE()                                         \
+  do {                                                          \
+    if (__builtin_expect(resume.ops == nullptr, 0)) {           \
+      X_ENTER_CODE();                                           \
+    } else {                                                    \
+      xops = resume.ops;                                        \
+      code = f->code;                                           \
+      codeSize = f->codeSize;                                   \
+      localSlots = resume.localSlots;                           \
+    }                                                           \
+  } while (0)
   // The locals cache follows the frame's locals list and code (code
   // without cache places leaves it unused, and as it was: a return to the
   // code that filled it finds it still good).
@@ -808,7 +833,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       locals.Reset(f->locals, localSlots, xops);                                 \
   } while (0)
 
-  if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
+  if (static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan) return sp;
   X_GO(xops + (pc >> 2));
 
 // Each short way either finishes its whole sequence or leaves everything as
@@ -830,7 +855,7 @@ x_decode: {
     next += kOperandSizes[VM_Type1(word)];
   }
   if (opcode == eOp_Break || next > codeSize ||
-      __builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0)) {
+      __builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan, 0)) {
     f->pc = pc;
     return sp;
   }
@@ -849,7 +874,7 @@ x_after_step: {
   X_FOLLOW_LOCALS();
   if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
   stackBase = f->stackBase;
-  stackSpan = StackSpan(f);
+  stackSpan = StackSpan(f, kXRoomNeeded);
   // Branch targets and return positions come from the code or the frame;
   // anything outside the code (or the stack) is the head's.
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
@@ -932,7 +957,8 @@ x_call_script: {
   const int32_t n = xop->count;
   if (__builtin_expect(VM_StackUsed(f, sp) < static_cast<int64_t>(n) * 16, 0)) goto x_decode;  // the usual error
   f->pc = xop->next;
-  if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw))) goto x_after_step;
+  resume.ops = nullptr;
+  if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw), xops, localSlots, &resume)) goto x_after_step;
   goto x_entered;
 }
 // A script called with one argument, a plain variable's value or a real
@@ -956,7 +982,8 @@ x_call_script: {
     CValue* window = VM_NextArgumentWindow();                                                     \
     window[0].kind = kind;                                                                        \
     window[0].val = real;                                                                         \
-    VM_SwitchToScript(f, sp, callee, name, window, 1, xop->next);                                 \
+    resume.ops = nullptr;                                                                         \
+    VM_SwitchToScript(f, sp, callee, name, window, 1, xop->next, xops, localSlots, &resume);      \
     goto x_entered;                                                                               \
   }
 #define X_CALL_WITH_ARITH(label, OPER)                                                                  \
@@ -972,8 +999,8 @@ x_call_script: {
 x_entered:
   // Into the script: only its code (unless the script calls itself), its
   // table and the locals are new (no other code ran: g_VMCurrentFrame is
-  // still this frame).
-  if (f->code != code) X_ENTER_CODE();
+  // still this frame, and the stepping state is as it was).
+  if (f->code != code) X_RESUME_CODE();
   X_FOLLOW_LOCALS();
   X_NEXT_TO(xops);
 x_ret: {
@@ -984,7 +1011,8 @@ x_ret: {
     sp = VM_DoRet(f, xop->word, sp);  // the end of the code, or the usual error
     goto x_after_step;
   }
-  sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16) : VM_ReturnFromScript(f, sp, sp, size);
+  resume.ops = nullptr;
+  sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16, &resume) : VM_ReturnFromScript(f, sp, sp, size);
   if (f->callDepth != depth - 1) goto x_after_step;
   goto x_returned;
 }
@@ -996,7 +1024,8 @@ x_return_var: {
   if (value == nullptr || value->str != nullptr || !VM_InScriptCall(f)) goto x_decode;
   const int32_t kind = value->kind;
   const double real = value->val;
-  sp = VM_BackToCaller(f);
+  resume.ops = nullptr;
+  sp = VM_BackToCaller(f, &resume);
   VM_Store<int32_t>(sp, kind);
   VM_Store<uint32_t>(sp + 4, 0u);
   VM_Store<double>(sp + 8, real);
@@ -1010,7 +1039,8 @@ x_return_var: {
     if (!VM_InScriptCall(f)) goto x_decode;   \
     READ(l, r);                               \
     const double real = l OPER r;             \
-    sp = VM_BackToCaller(f);                  \
+    resume.ops = nullptr;                     \
+    sp = VM_BackToCaller(f, &resume);         \
     VM_StoreValueReal(sp, real);              \
     goto x_returned;                          \
   }
@@ -1029,7 +1059,7 @@ x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.  The value lies where the call's
   // arguments began: the stack is no deeper than before the call.
-  if (f->code != code) X_ENTER_CODE();
+  if (f->code != code) X_RESUME_CODE();
   X_FOLLOW_LOCALS();
   if (__builtin_expect(f->self != locals.self, 0)) locals.SeeSelf(f->self);
   pc = f->pc;
@@ -1328,6 +1358,7 @@ x_store_element: {
 #undef X_GO
 #undef X_PC
 #undef X_ENTER_CODE
+#undef X_RESUME_CODE
 #undef X_FOLLOW_LOCALS
 }
 
@@ -1439,6 +1470,13 @@ head:
     bool ok = EnsureRoom(f, sp, kRoomNeeded);
     VM_RELOAD();
     if (!ok) goto head;
+  } else if (sp - stackBase < kXRoomNeeded && xops != nullptr && f->stackSize < kVMStackLimit) {
+    // Room for the internal form, while the block may still grow (it
+    // grows as it would a little later, so nothing can tell).  At the
+    // limit the instructions run one by one until the stack is back.
+    VM_SYNC();
+    EnsureRoom(f, sp, kXRoomNeeded);
+    VM_RELOAD();
   }
   if (sp > stackTop) {
     VM_SYNC();

@@ -15,6 +15,7 @@
 #include "Variable/Variable_Main.h"
 
 uint8_t g_VMBreakpointsArmed = 0;
+uint32_t g_VMXEpoch = 0;
 const void* const* g_VMXHandlers = nullptr;
 
 namespace {
@@ -600,6 +601,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   if (buffer == nullptr || g_VMBreakpointsArmed || buffer->data == nullptr) return nullptr;
   const int32_t size = buffer->size & ~3;
   if (size <= 0) return nullptr;
+  ++g_VMXEpoch;
   VMXTable* table = buffer->translation;
   if (table == nullptr) table = buffer->translation = new VMXTable;
   table->data = buffer->data;
@@ -713,6 +715,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
 }
 
 void VM_FreeTranslation(VMBuffer* buffer) {
+  if (buffer->translation != nullptr) ++g_VMXEpoch;
   delete buffer->translation;
   buffer->translation = nullptr;
 }

@@ -78,6 +78,11 @@ enum : uint8_t {
   eVMX_Count = eVMX_BuiltinStore + 3
 };
 
+// No combined entry takes the stack deeper than this below the top it
+// starts at before it is done (the instructions it covers would: their
+// values and operands on the way).
+constexpr int32_t kVMXStackSlack = 256;
+
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
 // (slt ... sgt) within its group of kinds.
 int VM_XOperatorOffset(uint32_t opcode);
@@ -197,6 +202,9 @@ void VM_InitDispatch();
 
 // Makes (or remakes) a buffer's table.
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer);
+// Counts the tables made, remade and released: a table found while it had
+// a count stays good while the count does.
+extern uint32_t g_VMXEpoch;
 
 // The table of a code buffer, made on first use; null while breakpoints are
 // armed, or for code without words.  It has one entry per word and one more
@@ -210,7 +218,7 @@ inline const VMXOp* VM_Translation(VMBuffer* buffer) {
 }
 // A buffer's table made from the words it holds now (made when missing),
 // or null when there is none (breakpoints armed, no words).
-inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
+__attribute__((always_inline)) inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
   const VMXTable* table = buffer->translation;
   if (table == nullptr || table->data != buffer->data || table->size != (buffer->size & ~3)) {
     if (VM_Translation(buffer) == nullptr) return nullptr;

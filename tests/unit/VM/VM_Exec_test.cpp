@@ -770,3 +770,45 @@ TEST(VMBreakpoints, PendingBreakAndLineSteppingRunTheSameCode) {
   EXPECT_EQ(Real(world.Run("push.e 2\npush.e 3\nadd.i.i\nconv.i.v")), 5);
   EXPECT_EQ(g_VMStepLine, 0);
 }
+
+
+TEST_F(VMCalls, RecursionStopsAtTheSameInstructionWithTheInternalForm) {
+  // A recursion that runs into the stack limit: its combined entries (a
+  // store of a sum, calls with their arguments) go deeper on the way than
+  // where they end.  Wherever the limit falls (the padding moves it a word
+  // at a time), the report must name the same depth of calls as the
+  // instructions one by one give.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld registry;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("ovx"));
+  const std::string calls[] = {
+      "push.v " + x + "\ncall.i 100000 1\n",
+      "push.v " + a0 + "\npush.e 1\nadd.i.v\ncall.i 100000 1\n",
+      "push.e 2\nconv.i.v\npush.v " + x + "\ncall.i 100000 2\n",
+  };
+  for (const std::string& call : calls) {
+    int differ = 0;
+    for (int pad = 0; pad < 80; ++pad) {
+      std::string padding, popping;
+      for (int k = 0; k < pad; ++k) padding += "push.e 1\n";
+      for (int k = 0; k < pad; ++k) popping += "popz.i\n";
+      TestScript recurse(padding + "push.v " + a0 + "\npush.e 1\nadd.i.v\npop.v.v " + x + "\n" + call + popping +
+                         "ret.v");
+      g_Scripts = {&recurse.code};
+      std::string reports[2];
+      for (int armed : {0, 1}) {
+        VMTestWorld world;
+        g_VMBreakpointsArmed = static_cast<uint8_t>(armed);
+        world.Run("push.e 1\nconv.i.v\ncall.i 100000 1");
+        g_VMBreakpointsArmed = 0;
+        reports[armed] = world.Console();
+        EXPECT_THAT(reports[armed], HasSubstr("Stack overflow..."));
+      }
+      if (reports[0] != reports[1]) ++differ;
+    }
+    EXPECT_EQ(differ, 0) << call;
+  }
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
+  Code_FreeArguments();
+}
