@@ -688,6 +688,23 @@ __attribute__((noinline)) uint8_t* PushBuiltin(VMFrame* f, const VMXOp* xop, uin
   return PushValue(sp, value);
 }
 
+// Finds the script a call entry calls (for the outermost run, and the leaf
+// entry of its table as it is now): false when there is none with code,
+// having changed nothing in the window of the next call level.
+__attribute__((noinline)) bool FindCallee(const VMXOp* xop, int32_t index) {
+  CCode* callee;
+  const char* name;
+  bool exists;
+  if (!VM_FindCallee(index, &callee, &name, &exists)) return false;
+  const VMXTable* table = VM_CodeTable(callee->code);
+  xop->callee = callee;
+  xop->calleeName = name;
+  xop->calleeGeneration = g_VMScriptGeneration;
+  xop->calleeLeaf = table != nullptr ? table->leaf : nullptr;
+  xop->calleeEpoch = g_VMXEpoch;
+  return true;
+}
+
 __attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   const uint32_t id = static_cast<uint32_t>(xop->raw);
   f->pc = xop->next;
@@ -733,7 +750,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
       &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith), X_OPS(x_return_bin),
-      X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store),
+      X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store), &&x_call_args,
   };
 #undef X_OPS
 #undef X_CMPS
@@ -962,29 +979,57 @@ x_call_script: {
   goto x_entered;
 }
 // A script called with one argument, a plain variable's value or a real
-// worked out from two operands, which goes straight into the script's
-// slot.  Anything else (or a call that runs no script) goes the usual way.
-// The entry keeps the script the lookup found for the outermost run.
-#define X_CALL_WITH(label, VALUE)                                                                 \
-  label : {                                                                                       \
-    int32_t kind = VALUE_REAL;                                                                    \
-    double real;                                                                                  \
-    VALUE;                                                                                        \
-    CCode* callee = xop->callee;                                                                  \
-    const char* name = xop->calleeName;                                                           \
-    if (__builtin_expect(xop->calleeGeneration != g_VMScriptGeneration, 0)) {                     \
-      bool exists;                                                                                \
-      if (!VM_FindCallee(static_cast<int32_t>(xop->raw), &callee, &name, &exists)) goto x_decode; \
-      xop->callee = callee;                                                                       \
-      xop->calleeName = name;                                                                     \
-      xop->calleeGeneration = g_VMScriptGeneration;                                               \
-    }                                                                                             \
-    CValue* window = VM_NextArgumentWindow();                                                     \
-    window[0].kind = kind;                                                                        \
-    window[0].val = real;                                                                         \
-    resume.ops = nullptr;                                                                         \
-    VM_SwitchToScript(f, sp, callee, name, window, 1, xop->next, xops, localSlots, &resume);      \
-    goto x_entered;                                                                               \
+// worked out from two operands, or with plain operands as its arguments
+// (x_call_args), which go straight into the script's slots.  Anything else
+// (a string among them, a variable or an element that is not there, a call
+// that runs no script) goes the usual way.  The entry keeps the script the
+// lookup found for the outermost run.
+//
+// A script whose code only returns a value worked out from its arguments,
+// variables of self or global ones and constants (its table's leaf entry)
+// gives that value without the switch to its code and back, which would
+// leave everything else as it was: unless a trace is written, or the stack
+// might have to grow or overflow on the way.
+#define X_FIND_CALLEE(INDEX)                                                                                  \
+  do {                                                                                                        \
+    if (__builtin_expect(xop->calleeGeneration != g_VMScriptGeneration || xop->calleeEpoch != g_VMXEpoch, 0) && \
+        !FindCallee(xop, (INDEX)))                                                                            \
+      goto x_decode;                                                                                          \
+  } while (0)
+// The call, the window of the script's slots filled (X_FIND_CALLEE first).
+#define X_CALL_SCRIPT(COUNT)                                                                                  \
+  do {                                                                                                        \
+    if (xop->calleeLeaf != nullptr && !g_TraceEnabled &&                                                      \
+        sp - stackBase >= kXRoomNeeded + kVMCallRecordSize) {                                                 \
+      int32_t kind;                                                                                           \
+      double real;                                                                                            \
+      if (LeafResult(f, locals, xop->calleeLeaf, window, &kind, &real)) {                                     \
+        for (int32_t k = 0; k < (COUNT); ++k) {                                                               \
+          window[k].kind = VALUE_REAL;                                                                        \
+          window[k].val = 0.0;                                                                                \
+        }                                                                                                     \
+        sp -= 16;                                                                                             \
+        VM_Store<int32_t>(sp, kind);                                                                          \
+        VM_Store<uint32_t>(sp + 4, 0u);                                                                       \
+        VM_Store<double>(sp + 8, real);                                                                       \
+        X_NEXT();                                                                                             \
+      }                                                                                                       \
+    }                                                                                                         \
+    resume.ops = nullptr;                                                                                     \
+    VM_SwitchToScript(f, sp, xop->callee, xop->calleeName, window, (COUNT), xop->next, xops, localSlots,     \
+                      &resume);                                                                               \
+    goto x_entered;                                                                                           \
+  } while (0)
+#define X_CALL_WITH(label, VALUE)                                      \
+  label : {                                                            \
+    int32_t kind = VALUE_REAL;                                         \
+    double real;                                                       \
+    VALUE;                                                             \
+    X_FIND_CALLEE(static_cast<int32_t>(xop->raw));                     \
+    CValue* window = VM_NextArgumentWindow();                          \
+    window[0].kind = kind;                                             \
+    window[0].val = real;                                              \
+    X_CALL_SCRIPT(1);                                                  \
   }
 #define X_CALL_WITH_ARITH(label, OPER)                                                                  \
   X_CALL_WITH(label, X_READ_AB(l, r);                                                                                \
@@ -996,6 +1041,23 @@ x_call_script: {
   X_CALL_WITH_ARITH(x_call_with_mul, *)
 #undef X_CALL_WITH_ARITH
 #undef X_CALL_WITH
+x_call_args: {
+  const VMXCallArgs* call = reinterpret_cast<const VMXCallArgs*>(static_cast<uintptr_t>(xop->raw));
+  const int32_t n = call->count;
+  int32_t kinds[kVMXCallArgsMax];
+  double reals[kVMXCallArgsMax];
+  for (int32_t k = 0; k < n; ++k)
+    if (!ArgumentValue(f, locals, call->args[k], &kinds[k], &reals[k])) goto x_decode;
+  X_FIND_CALLEE(call->script);
+  CValue* window = VM_NextArgumentWindow();
+  for (int32_t k = 0; k < n; ++k) {
+    window[k].kind = kinds[k];
+    window[k].val = reals[k];
+  }
+  X_CALL_SCRIPT(n);
+}
+#undef X_CALL_SCRIPT
+#undef X_FIND_CALLEE
 x_entered:
   // Into the script: only its code (unless the script calls itself), its
   // table and the locals are new (no other code ran: g_VMCurrentFrame is

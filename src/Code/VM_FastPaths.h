@@ -472,6 +472,61 @@ __attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f
   return &element->val;
 }
 
+// The value an operand gives as a script's argument (its kind and real):
+// a constant's real, or the value of a plain variable or an existing
+// element; false when it holds a string or is not there.
+__attribute__((always_inline)) inline bool ArgumentValue(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                         int32_t* kind, double* real) {
+  if (o.form == kVMXConstant) {
+    *kind = VALUE_REAL;
+    *real = o.constant;
+    return true;
+  }
+  const CValue* value = o.form == kVMXVariable ? PlainValue(f, c, o.var) : OperandElement(f, c, o);
+  if (value == nullptr || value->str != nullptr) return false;
+  *kind = value->kind;
+  *real = value->val;
+  return true;
+}
+
+// A leaf operand (VMXTable::leaf) as the called code would read it with
+// its argument slots in window: an argument slot, or a variable of self
+// or a global one (the same for the caller).
+__attribute__((always_inline)) inline const CValue* LeafValue(const VMFrame* f, LocalCache& c, const VMXVar& v,
+                                                              const CValue* window) {
+  if (v.selector == kVMXArgument) return &window[v.id];
+  return PlainValue(f, c, v);
+}
+
+// The value a leaf entry returns when the code is called with its
+// argument slots in window: its kind and real, as the entry gives them
+// (x_return_var, X_RETURN_REAL); false when the entry would not take its
+// short way (the call then runs as usual).
+__attribute__((always_inline)) inline bool LeafResult(const VMFrame* f, LocalCache& c, const VMXOp* leaf,
+                                                      const CValue* window, int32_t* kind, double* real) {
+  const CValue* a = LeafValue(f, c, leaf->a.var, window);
+  if (leaf->kind == eVMX_ReturnVar) {
+    if (a == nullptr || a->str != nullptr) return false;
+    *kind = a->kind;
+    *real = a->val;
+    return true;
+  }
+  if (a == nullptr || !IsPlainReal(a)) return false;
+  double r = leaf->b.constant;
+  if (leaf->b.form != kVMXConstant) {
+    const CValue* b = LeafValue(f, c, leaf->b.var, window);
+    if (b == nullptr || !IsPlainReal(b)) return false;
+    r = b->val;
+  }
+  switch (leaf->kind - eVMX_ReturnBin) {
+    case 0: *real = a->val + r; break;
+    case 1: *real = a->val - r; break;
+    default: *real = a->val * r; break;
+  }
+  *kind = VALUE_REAL;
+  return true;
+}
+
 // Stores a value without a string into an element of an element operand
 // as pop.v.v does: an existing one takes it; a missing one at an index
 // from 0 up is made by the list's own store, as the usual path makes it

@@ -279,6 +279,43 @@ bool CallsScriptWithOne(const Inst& in, uint64_t* index) {
 
 bool ReturnsValue(const Inst& in) { return in.opcode == eOp_Ret && in.t1 == eVMT_Variable; }
 
+// A call of a script at pc with each of its arguments pushed by an
+// operand (a number constant converted to a value after its push), the
+// last argument first: push x_n; ... push x_1; call.i of a script with
+// count n (1 to kVMXCallArgsMax).
+bool TranslateCallArgs(const uint32_t* code, int32_t size, int32_t pc, VMXCallArgs* call, int32_t* next) {
+  VMXOperand pushed[kVMXCallArgsMax];
+  int32_t count = 0;
+  for (;;) {
+    Inst in;
+    if (!DecodeAt(code, size, pc, &in)) return false;
+    if (in.opcode == eOp_Call) {
+      const int32_t id = static_cast<int32_t>(in.operand);
+      if (count == 0 || in.t1 != eVMT_Int || id < SCRIPT_ID_BASE || id >= EXTENSION_ID_BASE ||
+          VM_Immediate(in.word) != count)
+        return false;
+      *call = VMXCallArgs{};
+      for (int32_t k = 0; k < count; ++k) call->args[k] = pushed[count - 1 - k];
+      call->script = id - SCRIPT_ID_BASE;
+      call->count = count;
+      *next = in.next;
+      return true;
+    }
+    uint32_t type;
+    int32_t after;
+    if (count == kVMXCallArgsMax || !OperandAt(code, size, pc, &pushed[count], &type, &after)) return false;
+    if (type != eVMT_Variable) {
+      Inst conv;
+      if (!DecodeAt(code, size, after, &conv) || conv.opcode != eOp_Conv || conv.t1 != type ||
+          conv.t2 != eVMT_Variable)
+        return false;
+      after = conv.next;
+    }
+    ++count;
+    pc = after;
+  }
+}
+
 }  // namespace
 
 int VM_XOperatorOffset(uint32_t opcode) {
@@ -356,6 +393,9 @@ bool TranslateChain(const uint32_t* code, int32_t size, int32_t pc, VMXChain* ch
   return true;
 }
 
+// Where Translate keeps the calls it finds: the table being built.
+std::vector<VMXCallArgs>* g_BuildCalls = nullptr;
+
 // The entry for code run from pc.
 VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   VMXOp op{};
@@ -392,6 +432,16 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       return op;
     }
     op.a = VMXOperand{};
+  }
+  // Any other call of a script whose arguments are plain operands.
+  VMXCallArgs call;
+  int32_t callNext;
+  if (g_BuildCalls != nullptr && TranslateCallArgs(code, size, pc, &call, &callNext)) {
+    op.kind = eVMX_CallArgs;
+    op.raw = g_BuildCalls->size();
+    op.next = callNext;
+    g_BuildCalls->push_back(call);
+    return op;
   }
   // Sequences that start with a plain variable push and then an operand:
   // the binary operator sees the operand's type on top and a value below.
@@ -595,6 +645,21 @@ bool MayUseLocals(const uint32_t* words, int32_t size) {
   return false;
 }
 
+// Whether an operand of a leaf entry reads the same in the caller's
+// context as in the called code's: anything but the code's own locals
+// (whose list is a fresh one in a call) and array elements.
+bool LeafVar(const VMXVar& v) { return v.selector != eVMInst_Local; }
+bool LeafOperand(const VMXOperand& o) {
+  return o.form == kVMXConstant || (o.form == kVMXVariable && LeafVar(o.var));
+}
+
+// An entry that returns a value worked out from leaf operands (VMXTable::leaf).
+bool IsLeaf(const VMXOp& op) {
+  if (op.kind == eVMX_ReturnVar) return LeafVar(op.a.var);
+  if (op.kind >= eVMX_ReturnBin && op.kind < eVMX_ReturnBin + 3) return LeafVar(op.a.var) && LeafOperand(op.b);
+  return false;
+}
+
 }  // namespace
 
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
@@ -609,8 +674,10 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   table->ops.resize(static_cast<size_t>(size / 4) + 1);
   std::vector<VMXChain>& chains = table->chains;
   chains.clear();
+  table->calls.clear();
   table->indexes.clear();
   g_BuildIndexes = &table->indexes;
+  g_BuildCalls = &table->calls;
   for (int32_t pc = 0; pc < size; pc += 4) {
     VMXOp& op = table->ops[static_cast<size_t>(pc / 4)];
     VMXChain chain;
@@ -629,6 +696,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     op = Translate(buffer->data, size, pc);
   }
   g_BuildIndexes = nullptr;
+  g_BuildCalls = nullptr;
   table->ops.back() = VMXOp{};
   table->ops.back().kind = eVMX_End;
   // Cache places for the first locals the code names.
@@ -652,6 +720,12 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     assign(op.b.var);
     assign(op.b.index);
     assign(op.dest);
+  }
+  for (VMXCallArgs& call : table->calls) {
+    for (VMXOperand& argument : call.args) {
+      assign(argument.var);
+      assign(argument.index);
+    }
   }
   for (VMXChain& chain : chains) {
     assign(chain.first);
@@ -686,6 +760,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   VMXOp* const base = ops.data();
   for (VMXOp& op : ops) {
     if (op.kind == eVMX_Chain) op.raw = reinterpret_cast<uintptr_t>(&chains[op.raw]);
+    if (op.kind == eVMX_CallArgs) op.raw = reinterpret_cast<uintptr_t>(&table->calls[op.raw]);
     op.nextOp = base + op.next / 4;
     op.targetOp = base + op.target / 4;
   }
@@ -711,6 +786,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     }
   }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
+  table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;
   return table->ops.data();
 }
 

@@ -75,7 +75,11 @@ enum : uint8_t {
   // operand b:
   eVMX_BuiltinCompareJump = eVMX_ReturnBin + 3,  // +cmp: push.v a; push b; cmp; bt/bf
   eVMX_BuiltinStore = eVMX_BuiltinCompareJump + 6, // +op: push.v a; push b; op; pop.v.v dest (a built-in of self)
-  eVMX_Count = eVMX_BuiltinStore + 3
+  // A call of a script whose arguments are plain operands, each pushed
+  // just before it (a number constant then converted to a value): push
+  // x_n; ... push x_1; call  (raw: its VMXCallArgs)
+  eVMX_CallArgs = eVMX_BuiltinStore + 3,
+  eVMX_Count
 };
 
 // No combined entry takes the stack deeper than this below the top it
@@ -159,6 +163,10 @@ struct VMXOp {
   mutable CCode* callee;
   mutable const char* calleeName;
   mutable uint32_t calleeGeneration;
+  // And its table's leaf entry (VMXTable::leaf), found while g_VMXEpoch
+  // was calleeEpoch.
+  mutable uint32_t calleeEpoch;
+  mutable const VMXOp* calleeLeaf;
 };
 
 // An assignment the internal form runs in one step:
@@ -178,6 +186,15 @@ struct VMXChain {
   VMXOperand operands[kVMXChainMax];
 };
 
+// A call of a script with plain operands as its arguments (the first
+// argument first: the one pushed last).
+constexpr int kVMXCallArgsMax = 4;
+struct VMXCallArgs {
+  VMXOperand args[kVMXCallArgsMax];
+  int32_t script;  // the script's index
+  int32_t count;
+};
+
 // Set while breakpoint words are written into code (the table then
 // describes words that are not there).
 extern uint8_t g_VMBreakpointsArmed;
@@ -189,8 +206,15 @@ struct VMXTable {
   int32_t localSlots;  // locals given a place in the node cache
   bool usesLocals;     // whether any word may read or write a local variable
   bool usesWith;       // whether any word may be a pushenv or popenv (which change self and other)
+  // The first entry, when it returns a value worked out from nothing but
+  // the code's argument slots, variables of self or global ones and
+  // constants (push a; ret.v, or push a; push b; op; ret.v), which is all
+  // that a call of the code then does: such a call may be run without
+  // switching to the code at all (see the call entries).  Null otherwise.
+  const VMXOp* leaf;
   std::vector<VMXOp> ops;
   std::vector<VMXChain> chains;
+  std::vector<VMXCallArgs> calls;
   std::deque<VMXIndex> indexes;  // (a deque: the operands point into it)
 };
 
