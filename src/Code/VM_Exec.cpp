@@ -751,6 +751,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
       &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith), X_OPS(x_return_bin),
       X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store), &&x_call_args,
+      X_CMPS(x_loop_step_add), X_CMPS(x_loop_step_sub), X_CMPS(x_loop_step_mul),
   };
 #undef X_OPS
 #undef X_CMPS
@@ -1353,6 +1354,26 @@ x_chain: {
   X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_add, +)
   X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_sub, -)
   X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_mul, *)
+
+// The same for a local with a cache place stepped by a constant and tested
+// against a constant (the step of a counted loop): the local is read and
+// written in place, the bound is the entry's own.
+#define X_LOOP_STEP(label, OPER, CONDITION)                                        \
+  label : {                                                                        \
+    CValue* value = CachedLocal(locals, xop->dest);                                \
+    if (value == nullptr || !IsPlainReal(value)) goto x_decode;                    \
+    const double v = value->val OPER xop->b.constant;                              \
+    value->val = v;                                                                \
+    double bound;                                                                  \
+    std::memcpy(&bound, &xop->raw, sizeof bound);                                  \
+    const double diff = v - bound;                                                 \
+    const double e = g_MathEpsilon;                                                \
+    X_BRANCH(CONDITION, xop);                                                      \
+  }
+  X_EACH_COMPARISON(X_LOOP_STEP, x_loop_step_add, +)
+  X_EACH_COMPARISON(X_LOOP_STEP, x_loop_step_sub, -)
+  X_EACH_COMPARISON(X_LOOP_STEP, x_loop_step_mul, *)
+#undef X_LOOP_STEP
 #undef X_EACH_COMPARISON
 
 // A string variable and a string constant joined into a variable: the

@@ -785,6 +785,19 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
       op.sense = 1;
     }
   }
+  // Steps of a local by a constant tested against a constant: the test's
+  // ways become the entry's own.
+  for (VMXOp& op : ops) {
+    if (op.kind < eVMX_StoreCompareJump || op.kind >= eVMX_StoreCompareJump + 18) continue;
+    const VMXOp& test = *op.nextOp;
+    if (op.dest.slot < 0 || op.a.form != kVMXVariable || op.a.var.selector != op.dest.selector ||
+        op.a.var.id != op.dest.id || op.b.form != kVMXConstant || test.b.form != kVMXConstant)
+      continue;
+    op.kind = static_cast<uint8_t>(eVMX_LoopStep + (op.kind - eVMX_StoreCompareJump));
+    std::memcpy(&op.raw, &test.b.constant, sizeof(double));
+    op.nextOp = test.nextOp;
+    op.targetOp = test.targetOp;
+  }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;
   return table->ops.data();

@@ -79,7 +79,13 @@ enum : uint8_t {
   // just before it (a number constant then converted to a value): push
   // x_n; ... push x_1; call  (raw: its VMXCallArgs)
   eVMX_CallArgs = eVMX_BuiltinStore + 3,
-  eVMX_Count
+  // A store-and-test (StoreCompareJump) that steps a local with a cache
+  // place by a constant and tests it against a constant (the step and test
+  // of a counted loop): dest = dest op b, then to targetOp when (dest cmp
+  // bound) holds, else to nextOp (the test entry's ways); raw: the bound.
+  // (+op * 6 + cmp)
+  eVMX_LoopStep,
+  eVMX_Count = eVMX_LoopStep + 18
 };
 
 // No combined entry takes the stack deeper than this below the top it

@@ -289,6 +289,17 @@ void ExpectSameWithoutTheForm(const std::string& program, const std::function<st
   EXPECT_EQ(withForm, without);
 }
 
+// The kinds of the entries of a program's table, made by a run.
+std::vector<int> TableKinds(const std::string& program) {
+  VMTestWorld world;
+  VMAssembly assembly(program);
+  CValue result;
+  VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
+  std::vector<int> kinds;
+  for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op) kinds.push_back(op->kind);
+  return kinds;
+}
+
 }  // namespace
 
 TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
@@ -366,6 +377,14 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
   for (const std::string& chain : programs) {
     SCOPED_TRACE(chain);
     ExpectSameWithoutTheForm(setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v");
+  }
+  // Each step of a (cached) local by a constant and test against a
+  // constant above was one entry.
+  for (size_t k = std::size(chains); k < programs.size(); ++k) {
+    const std::vector<int> kinds = TableKinds(setup + programs[k]);
+    EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(),
+                            [](int kind) { return kind >= eVMX_LoopStep && kind < eVMX_LoopStep + 18; }))
+        << programs[k];
   }
 }
 
