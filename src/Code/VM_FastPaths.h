@@ -415,8 +415,21 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
     case eOp_Add: *out = Num::TruncToInt32(x + p.k); break;
     case eOp_Sub: *out = Num::TruncToInt32(x - p.k); break;
     case eOp_Mul: *out = Num::TruncToInt32(x * p.k); break;
-    case eOp_Rem: *out = Num::Div32(Num::TruncToInt32(x), p.whole); break;
-    default: *out = Num::TruncToInt32(ModReals(x, p.k)); break;
+    case eOp_Rem: {
+      const int32_t xi = Num::TruncToInt32(x);
+      *out = p.whole == -1 ? Num::Neg32(xi) : xi / p.whole;  // (Div32: the divisor is never 0)
+      break;
+    }
+    default: {
+      // A whole x by a whole k: fmod is then the integer remainder (its
+      // sign that of x, and a zero's sign goes with the truncation).
+      const int32_t xi = Num::TruncToInt32(x);
+      if (p.kIsWhole && static_cast<double>(xi) == x)
+        *out = p.whole == -1 ? 0 : xi % p.whole;  // (Rem32)
+      else
+        *out = Num::TruncToInt32(ModReals(x, p.k));
+      break;
+    }
   }
   return true;
 }
@@ -425,14 +438,14 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
 // index variable truncated as conv.v.i does, or its worked-out index.
 __attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
                                                         int32_t* out) {
-  if (o.indexIsVar == kVMXIndexConstant) {
-    *out = static_cast<int32_t>(o.constant);
-    return true;
-  }
-  if (o.indexIsVar == kVMXIndexVariable) {
+  if (__builtin_expect(o.indexIsVar == kVMXIndexVariable, 1)) {
     const double* real = PlainReal(f, c, o.index);
     if (real == nullptr) return false;
     *out = Num::TruncToInt32(*real);
+    return true;
+  }
+  if (o.indexIsVar == kVMXIndexConstant) {
+    *out = static_cast<int32_t>(o.constant);
     return true;
   }
   const VMXIndex& index = *o.workedIndex;
@@ -455,11 +468,45 @@ __attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalC
   return node != nullptr ? ExistingElement(node, index) : nullptr;
 }
 
+// The element an element operand names, when it exists (else null), and
+// the index it names (for a store that makes it); false when a part of
+// the index holds no real.  A worked-out index of a row and a column is
+// taken as the row and the column it stands for, as ExistingElement would
+// find them again from row * 32000 + column.
+__attribute__((always_inline)) inline bool FindElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                       CValue** element, int32_t* index) {
+  if (__builtin_expect(o.indexIsVar != kVMXIndexWorked, 1) || o.workedIndex->count != 2 ||
+      o.workedIndex->rowSize != 32000) {
+    if (!ElementIndex(f, c, o, index)) return false;
+    *element = ElementOf(f, c, o, *index);
+    return true;
+  }
+  {
+    const VMXIndex& worked = *o.workedIndex;
+    int32_t row, column;
+    if (!IndexPart(f, c, worked.parts[0], &row) || !IndexPart(f, c, worked.parts[1], &column)) return false;
+    // Rows below 67108 give row * 32000 + column without wrapping.
+    if (static_cast<uint32_t>(row) < 67108u && static_cast<uint32_t>(column) < 32000u) {
+      *index = row * 32000 + column;
+      VariableNode* node = PlainNode(f, c, o.var);
+      if (node == nullptr || (row | column) == 0) {
+        *element = node != nullptr ? &node->value : nullptr;
+      } else {
+        *element = row < node->rowCount && column < node->rows[row].count ? &node->rows[row].cells[column] : nullptr;
+      }
+      return true;
+    }
+    *index = Num::Add32(Num::Mul32(row, 32000), column);
+    *element = ElementOf(f, c, o, *index);
+    return true;
+  }
+}
+
 // The existing element an element operand names, or null.
 __attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+  CValue* element;
   int32_t index;
-  if (!ElementIndex(f, c, o, &index)) return nullptr;
-  return ElementOf(f, c, o, index);
+  return FindElement(f, c, o, &element, &index) ? element : nullptr;
 }
 
 // Where the real an operand gives is: a constant's, or a real held by a
@@ -534,8 +581,8 @@ __attribute__((always_inline)) inline bool LeafResult(const VMFrame* f, LocalCac
 __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
                                                         int32_t kind, double val) {
   int32_t index;
-  if (!ElementIndex(f, c, o, &index)) return false;
-  CValue* element = ElementOf(f, c, o, index);
+  CValue* element;
+  if (!FindElement(f, c, o, &element, &index)) return false;
   if (__builtin_expect(element != nullptr, 1)) {
     StoreOwned(element, kind, val, nullptr);
     return true;

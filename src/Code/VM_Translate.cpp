@@ -198,6 +198,8 @@ bool IndexPartAt(const uint32_t* code, int32_t size, int32_t pc, VMXIndexPart* p
         break;
       case eOp_Mod:
         if (std::fabs(part->k) < 1e-10) return false;
+        part->whole = Num::TruncToInt32(part->k);
+        part->kIsWhole = static_cast<double>(part->whole) == part->k ? 1 : 0;
         break;
       default: return false;
     }

@@ -121,8 +121,9 @@ constexpr int kVMXLocalSlots = 16;
 struct VMXIndexPart {
   VMXVar var;
   double k;          // the operator's constant
-  int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0)
+  int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0); mod's k when kIsWhole
   uint8_t isConstant;
+  uint8_t kIsWhole;  // mod: k is a whole number other than 0 in the 32-bit range (whole)
   uint8_t op;        // the operator's opcode, or 0
 };
 struct VMXIndex {

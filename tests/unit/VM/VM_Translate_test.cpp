@@ -493,6 +493,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
       part("push.d 1.5", "mul.d.v"),
       rows("push.i 1\n", part("push.e 2", "sub.i.v")),
       rows(part("push.d 2.5", "mod.d.v"), part("", "")),
+      rows(part("push.e -3", "mod.i.v"), part("push.e 3", "rem.i.v")),
   };
   auto element = [&](int selector, const std::string& index, const char* access, int form) {
     return "push.e " + std::to_string(selector) + "\n" + index + access + " stack." +
@@ -504,7 +505,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
   // negative: the usual error (whose report shows the locals and arrays),
   // after which the value the stopped code leaves is whatever lay on the
   // stack, which the internal form does not write alike.
-  const char* failing[] = {"push.s \"3\"\npop.v.s", "push.e -5\npop.v.i"};
+  const char* failing[] = {"push.s \"3\"\npop.v.s", "push.e -5\npop.v.i", "push.i 280000\npop.v.i"};
   auto outcomeOrError = [](const std::string& program) {
     const std::string outcome = Outcome(program);
     const size_t bar = outcome.find(" | ");
