@@ -688,6 +688,28 @@ __attribute__((noinline)) uint8_t* PushBuiltin(VMFrame* f, const VMXOp* xop, uin
   return PushValue(sp, value);
 }
 
+}  // namespace
+
+namespace VMFast {
+
+__attribute__((noinline)) bool LocalCache::Refill(uint32_t mask) {
+  bool found = false;
+  if (list == nullptr) return false;
+  for (uint32_t places = mask & missingPlaces; places != 0; places &= places - 1) {
+    const int32_t slot = __builtin_ctz(places);
+    VariableNode* node = list->Find(ids[slot]);
+    if (node != nullptr) {
+      Fill(slot, &node->value);
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace VMFast
+
+namespace {
+
 // Finds the script a call entry calls (for the outermost run, and the leaf
 // entry of its table as it is now): false when there is none with code,
 // having changed nothing in the window of the next call level.
@@ -779,8 +801,10 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   VMXResume resume;
   locals.list = nullptr;
   locals.owner = nullptr;
+  locals.missing = g_VMXMissingLocal;
+  locals.missingPlaces = 0;
   locals.SeeSelf(f->self);
-  if (localSlots > 0) locals.Reset(f->locals, localSlots, xops);
+  if (localSlots > 0) locals.Reset(f->locals, f->codeBuffer->translation);
 
 
   // The next entry, an entry of the table (which ends with an entry that
@@ -848,7 +872,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
 #define X_FOLLOW_LOCALS()                                                        \
   do {                                                                           \
     if (localSlots > 0 && (f->locals != locals.list || locals.owner != xops))    \
-      locals.Reset(f->locals, localSlots, xops);                                 \
+      locals.Reset(f->locals, f->codeBuffer->translation);                      \
   } while (0)
 
   if (static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan) return sp;
@@ -861,6 +885,10 @@ x_end:
   f->pc = X_PC();
   return sp;
 x_decode: {
+  // A local the entry names may have been made since its place was filled
+  // with the missing mark: then the entry runs again.
+  if (__builtin_expect((xop->localMask & locals.missingPlaces) != 0, 0) && locals.Refill(xop->localMask))
+    X_GO(xop);
   pc = X_PC();
   // One instruction the usual way, without leaving: the head is needed
   // only for breakpoints and an operand cut off by the end of the code.
@@ -1361,7 +1389,7 @@ x_chain: {
 #define X_LOOP_STEP(label, OPER, CONDITION)                                        \
   label : {                                                                        \
     CValue* value = CachedLocal(locals, xop->dest);                                \
-    if (value == nullptr || !IsPlainReal(value)) goto x_decode;                    \
+    if (!IsPlainReal(value)) goto x_decode; /* (the missing mark is no real) */    \
     const double v = value->val OPER xop->b.constant;                              \
     value->val = v;                                                                \
     double bound;                                                                  \
@@ -1447,7 +1475,16 @@ x_store_element: {
 
 }  // namespace
 
-void VM_InitDispatch() { RunTranslated(nullptr, nullptr, nullptr); }
+void VM_InitDispatch() {
+  if (g_VMXMissingLocal == nullptr) {
+    // Made once and kept for the whole run.
+    static char text[] = "";
+    g_VMXMissingLocal = new CValue;
+    g_VMXMissingLocal->kind = -1;
+    g_VMXMissingLocal->str = text;
+  }
+  RunTranslated(nullptr, nullptr, nullptr);
+}
 
 namespace {
 

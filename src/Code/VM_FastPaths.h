@@ -305,19 +305,42 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 // way and after a return.  An instance keeps one list for its whole life,
 // and nothing ends an instance while the short ways run.  Reading it needs
 // no call, so that the loop's values stay in registers around the reads.
+//
+// A place whose local has not been found yet holds the missing mark
+// (g_VMXMissingLocal), a value that no short way takes: it is no real and
+// holds a string, and every short way tests for both before it reads or
+// writes a value it found.  So a place is read without a test of its own,
+// and the mark falls to the entry's usual way, which first looks for the
+// locals the entry names that are still missing (Refill) and runs the entry
+// again when it found one.  Places that give a node (arrays) or that a
+// store fills are tested for the mark.
 struct LocalCache {
-  CValue* values[kVMXLocalSlots];  // the nodes' values
+  CValue* values[kVMXLocalSlots];  // the nodes' values, or the missing mark
   CVariableList* list;
   const VMXOp* owner;  // the table whose places the values fill
   const CInstance* self;
   CVariableList* selfList;  // self's own list (null without self)
+  CValue* missing;          // the missing mark
+  uint32_t missingPlaces;   // one bit for each place holding it
+  const int32_t* ids;       // the local of each place
 
   // Empties the places of the running code's locals (its table has
   // `slots`).
-  void Reset(CVariableList* locals, int32_t slots, const VMXOp* table) {
-    memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
+  void Reset(CVariableList* locals, const VMXTable* table) {
+    const int32_t slots = table->localSlots;
+    for (int32_t k = 0; k < slots; ++k) values[k] = missing;
+    missingPlaces = (1u << slots) - 1;
+    ids = table->localIds;
     list = locals;
-    owner = table;
+    owner = table->ops.data();
+  }
+  // Looks for the missing locals of the places in mask (one bit each):
+  // true when one was found.
+  bool Refill(uint32_t mask);
+  // The place of a local that a store is about to make.
+  void Fill(int32_t slot, CValue* value) {
+    values[slot] = value;
+    missingPlaces &= ~(1u << slot);
   }
   void SeeSelf(CInstance* instance) {
     self = instance;
@@ -337,20 +360,13 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
   return c.selfList;
 }
 
-// The existing value of a local with a cache place, or null.
-__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) {
-  CValue* value = c.values[v.slot];
-  if (value == nullptr) {
-    if (c.list == nullptr) return nullptr;
-    VariableNode* node = c.list->Find(v.id);
-    if (node == nullptr) return nullptr;
-    value = c.values[v.slot] = &node->value;
-  }
-  return value;
-}
+// The value of a local with a cache place: the missing mark while it has
+// not been found.
+__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) { return c.values[v.slot]; }
 
 // The existing value of a plain variable (a local's, a list's or an
-// argument slot), or null.
+// argument slot), or null; or, for a local not found yet, the missing
+// mark, which holds a string (see LocalCache).
 __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) return CachedLocal(c, v);
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
@@ -366,7 +382,7 @@ static_assert(std::is_standard_layout_v<VariableNode>);
 __attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     CValue* value = CachedLocal(c, v);
-    if (value == nullptr) return nullptr;
+    if (value == c.missing) return nullptr;
     return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
   }
   CVariableList* list = PlainList(f, c, v);
@@ -378,7 +394,11 @@ __attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, 
 __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (__builtin_expect(v.slot >= 0, 1)) {
     CValue* value = c.values[v.slot];
-    if (value == nullptr && c.list != nullptr) value = c.values[v.slot] = &c.list->Define(v.id)->value;
+    if (__builtin_expect(value == c.missing, 0)) {
+      if (c.list == nullptr) return nullptr;
+      value = &c.list->Define(v.id)->value;
+      c.Fill(v.slot, value);
+    }
     return value;
   }
   CVariableList* list = PlainList(f, c, v);
@@ -394,6 +414,10 @@ __attribute__((always_inline)) inline bool IsPlainReal(const CValue* value) {
 // Where the real held by an existing plain variable is, or null.  (A
 // place rather than a copy: the loop's values then stay in registers.)
 __attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    const CValue* value = CachedLocal(c, v);  // (the missing mark is no real)
+    return IsPlainReal(value) ? &value->val : nullptr;
+  }
   const CValue* value = PlainValue(f, c, v);
   if (value == nullptr || !IsPlainReal(value)) return nullptr;
   return &value->val;
@@ -593,6 +617,8 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
   value.kind = kind;
   value.val = val;
   list->SetValue(o.var.id, index, &value);
+  // The store may have made the array variable: its place finds it.
+  if (o.var.slot >= 0 && c.values[o.var.slot] == c.missing) c.Fill(o.var.slot, &list->Find(o.var.id)->value);
   return true;
 }
 
@@ -603,7 +629,7 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
 __attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   CValue* value;
   if (__builtin_expect(v.slot >= 0, 1)) {
-    value = CachedLocal(c, v);
+    value = CachedLocal(c, v);  // (the missing mark holds a string)
   } else {
     CVariableList* list = PlainList(f, c, v);
     VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;

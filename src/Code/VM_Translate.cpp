@@ -2,6 +2,8 @@
 // the longest recognised sequence of instructions that starts at that word.
 #include "Code/VM_Translate.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -16,6 +18,7 @@
 
 uint8_t g_VMBreakpointsArmed = 0;
 uint32_t g_VMXEpoch = 0;
+CValue* g_VMXMissingLocal = nullptr;
 const void* const* g_VMXHandlers = nullptr;
 
 namespace {
@@ -655,6 +658,34 @@ bool LeafOperand(const VMXOperand& o) {
   return o.form == kVMXConstant || (o.form == kVMXVariable && LeafVar(o.var));
 }
 
+// The cache places of the locals an entry names (VMXOp::localMask).
+uint32_t PlaceOf(const VMXVar& v) { return v.slot >= 0 ? 1u << v.slot : 0u; }
+uint32_t PlacesOf(const VMXOperand& o) {
+  uint32_t mask = PlaceOf(o.var);
+  if (o.form == kVMXElement) {
+    if (o.indexIsVar == kVMXIndexVariable) mask |= PlaceOf(o.index);
+    if (o.indexIsVar == kVMXIndexWorked)
+      for (const VMXIndexPart& part : o.workedIndex->parts)
+        if (!part.isConstant) mask |= PlaceOf(part.var);
+  }
+  return mask;
+}
+uint32_t LocalMask(const VMXOp& op) {
+  // (Every variable of an entry has its place or -1, those it does not
+  // use included.)
+  uint32_t mask = PlaceOf(op.dest) | PlaceOf(op.a.var) | PlacesOf(op.b);
+  if (op.kind == eVMX_Chain) {
+    const VMXChain& chain = *reinterpret_cast<const VMXChain*>(static_cast<uintptr_t>(op.raw));
+    mask |= PlaceOf(chain.first) | PlaceOf(chain.outer);
+    for (int k = 0; k < chain.count; ++k) mask |= PlacesOf(chain.operands[k]);
+  }
+  if (op.kind == eVMX_CallArgs) {
+    const VMXCallArgs& call = *reinterpret_cast<const VMXCallArgs*>(static_cast<uintptr_t>(op.raw));
+    for (int k = 0; k < call.count; ++k) mask |= PlacesOf(call.args[k]);
+  }
+  return mask;
+}
+
 // An entry that returns a value worked out from leaf operands (VMXTable::leaf).
 bool IsLeaf(const VMXOp& op) {
   if (op.kind == eVMX_ReturnVar) return LeafVar(op.a.var);
@@ -737,6 +768,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   for (VMXIndex& index : table->indexes)
     for (VMXIndexPart& part : index.parts) assign(part.var);
   table->localSlots = static_cast<int32_t>(localIds.size());
+  std::copy(localIds.begin(), localIds.end(), table->localIds);
   table->usesLocals = MayUseLocals(buffer->data, size);
   table->usesWith = false;
   for (int32_t w = 0; w < size / 4; ++w) {
@@ -802,6 +834,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;
+  for (VMXOp& op : ops) op.localMask = LocalMask(op);
   return table->ops.data();
 }
 

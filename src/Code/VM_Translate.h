@@ -21,6 +21,7 @@
 #include "Code/VMBuffer.h"
 
 class CCode;
+struct CValue;
 
 // Entry kinds.  The dispatch loop keeps a handler for each, in this order.
 // Combined entries come in one kind per operator (add, sub, mul; or the six
@@ -158,6 +159,7 @@ struct VMXOp {
   uint8_t op;      // opcode of the arithmetic or comparison
   uint8_t sense;   // branch when the condition equals this (1 in a finished table: see targetOp)
   uint8_t pad;
+  uint32_t localMask;  // the cache places of the locals the entry names, one bit each
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target
   uint32_t word;   // the instruction word (single-instruction kinds)
@@ -202,6 +204,10 @@ struct VMXCallArgs {
   int32_t count;
 };
 
+// The missing mark of the locals cache: a value that is no real and holds
+// a string, which nothing reads or frees (made by VM_InitDispatch).
+extern CValue* g_VMXMissingLocal;
+
 // Set while breakpoint words are written into code (the table then
 // describes words that are not there).
 extern uint8_t g_VMBreakpointsArmed;
@@ -211,6 +217,7 @@ struct VMXTable {
   const uint32_t* data;
   int32_t size;
   int32_t localSlots;  // locals given a place in the node cache
+  int32_t localIds[kVMXLocalSlots];  // the local of each place
   bool usesLocals;     // whether any word may read or write a local variable
   bool usesWith;       // whether any word may be a pushenv or popenv (which change self and other)
   // The first entry, when it returns a value worked out from nothing but

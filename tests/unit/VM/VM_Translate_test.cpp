@@ -388,6 +388,28 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
   }
 }
 
+TEST(VMInternalForm, LocalsMadeWhileTheCodeRunsAreReadAndWrittenAlike) {
+  // The short ways find a code's locals once and keep them; locals that do
+  // not exist yet when the code starts are made on the way by the usual
+  // path, by a short way's store, as a string, and as an array grown by an
+  // element store, and each pass of a loop reads them again.
+  const std::string x = Ref("local", "mx"), y = Ref("local", "my"), i = Ref("local", "mi"), s = Ref("local", "ms"),
+                    arr = "stack." + std::to_string(VMTestWorld::Var("marr")) + "[]";
+  const std::string program =
+      "push.e 0\npop.v.i " + i + "\ntop: push.v " + y + "\npush.v " + x + "\npush.e 1\nadd.i.v\nadd.v.v\npop.v.v " + y +
+      "\npush.v " + i + "\npush.e 1\nslt.i.v\nbt text\npush.v " + i + "\npush.e 2\nmul.i.v\npop.v.v " + x +
+      "\nb element\ntext: push.s \"t\"\npop.v.s " + s + "\npush.v " + s + "\npush.s \"u\"\nadd.s.v\npop.v.v " + s +
+      "\nelement: push.v " + i + "\npush.e -7\npush.v " + i + "\nconv.v.i\npop.v.v " + arr + "\npush.v " + x +
+      "\npush.e -7\npush.v " + i + "\nconv.v.i\npush.v " + arr + "\nadd.v.v\npop.v.v " + x + "\npush.v " + i +
+      "\npush.e 1\nadd.i.v\npop.v.v " + i + "\npush.v " + i + "\npush.e 4\nslt.i.v\nbt top\npush.v " + y +
+      "\npush.v " + x + "\nmul.v.v\npush.v " + s + "\npop.v.v " + y;
+  // y = 1, 2, 6, 13 and x = 0, 3, 6, 9 (i * 2 + i after the first pass):
+  // 117; s ends as "tu".
+  ExpectSameWithoutTheForm(program);
+  ExpectSameWithoutTheForm("push.s \"\"\npop.v.s " + s + "\n" + program);
+  EXPECT_EQ(Outcome(program), "117.000000 | ");
+}
+
 namespace {
 
 // The instructions of an array element access: the selector, the index (a
