@@ -773,7 +773,9 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
       &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith), X_OPS(x_return_bin),
       X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store), &&x_call_args,
-      X_CMPS(x_loop_step_add), X_CMPS(x_loop_step_sub), X_CMPS(x_loop_step_mul),
+      X_CMPS(x_loop_step_add), X_CMPS(x_loop_step_sub), X_CMPS(x_loop_step_mul), X_OPS(x_bin_store_element),
+      X_OPS(x_bin_store_constant), X_OPS(x_bin_store_variable), X_CMPS(x_compare_jump_constant),
+      X_CMPS(x_compare_jump_variable), &&x_store_element_local,
   };
 #undef X_OPS
 #undef X_CMPS
@@ -841,6 +843,17 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
 #define X_READ_AB(l, r)                                                    \
   const double* l##At = PlainReal(f, locals, xop->a.var);                 \
   const double* r##At = l##At != nullptr ? OperandReal(f, locals, xop->b) : nullptr; \
+  if (r##At == nullptr) goto x_decode;                                    \
+  const double l = *l##At, r = *r##At
+  // The same when b is known to be a number constant, or a plain variable
+  // (the entries specialised by b's form).
+#define X_READ_A_CONSTANT(l, r)                                            \
+  const double* l##At = PlainReal(f, locals, xop->a.var);                 \
+  if (l##At == nullptr) goto x_decode;                                    \
+  const double l = *l##At, r = xop->b.constant
+#define X_READ_A_VARIABLE(l, r)                                            \
+  const double* l##At = PlainReal(f, locals, xop->a.var);                 \
+  const double* r##At = l##At != nullptr ? PlainReal(f, locals, xop->b.var) : nullptr; \
   if (r##At == nullptr) goto x_decode;                                    \
   const double l = *l##At, r = *r##At
   // The frame runs other code now (a script call or return): its table
@@ -1210,19 +1223,42 @@ x_branch_if: {
   X_BIN_TOP(x_bin_top_sub, -)
   X_BIN_TOP(x_bin_top_mul, *)
 
-// push a; push b; op; pop dest.
-#define X_BIN_STORE(label, OPER)                                                                    \
+// push a; push b; op; pop dest (READ: how b is read).
+#define X_BIN_STORE(label, OPER, READ)                                                              \
   label : {                                                                                         \
-    X_READ_AB(l, r);                                                                                \
+    READ(l, r);                                                                                     \
     const double v = l OPER r;                                                                      \
     CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
     if (dest == nullptr) goto x_decode;                                                             \
     StoreReal(dest, v);                                                                             \
     X_GO(xop->nextOp);                                                                                       \
   }
-  X_BIN_STORE(x_bin_store_add, +)
-  X_BIN_STORE(x_bin_store_sub, -)
-  X_BIN_STORE(x_bin_store_mul, *)
+  X_BIN_STORE(x_bin_store_add, +, X_READ_AB)
+  X_BIN_STORE(x_bin_store_sub, -, X_READ_AB)
+  X_BIN_STORE(x_bin_store_mul, *, X_READ_AB)
+  X_BIN_STORE(x_bin_store_constant_add, +, X_READ_A_CONSTANT)
+  X_BIN_STORE(x_bin_store_constant_sub, -, X_READ_A_CONSTANT)
+  X_BIN_STORE(x_bin_store_constant_mul, *, X_READ_A_CONSTANT)
+  X_BIN_STORE(x_bin_store_variable_add, +, X_READ_A_VARIABLE)
+  X_BIN_STORE(x_bin_store_variable_sub, -, X_READ_A_VARIABLE)
+  X_BIN_STORE(x_bin_store_variable_mul, *, X_READ_A_VARIABLE)
+
+// The same with an array element as b.
+#define X_BIN_STORE_ELEMENT(label, OPER)                                                             \
+  label : {                                                                                         \
+    const double* lAt = PlainReal(f, locals, xop->a.var);                                           \
+    const CValue* element = lAt != nullptr ? OperandElement(f, locals, xop->b) : nullptr;           \
+    if (element == nullptr || !IsPlainReal(element)) goto x_decode;                                 \
+    const double v = *lAt OPER element->val;                                                        \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
+    if (dest == nullptr) goto x_decode;                                                             \
+    StoreReal(dest, v);                                                                             \
+    X_GO(xop->nextOp);                                                                              \
+  }
+  X_BIN_STORE_ELEMENT(x_bin_store_element_add, +)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_sub, -)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_mul, *)
+#undef X_BIN_STORE_ELEMENT
 
 // op on the two real values on top; pop dest.
 #define X_TOP_STORE(label, OPER)                                                                     \
@@ -1258,6 +1294,8 @@ x_branch_if: {
   M(name##_ge, arg, diff >= -e)                   \
   M(name##_gt, arg, diff > e)
   X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump, X_READ_AB)
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump_constant, X_READ_A_CONSTANT)
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump_variable, X_READ_A_VARIABLE)
 
 // A built-in variable of self (its getter called once) with an operand:
 // compared and branched on, or combined and stored into a built-in through
@@ -1443,6 +1481,65 @@ x_store_element: {
   if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
     goto x_decode;
   X_GO(xop->nextOp);
+}
+// The same when the value, the array and the index are locals with cache
+// places.  When the entry is the whole body of a counted loop whose counter
+// is the index (a[i] = x; i += k; i < n), the loop runs here with the
+// counter in a register for as long as every element it reaches exists and
+// holds no string; anything else takes the single step below.
+x_store_element_local: {
+  const VMXOp* step = xop->nextOp;
+  CValue* value = CachedLocal(locals, xop->a.var);
+  CValue* at = CachedLocal(locals, xop->b.index);
+  CValue* array = CachedLocal(locals, xop->b.var);
+  if (step->kind == eVMX_LoopStep && step->targetOp == xop && at == CachedLocal(locals, step->dest) &&
+      IsPlainReal(at) && value->str == nullptr && array != locals.missing) {
+    VariableNode* node = NodeOf(array);
+    const double k = step->b.constant;
+    double bound;
+    std::memcpy(&bound, &step->raw, sizeof bound);
+    const double e = g_MathEpsilon;
+    double v = at->val;
+    for (;;) {
+      CValue* element = ExistingElement(node, Num::TruncToInt32(v));
+      // (element 0 of the counter itself is the counter: the single step)
+      if (element == nullptr || element == at || element->str != nullptr) break;
+      if (value == at) {
+        element->kind = VALUE_REAL;
+        element->val = v;
+      } else {
+        element->kind = value->kind;
+        element->val = value->val;
+      }
+      v = v + k;
+      at->val = v;
+      if (!(v - bound < -e)) X_GO(step->nextOp);
+    }
+  }
+  if (value->str != nullptr || !IsPlainReal(at)) goto x_decode;  // (the missing mark holds a string)
+  const int32_t kind = value->kind;
+  const double real = value->val;
+  const int32_t index = Num::TruncToInt32(at->val);
+  CValue* element = array != locals.missing ? ExistingElement(NodeOf(array), index) : nullptr;
+  if (__builtin_expect(element == nullptr, 0)) {
+    if (!StoreElement(f, locals, xop->b, kind, real)) goto x_decode;
+  } else {
+    StoreOwned(element, kind, real, nullptr);
+  }
+  // The step of the loop this entry is the body of, when it is one: the
+  // store came first (the counter may be the element it wrote).
+  if (step->kind == eVMX_LoopStep && step->targetOp == xop) {
+    CValue* counter = CachedLocal(locals, step->dest);
+    if (IsPlainReal(counter)) {
+      const double v = counter->val + step->b.constant;
+      counter->val = v;
+      double bound;
+      std::memcpy(&bound, &step->raw, sizeof bound);
+      if (v - bound < -g_MathEpsilon) goto x_store_element_local;
+      X_GO(step->nextOp);
+    }
+  }
+  X_GO(step);
 }
 
 // add, sub or mul of the two values on top, both reals.

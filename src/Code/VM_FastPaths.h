@@ -376,14 +376,19 @@ __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f,
   return node != nullptr ? &node->value : nullptr;
 }
 
+// The node whose value a cache place holds (not the missing mark).
+static_assert(std::is_standard_layout_v<VariableNode>);
+__attribute__((always_inline)) inline VariableNode* NodeOf(CValue* value) {
+  return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
+}
+
 // The existing node of a plain variable other than an argument slot, or
 // null.  (The cache holds the nodes' values.)
-static_assert(std::is_standard_layout_v<VariableNode>);
 __attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     CValue* value = CachedLocal(c, v);
     if (value == c.missing) return nullptr;
-    return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
+    return NodeOf(value);
   }
   CVariableList* list = PlainList(f, c, v);
   return list != nullptr ? list->Find(v.id) : nullptr;
@@ -627,14 +632,13 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
 // usual path makes the variable or frees its string).  There is no call on
 // the way, so that the loop's values stay in registers around it.
 __attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
-  CValue* value;
   if (__builtin_expect(v.slot >= 0, 1)) {
-    value = CachedLocal(c, v);  // (the missing mark holds a string)
-  } else {
-    CVariableList* list = PlainList(f, c, v);
-    VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;
-    value = node != nullptr ? &node->value : nullptr;
+    CValue* value = CachedLocal(c, v);  // (the missing mark holds a string)
+    return value->str == nullptr ? value : nullptr;
   }
+  CVariableList* list = PlainList(f, c, v);
+  VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;
+  CValue* value = node != nullptr ? &node->value : nullptr;
   return value != nullptr && value->str == nullptr ? value : nullptr;
 }
 

@@ -832,6 +832,24 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     op.nextOp = test.nextOp;
     op.targetOp = test.targetOp;
   }
+  // Stores and compare-and-branch entries whose b has one form have an
+  // entry kind for it.
+  for (VMXOp& op : ops) {
+    if (op.kind >= eVMX_BinStore && op.kind < eVMX_BinStore + 3) {
+      const int offset = op.kind - eVMX_BinStore;
+      op.kind = static_cast<uint8_t>((op.b.form == kVMXElement    ? eVMX_BinStoreElement
+                                      : op.b.form == kVMXConstant ? eVMX_BinStoreConstant
+                                                                  : eVMX_BinStoreVariable) +
+                                     offset);
+    } else if (op.kind == eVMX_StoreElement && op.a.var.slot >= 0 && op.b.var.slot >= 0 &&
+               op.b.indexIsVar == kVMXIndexVariable && op.b.index.slot >= 0) {
+      op.kind = eVMX_StoreElementLocal;
+    } else if (op.kind >= eVMX_CompareJump && op.kind < eVMX_CompareJump + 6 && op.b.form != kVMXElement) {
+      op.kind = static_cast<uint8_t>(
+          (op.b.form == kVMXConstant ? eVMX_CompareJumpConstant : eVMX_CompareJumpVariable) +
+          (op.kind - eVMX_CompareJump));
+    }
+  }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;
   for (VMXOp& op : ops) op.localMask = LocalMask(op);

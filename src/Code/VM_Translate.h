@@ -86,7 +86,19 @@ enum : uint8_t {
   // bound) holds, else to nextOp (the test entry's ways); raw: the bound.
   // (+op * 6 + cmp)
   eVMX_LoopStep,
-  eVMX_Count = eVMX_LoopStep + 18
+  // +op: a BinStore whose operand b is an array element (the element's
+  // own way through the code, laid out for it)
+  eVMX_BinStoreElement = eVMX_LoopStep + 18,
+  // The same for BinStore (+op) and CompareJump (+cmp) whose b is a number
+  // constant, or a plain variable.
+  eVMX_BinStoreConstant = eVMX_BinStoreElement + 3,
+  eVMX_BinStoreVariable = eVMX_BinStoreConstant + 3,
+  eVMX_CompareJumpConstant = eVMX_BinStoreVariable + 3,
+  eVMX_CompareJumpVariable = eVMX_CompareJumpConstant + 6,
+  // A StoreElement whose value, array and index variable are locals with
+  // cache places.
+  eVMX_StoreElementLocal = eVMX_CompareJumpVariable + 6,
+  eVMX_Count
 };
 
 // No combined entry takes the stack deeper than this below the top it

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CompilerFixture.h"
+#include "Code/VM_Translate.h"
 
 namespace compiler_test {
 namespace {
@@ -141,6 +142,58 @@ TEST_P(RunBoth, InstanceIdsBeyondTheImmediate) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, RunBoth, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VM" : "Tree"; });
+
+// Counted loops over local arrays, which the VM runs in one step of its
+// internal form, log what their instructions log one by one (the form off,
+// as while breakpoints are armed).
+class VMCountedLoops : public CompilerTest {
+ protected:
+  std::string Logged(const std::string& text) {
+    Log().clear();
+    std::string error;
+    if (!Run(text, true, &error)) return "failed: " + error;
+    return Log();
+  }
+  std::string LoggedWithoutTheForm(const std::string& text) {
+    g_VMBreakpointsArmed = 1;
+    std::string logged = Logged(text);
+    g_VMBreakpointsArmed = 0;
+    return logged;
+  }
+};
+
+TEST_F(VMCountedLoops, LocalArrayFillsAndSums) {
+  const RunCase cases[] = {
+      // Made on the first pass, written in place on the next ones.
+      {"var a, i, k, s; s = 0; for (k = 0; k < 3; k += 1) { for (i = 0; i < 5; i += 1) { a[i] = i }"
+       " for (i = 0; i < 5; i += 1) { s += a[i] } } log(s, a[4], i)",
+       "30,4,5;"},
+      // A value other than the counter; an element holding a string on
+      // the way; elements past the end made on the way.
+      {"var a, i, v; a[3] = 'x'; v = 7; for (i = 0; i < 6; i += 1) { a[i] = v } log(a[3], a[5], i)", "7,7,6;"},
+      // The value a string, and the array itself (its element 0).
+      {"var a, i, k, t; t = 'q'; for (k = 0; k < 2; k += 1) for (i = 0; i < 3; i += 1) { a[i] = t } log(a[2])",
+       "q;"},
+      {"var a, i, k; a = 5; for (k = 0; k < 2; k += 1) for (i = 0; i < 3; i += 1) { a[i] = a } log(a, a[2])",
+       "5,5;"},
+      // The counter's own array: its element 0 is the counter.
+      {"var i, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 4; i += 1) { i[i] = i } log(i, i[3], k)", "4,3,2;"},
+      // A step that is not whole (indexes truncated), a bound that is not
+      // whole, a loop that does not run, a counter holding a string.
+      {"var a, i, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 3; i += 0.5) { a[i] = i } log(a[1], a[2], i)",
+       "1.5,2.5,3;"},
+      {"var a, i, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 2.5; i += 1) { a[i] = k } log(a[2], i)", "1,3;"},
+      {"var a, i; a[0] = 9; for (i = 3; i < 2; i += 1) { a[i] = i } log(a, i)", "9,3;"},
+      {"var a, i; i = 'z'; a[0] = 1; a[i] = 4; log(a)", "4;"},
+      {"var a, i; for (i = 0; i < 3; i += 1) { a[i] = i } for (i = 2; i < 40000; i += 1) { a[i] = i } log(a[39999])",
+       "39999;"},
+  };
+  for (const RunCase& c : cases) {
+    const std::string logged = Logged(c.text);
+    EXPECT_EQ(logged, LoggedWithoutTheForm(c.text)) << c.text;
+    EXPECT_EQ(logged, c.logged) << c.text;
+  }
+}
 
 // Where the two engines are documented to differ.
 class EngineDifferences : public CompilerTest {

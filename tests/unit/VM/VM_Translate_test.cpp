@@ -493,7 +493,7 @@ TEST(VMInternalForm, ArrayElementsGiveWhatTheInstructionsGive) {
   // from a variable, and read as the operand of a store, of an operator on
   // a value and of a compare-and-branch.
   const std::vector<int> kinds = ElementKinds(setup + programs[0] + "\n" + programs[1]);
-  for (int kind : {int(eVMX_PushElement), int(eVMX_PopElement), int(eVMX_StoreElement), eVMX_BinStore + 0,
+  for (int kind : {int(eVMX_PushElement), int(eVMX_PopElement), int(eVMX_StoreElement), eVMX_BinStoreElement + 0,
                    eVMX_BinTop + 0, eVMX_CompareJump + 5})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
 }
@@ -553,7 +553,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
       if (selector == -7 && form == 0) {
         // Stored and read as entries of their own.
         const std::vector<int> kinds = ElementKinds(program, true);
-        for (int kind : {int(eVMX_StoreElement), eVMX_BinStore + 0})
+        for (int kind : {int(eVMX_StoreElement), eVMX_BinStoreElement + 0})
           EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
       }
     }
