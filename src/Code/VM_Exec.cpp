@@ -838,6 +838,26 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     X_GO((from)->nextOp);              \
   } while (0)
 #define X_PC() (static_cast<int32_t>(xop - xops) * 4)
+  // Done with an entry that may be the whole body of a counted loop: when
+  // the entry at next is the loop's step (a LoopStep of add and <, back to
+  // this entry), the step is taken here, saving a dispatch per pass;
+  // otherwise, or when the counter holds no real, the entry at next runs.
+#define X_GO_STEPPING()                                                             \
+  do {                                                                              \
+    const VMXOp* step_ = xop->nextOp;                                               \
+    if (step_->kind == eVMX_LoopStep && step_->targetOp == xop) {                   \
+      CValue* counter_ = CachedLocal(locals, step_->dest);                          \
+      if (IsPlainReal(counter_)) {                                                  \
+        const double v_ = counter_->val + step_->b.constant;                        \
+        counter_->val = v_;                                                         \
+        double bound_;                                                              \
+        std::memcpy(&bound_, &step_->raw, sizeof bound_);                           \
+        if (v_ - bound_ < -g_MathEpsilon) X_GO(xop);                                \
+        X_GO(step_->nextOp);                                                        \
+      }                                                                             \
+    }                                                                               \
+    X_GO(step_);                                                                    \
+  } while (0)
   // The reals of the entry's plain variable a and operand b, as l and r;
   // the usual way when either is not a real.
 #define X_READ_AB(l, r)                                                    \
@@ -1253,7 +1273,7 @@ x_branch_if: {
     CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
     if (dest == nullptr) goto x_decode;                                                             \
     StoreReal(dest, v);                                                                             \
-    X_GO(xop->nextOp);                                                                              \
+    X_GO_STEPPING();                                                                                \
   }
   X_BIN_STORE_ELEMENT(x_bin_store_element_add, +)
   X_BIN_STORE_ELEMENT(x_bin_store_element_sub, -)
@@ -1480,7 +1500,7 @@ x_store_element: {
   const CValue* value = PlainValue(f, locals, xop->a.var);
   if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
     goto x_decode;
-  X_GO(xop->nextOp);
+  X_GO_STEPPING();
 }
 // The same when the value, the array and the index are locals with cache
 // places.  When the entry is the whole body of a counted loop whose counter
@@ -1565,6 +1585,7 @@ x_store_element_local: {
 #undef X_NEXT_TO
 #undef X_GO
 #undef X_PC
+#undef X_GO_STEPPING
 #undef X_ENTER_CODE
 #undef X_RESUME_CODE
 #undef X_FOLLOW_LOCALS

@@ -446,7 +446,7 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
     case eOp_Mul: *out = Num::TruncToInt32(x * p.k); break;
     case eOp_Rem: {
       const int32_t xi = Num::TruncToInt32(x);
-      *out = p.whole == -1 ? Num::Neg32(xi) : xi / p.whole;  // (Div32: the divisor is never 0)
+      *out = VM_XWholeQuotient(xi, p.whole, p.magic);  // (Div32: the divisor is never 0)
       break;
     }
     default: {
@@ -454,7 +454,7 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
       // sign that of x, and a zero's sign goes with the truncation).
       const int32_t xi = Num::TruncToInt32(x);
       if (p.kIsWhole && static_cast<double>(xi) == x)
-        *out = p.whole == -1 ? 0 : xi % p.whole;  // (Rem32)
+        *out = VM_XWholeRemainder(xi, p.whole, p.magic);  // (Rem32)
       else
         *out = Num::TruncToInt32(ModReals(x, p.k));
       break;

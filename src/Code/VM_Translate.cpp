@@ -198,11 +198,13 @@ bool IndexPartAt(const uint32_t* code, int32_t size, int32_t pc, VMXIndexPart* p
       case eOp_Rem:
         part->whole = Num::TruncToInt32(part->k);
         if (part->whole == 0) return false;
+        part->magic = VM_XDivisorMagic(part->whole);
         break;
       case eOp_Mod:
         if (std::fabs(part->k) < 1e-10) return false;
         part->whole = Num::TruncToInt32(part->k);
         part->kIsWhole = static_cast<double>(part->whole) == part->k ? 1 : 0;
+        if (part->kIsWhole) part->magic = VM_XDivisorMagic(part->whole);
         break;
       default: return false;
     }

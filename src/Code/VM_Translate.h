@@ -135,10 +135,32 @@ struct VMXIndexPart {
   VMXVar var;
   double k;          // the operator's constant
   int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0); mod's k when kIsWhole
+  uint64_t magic;    // rem, and mod when kIsWhole: VM_XDivisorMagic(whole)
   uint8_t isConstant;
   uint8_t kIsWhole;  // mod: k is a whole number other than 0 in the 32-bit range (whole)
   uint8_t op;        // the operator's opcode, or 0
 };
+
+// Whole division by a divisor known in advance, as a multiply: the magic
+// number of a divisor other than 0 is ceil(2^64 / |divisor|) (0 for 1 and
+// -1), and the high half of its product with any 32-bit |x| is |x| /
+// |divisor| exactly.  The quotient is then signed and wraps as the
+// processor's division gives it (the minimum divided by -1 is itself).
+inline uint64_t VM_XDivisorMagic(int32_t divisor) {
+  const uint32_t d = divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
+  return d > 1 ? UINT64_MAX / d + 1 : 0;
+}
+__attribute__((always_inline)) inline int32_t VM_XWholeQuotient(int32_t x, int32_t divisor, uint64_t magic) {
+  const uint32_t ax = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+  const uint32_t q =
+      magic == 0 ? ax : static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * ax) >> 64);
+  return (x < 0) != (divisor < 0) ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+}
+// The remainder that goes with it (the sign of x; 0 for 1 and -1).
+__attribute__((always_inline)) inline int32_t VM_XWholeRemainder(int32_t x, int32_t divisor, uint64_t magic) {
+  return static_cast<int32_t>(static_cast<uint32_t>(x) -
+                              static_cast<uint32_t>(VM_XWholeQuotient(x, divisor, magic)) * static_cast<uint32_t>(divisor));
+}
 struct VMXIndex {
   VMXIndexPart parts[2];
   int32_t rowSize;

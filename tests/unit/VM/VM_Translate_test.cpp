@@ -219,6 +219,23 @@ TEST(VMInternalForm, WholeDivisionAndModOfNumbers) {
   EXPECT_THAT(VMTestWorld_LastError(other), HasSubstr("DoMod :: Divide by zero"));
 }
 
+// Whole division of worked-out indexes by a multiply gives what the
+// processor's division gives, at the ends of the range too.
+TEST(VMInternalForm, WholeDivisionByAMultiply) {
+  const int32_t divisors[] = {1, -1, 2, -2, 3, -3, 7, 10, 1000, -1000, 32000, 65536, 641, 2147483647, -2147483647,
+                              INT32_MIN, 1 << 30, 999999937};
+  std::vector<int32_t> values = {0, 1, -1, 2, -2, 999, 1000, 1001, -999, -1000, -1001, INT32_MAX, INT32_MIN,
+                                 INT32_MAX - 1, INT32_MIN + 1, 1 << 30, -(1 << 30)};
+  for (uint32_t k = 0, x = 12345; k < 2000; ++k) values.push_back(static_cast<int32_t>(x = x * 1664525u + 1013904223u));
+  for (int32_t d : divisors) {
+    const uint64_t magic = VM_XDivisorMagic(d);
+    for (int32_t x : values) {
+      ASSERT_EQ(VM_XWholeQuotient(x, d, magic), Num::Div32(x, d)) << x << " div " << d;
+      ASSERT_EQ(VM_XWholeRemainder(x, d, magic), Num::Rem32(x, d)) << x << " mod " << d;
+    }
+  }
+}
+
 namespace {
 bool FortyTwo(CInstance*, int32_t, CValue* out) {
   out->SetReal(42);
