@@ -1263,9 +1263,36 @@ x_branch_if: {
   X_BIN_STORE(x_bin_store_variable_sub, -, X_READ_A_VARIABLE)
   X_BIN_STORE(x_bin_store_variable_mul, *, X_READ_A_VARIABLE)
 
-// The same with an array element as b.
+// The same with an array element as b.  When the entry is the whole body
+// of a counted loop summing elements into a local (s += a[i]; i += k;
+// i < n), the loop runs here with the sum and the counter in registers
+// (both written back on each pass) for as long as every element it reaches
+// holds a plain real; anything else takes the single step.
 #define X_BIN_STORE_ELEMENT(label, OPER)                                                             \
   label : {                                                                                         \
+    if (xop->loopSum) {                                                                             \
+      const VMXOp* step = xop->nextOp;                                                              \
+      CValue* sum = CachedLocal(locals, xop->dest);                                                 \
+      CValue* counter = CachedLocal(locals, step->dest);                                            \
+      CValue* array = CachedLocal(locals, xop->b.var);                                              \
+      if (IsPlainReal(sum) && IsPlainReal(counter) && sum != counter && array != locals.missing) {  \
+        const VariableNode* node = NodeOf(array);                                                   \
+        const double k = step->b.constant;                                                          \
+        double bound;                                                                               \
+        std::memcpy(&bound, &step->raw, sizeof bound);                                              \
+        const double e = g_MathEpsilon;                                                             \
+        double s = sum->val, v = counter->val;                                                      \
+        for (;;) {                                                                                  \
+          const CValue* element = ExistingElement(const_cast<VariableNode*>(node), Num::TruncToInt32(v)); \
+          if (element == nullptr || !IsPlainReal(element)) break;                                   \
+          s = s OPER element->val;                                                                  \
+          sum->val = s;                                                                             \
+          v = v + k;                                                                                \
+          counter->val = v;                                                                         \
+          if (!(v - bound < -e)) X_GO(step->nextOp);                                                \
+        }                                                                                           \
+      }                                                                                             \
+    }                                                                                               \
     const double* lAt = PlainReal(f, locals, xop->a.var);                                           \
     const CValue* element = lAt != nullptr ? OperandElement(f, locals, xop->b) : nullptr;           \
     if (element == nullptr || !IsPlainReal(element)) goto x_decode;                                 \

@@ -852,6 +852,13 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
           (op.kind - eVMX_CompareJump));
     }
   }
+  for (VMXOp& op : ops) {
+    const VMXOp& step = *op.nextOp;
+    op.loopSum = op.kind >= eVMX_BinStoreElement && op.kind < eVMX_BinStoreElement + 3 && op.dest.slot >= 0 &&
+                 op.a.var.slot == op.dest.slot && op.b.var.slot >= 0 && op.b.indexIsVar == kVMXIndexVariable &&
+                 op.b.index.slot >= 0 && step.kind == eVMX_LoopStep && step.targetOp == &op &&
+                 step.dest.slot == op.b.index.slot;
+  }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;
   for (VMXOp& op : ops) op.localMask = LocalMask(op);

@@ -192,7 +192,8 @@ struct VMXOp {
   uint8_t kind;
   uint8_t op;      // opcode of the arithmetic or comparison
   uint8_t sense;   // branch when the condition equals this (1 in a finished table: see targetOp)
-  uint8_t pad;
+  uint8_t loopSum;  // a BinStoreElement d = d op e[i] of locals that is the whole body of a counted loop
+                    // over i (the LoopStep at next steps i and leads back to it)
   uint32_t localMask;  // the cache places of the locals the entry names, one bit each
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target

@@ -187,6 +187,21 @@ TEST_F(VMCountedLoops, LocalArrayFillsAndSums) {
       {"var a, i; i = 'z'; a[0] = 1; a[i] = 4; log(a)", "4;"},
       {"var a, i; for (i = 0; i < 3; i += 1) { a[i] = i } for (i = 2; i < 40000; i += 1) { a[i] = i } log(a[39999])",
        "39999;"},
+      // Sums and products of elements: the sum's own array and the
+      // counter's (element 0 is the variable itself), a step that is not
+      // whole, an element stored on the way.
+      {"var s, i, k; for (k = 0; k < 2; k += 1) { s = 1; s[1] = 2; s[2] = 3; for (i = 0; i < 3; i += 1) { s += s[i] } }"
+       " log(s, i)",
+       "7,3;"},
+      {"var s, i, k; for (k = 0; k < 2; k += 1) { s = 0; i[1] = 5; i[2] = 6; for (i = 0; i < 3; i += 1) { s += i[i] } }"
+       " log(s)",
+       "11;"},
+      {"var a, p, i; for (i = 0; i < 6; i += 1) { a[i] = i + 1 } p = 1; for (i = 0; i < 6; i += 0.5) { p *= a[i] }"
+       " log(p); p = 100; for (i = 1; i < 6; i += 2) { p -= a[i] } log(p, i)",
+       "518400;88,7;"},
+      {"var a, s, i; for (i = 0; i < 4; i += 1) { a[i] = i } a[2] = true; s = 0; for (i = 0; i < 4; i += 1) { s += a[i] }"
+       " log(s)",
+       "5;"},
   };
   for (const RunCase& c : cases) {
     const std::string logged = Logged(c.text);
