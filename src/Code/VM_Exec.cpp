@@ -753,6 +753,71 @@ __attribute__((noinline)) uint8_t* Compare(uint32_t word, uint8_t* sp) {
 
 __attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return FastConv(word, sp) ? sp : nullptr; }
 
+// The passes of a counted loop whose whole body is one element entry (see
+// VMXOp::loopBody): the counter steps by k while it stays below bound
+// (within e), and is written back on each pass, as is what the pass
+// stores.  True when the loop is done; false when a pass needs the entry's
+// single step (nothing of that pass is done then).  Functions of their own,
+// so that the counter and the sum stay in registers.
+//
+// elements[b] = value on each pass (the counter's real when value is the
+// counter).
+template <typename Find>
+__attribute__((always_inline)) inline bool LoopStorePasses(const Find& find, const CValue* value, CValue* counter,
+                                                           double k, double bound, double e) {
+  double v = counter->val;
+  for (;;) {
+    CValue* element = find(v);
+    // (element 0 of the counter's own array is the counter: the single step)
+    if (element == nullptr || element == counter || element->str != nullptr) return false;
+    if (value == counter) {
+      element->kind = VALUE_REAL;
+      element->val = v;
+    } else {
+      element->kind = value->kind;
+      element->val = value->val;
+    }
+    v = v + k;
+    counter->val = v;
+    if (!(v - bound < -e)) return true;
+  }
+}
+__attribute__((noinline)) bool LoopStore(VariableNode* node, const VMXOperand& b, const CValue* value,
+                                         CValue* counter, double k, double bound, double e) {
+  if (b.indexIsVar == kVMXIndexVariable)
+    return LoopStorePasses([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, value, counter,
+                           k, bound, e);
+  const VMXIndex worked = *b.workedIndex;
+  return LoopStorePasses([node, &worked](double v) { return LoopElement(node, worked, v); }, value, counter, k,
+                         bound, e);
+}
+
+// sum = sum op elements[b] on each pass (op: 0 add, 1 sub, 2 mul).
+template <int OP, typename Find>
+__attribute__((always_inline)) inline bool LoopSumPasses(const Find& find, CValue* sum, CValue* counter, double k,
+                                                         double bound, double e) {
+  double s = sum->val, v = counter->val;
+  for (;;) {
+    const CValue* element = find(v);
+    if (element == nullptr || !IsPlainReal(element)) return false;
+    s = OP == 0 ? s + element->val : OP == 1 ? s - element->val : s * element->val;
+    sum->val = s;
+    v = v + k;
+    counter->val = v;
+    if (!(v - bound < -e)) return true;
+  }
+}
+template <int OP>
+__attribute__((noinline)) bool LoopSum(VariableNode* node, const VMXOperand& b, CValue* sum, CValue* counter,
+                                       double k, double bound, double e) {
+  if (b.indexIsVar == kVMXIndexVariable)
+    return LoopSumPasses<OP>([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, sum, counter,
+                             k, bound, e);
+  const VMXIndex worked = *b.workedIndex;
+  return LoopSumPasses<OP>([node, &worked](double v) { return LoopElement(node, worked, v); }, sum, counter, k,
+                           bound, e);
+}
+
 // Runs the frame's code through its internal form from f->pc for as long as
 // the entries take their short ways; returns, with f->pc at the instruction
 // to run, when an instruction needs the usual decoding, at the end of the
@@ -1268,29 +1333,19 @@ x_branch_if: {
 // i < n), the loop runs here with the sum and the counter in registers
 // (both written back on each pass) for as long as every element it reaches
 // holds a plain real; anything else takes the single step.
-#define X_BIN_STORE_ELEMENT(label, OPER)                                                             \
+#define X_BIN_STORE_ELEMENT(label, OPER, OPNUM)                                                            \
   label : {                                                                                         \
-    if (xop->loopSum) {                                                                             \
+    if (xop->loopBody) {                                                                            \
       const VMXOp* step = xop->nextOp;                                                              \
       CValue* sum = CachedLocal(locals, xop->dest);                                                 \
       CValue* counter = CachedLocal(locals, step->dest);                                            \
-      CValue* array = CachedLocal(locals, xop->b.var);                                              \
-      if (IsPlainReal(sum) && IsPlainReal(counter) && sum != counter && array != locals.missing) {  \
-        const VariableNode* node = NodeOf(array);                                                   \
+      VariableNode* node = PlainNode(f, locals, xop->b.var);                                        \
+      if (IsPlainReal(sum) && IsPlainReal(counter) && sum != counter && node != nullptr) {          \
         const double k = step->b.constant;                                                          \
         double bound;                                                                               \
         std::memcpy(&bound, &step->raw, sizeof bound);                                              \
         const double e = g_MathEpsilon;                                                             \
-        double s = sum->val, v = counter->val;                                                      \
-        for (;;) {                                                                                  \
-          const CValue* element = ExistingElement(const_cast<VariableNode*>(node), Num::TruncToInt32(v)); \
-          if (element == nullptr || !IsPlainReal(element)) break;                                   \
-          s = s OPER element->val;                                                                  \
-          sum->val = s;                                                                             \
-          v = v + k;                                                                                \
-          counter->val = v;                                                                         \
-          if (!(v - bound < -e)) X_GO(step->nextOp);                                                \
-        }                                                                                           \
+        if (LoopSum<OPNUM>(node, xop->b, sum, counter, k, bound, e)) X_GO(step->nextOp);            \
       }                                                                                             \
     }                                                                                               \
     const double* lAt = PlainReal(f, locals, xop->a.var);                                           \
@@ -1302,9 +1357,9 @@ x_branch_if: {
     StoreReal(dest, v);                                                                             \
     X_GO_STEPPING();                                                                                \
   }
-  X_BIN_STORE_ELEMENT(x_bin_store_element_add, +)
-  X_BIN_STORE_ELEMENT(x_bin_store_element_sub, -)
-  X_BIN_STORE_ELEMENT(x_bin_store_element_mul, *)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_add, +, 0)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_sub, -, 1)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_mul, *, 2)
 #undef X_BIN_STORE_ELEMENT
 
 // op on the two real values on top; pop dest.
@@ -1524,6 +1579,22 @@ x_pop_element:
   sp += 16;
   X_NEXT();
 x_store_element: {
+  // The whole body of a counted loop: the loop runs here while the
+  // elements it reaches exist and hold no string (as for the locals'
+  // entry below).
+  if (xop->loopBody) {
+    const VMXOp* step = xop->nextOp;
+    CValue* counter = CachedLocal(locals, step->dest);
+    const CValue* value = PlainValue(f, locals, xop->a.var);
+    VariableNode* node = PlainNode(f, locals, xop->b.var);
+    if (IsPlainReal(counter) && value != nullptr && value->str == nullptr && node != nullptr) {
+      const double k = step->b.constant;
+      double bound;
+      std::memcpy(&bound, &step->raw, sizeof bound);
+      const double e = g_MathEpsilon;
+      if (LoopStore(node, xop->b, value, counter, k, bound, e)) X_GO(step->nextOp);
+    }
+  }
   const CValue* value = PlainValue(f, locals, xop->a.var);
   if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
     goto x_decode;
@@ -1531,37 +1602,18 @@ x_store_element: {
 }
 // The same when the value, the array and the index are locals with cache
 // places.  When the entry is the whole body of a counted loop whose counter
-// is the index (a[i] = x; i += k; i < n), the loop runs here with the
-// counter in a register for as long as every element it reaches exists and
-// holds no string; anything else takes the single step below.
+// is the index (a[i] = x; i += k; i < n), the loop runs in LoopStore for as
+// long as every element it reaches exists and holds no string; anything
+// else takes the single step below.
 x_store_element_local: {
   const VMXOp* step = xop->nextOp;
   CValue* value = CachedLocal(locals, xop->a.var);
   CValue* at = CachedLocal(locals, xop->b.index);
   CValue* array = CachedLocal(locals, xop->b.var);
-  if (step->kind == eVMX_LoopStep && step->targetOp == xop && at == CachedLocal(locals, step->dest) &&
-      IsPlainReal(at) && value->str == nullptr && array != locals.missing) {
-    VariableNode* node = NodeOf(array);
-    const double k = step->b.constant;
+  if (xop->loopBody && IsPlainReal(at) && value->str == nullptr && array != locals.missing) {
     double bound;
     std::memcpy(&bound, &step->raw, sizeof bound);
-    const double e = g_MathEpsilon;
-    double v = at->val;
-    for (;;) {
-      CValue* element = ExistingElement(node, Num::TruncToInt32(v));
-      // (element 0 of the counter itself is the counter: the single step)
-      if (element == nullptr || element == at || element->str != nullptr) break;
-      if (value == at) {
-        element->kind = VALUE_REAL;
-        element->val = v;
-      } else {
-        element->kind = value->kind;
-        element->val = value->val;
-      }
-      v = v + k;
-      at->val = v;
-      if (!(v - bound < -e)) X_GO(step->nextOp);
-    }
+    if (LoopStore(NodeOf(array), xop->b, value, at, step->b.constant, bound, g_MathEpsilon)) X_GO(step->nextOp);
   }
   if (value->str != nullptr || !IsPlainReal(at)) goto x_decode;  // (the missing mark holds a string)
   const int32_t kind = value->kind;

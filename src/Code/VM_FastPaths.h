@@ -428,8 +428,36 @@ __attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, 
   return &value->val;
 }
 
-// A part of a worked-out array index (VMXIndexPart), or false when its
-// variable holds no real.
+// A part of a worked-out array index (VMXIndexPart) whose variable holds
+// the real x.
+__attribute__((always_inline)) inline int32_t IndexPartOf(const VMXIndexPart& p, double x) {
+  int32_t out;
+  switch (p.op) {
+    case 0: out = Num::TruncToInt32(x); break;
+    case eOp_Add: out = Num::TruncToInt32(x + p.k); break;
+    case eOp_Sub: out = Num::TruncToInt32(x - p.k); break;
+    case eOp_Mul: out = Num::TruncToInt32(x * p.k); break;
+    case eOp_Rem: {
+      const int32_t xi = Num::TruncToInt32(x);
+      out = VM_XWholeQuotient(xi, p.whole, p.magic);  // (Div32: the divisor is never 0)
+      break;
+    }
+    default: {
+      // A whole x by a whole k: fmod is then the integer remainder (its
+      // sign that of x, and a zero's sign goes with the truncation).
+      const int32_t xi = Num::TruncToInt32(x);
+      if (p.kIsWhole && static_cast<double>(xi) == x)
+        out = VM_XWholeRemainder(xi, p.whole, p.magic);  // (Rem32)
+      else
+        out = Num::TruncToInt32(ModReals(x, p.k));
+      break;
+    }
+  }
+  return out;
+}
+
+// A part of a worked-out array index, or false when its variable holds no
+// real.
 __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCache& c, const VMXIndexPart& p,
                                                      int32_t* out) {
   if (p.isConstant) {
@@ -438,28 +466,7 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
   }
   const double* real = PlainReal(f, c, p.var);
   if (real == nullptr) return false;
-  const double x = *real;
-  switch (p.op) {
-    case 0: *out = Num::TruncToInt32(x); break;
-    case eOp_Add: *out = Num::TruncToInt32(x + p.k); break;
-    case eOp_Sub: *out = Num::TruncToInt32(x - p.k); break;
-    case eOp_Mul: *out = Num::TruncToInt32(x * p.k); break;
-    case eOp_Rem: {
-      const int32_t xi = Num::TruncToInt32(x);
-      *out = VM_XWholeQuotient(xi, p.whole, p.magic);  // (Div32: the divisor is never 0)
-      break;
-    }
-    default: {
-      // A whole x by a whole k: fmod is then the integer remainder (its
-      // sign that of x, and a zero's sign goes with the truncation).
-      const int32_t xi = Num::TruncToInt32(x);
-      if (p.kIsWhole && static_cast<double>(xi) == x)
-        *out = VM_XWholeRemainder(xi, p.whole, p.magic);  // (Rem32)
-      else
-        *out = Num::TruncToInt32(ModReals(x, p.k));
-      break;
-    }
-  }
+  *out = IndexPartOf(p, *real);
   return true;
 }
 
@@ -495,6 +502,21 @@ __attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalC
                                                         int32_t index) {
   VariableNode* node = PlainNode(f, c, o.var);
   return node != nullptr ? ExistingElement(node, index) : nullptr;
+}
+
+// The element of a counted loop's element operand with a worked-out index
+// that reads nothing but the loop's counter (see VMXOp::loopBody) when the
+// counter holds v, as FindElement finds it, or null when it does not exist.
+// (The loop keeps its own copy of the index, which no store can change.)
+__attribute__((always_inline)) inline CValue* LoopElement(VariableNode* node, const VMXIndex& worked, double v) {
+  const int32_t row = worked.parts[0].isConstant ? worked.parts[0].whole : IndexPartOf(worked.parts[0], v);
+  if (worked.count == 1) return ExistingElement(node, row);
+  const int32_t column = worked.parts[1].isConstant ? worked.parts[1].whole : IndexPartOf(worked.parts[1], v);
+  if (worked.rowSize == 32000 && static_cast<uint32_t>(row) < 67108u && static_cast<uint32_t>(column) < 32000u) {
+    if ((row | column) == 0) return &node->value;
+    return row < node->rowCount && column < node->rows[row].count ? &node->rows[row].cells[column] : nullptr;
+  }
+  return ExistingElement(node, Num::Add32(Num::Mul32(row, worked.rowSize), column));
 }
 
 // The element an element operand names, when it exists (else null), and

@@ -697,6 +697,26 @@ bool IsLeaf(const VMXOp& op) {
 
 }  // namespace
 
+namespace {
+
+// Whether an element operand's index reads no variable but the local with
+// cache place `slot` (and reads it).
+bool IndexReadsOnly(const VMXOperand& o, int32_t slot) {
+  if (o.form != kVMXElement || slot < 0) return false;
+  if (o.indexIsVar == kVMXIndexVariable) return o.index.slot == slot;
+  if (o.indexIsVar != kVMXIndexWorked) return false;
+  bool reads = false;
+  for (int k = 0; k < o.workedIndex->count; ++k) {
+    const VMXIndexPart& part = o.workedIndex->parts[k];
+    if (part.isConstant) continue;
+    if (part.var.slot != slot) return false;
+    reads = true;
+  }
+  return reads;
+}
+
+}  // namespace
+
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   if (buffer == nullptr || g_VMBreakpointsArmed || buffer->data == nullptr) return nullptr;
   const int32_t size = buffer->size & ~3;
@@ -854,10 +874,11 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   }
   for (VMXOp& op : ops) {
     const VMXOp& step = *op.nextOp;
-    op.loopSum = op.kind >= eVMX_BinStoreElement && op.kind < eVMX_BinStoreElement + 3 && op.dest.slot >= 0 &&
-                 op.a.var.slot == op.dest.slot && op.b.var.slot >= 0 && op.b.indexIsVar == kVMXIndexVariable &&
-                 op.b.index.slot >= 0 && step.kind == eVMX_LoopStep && step.targetOp == &op &&
-                 step.dest.slot == op.b.index.slot;
+    const bool store = op.kind == eVMX_StoreElement || op.kind == eVMX_StoreElementLocal;
+    const bool sum = op.kind >= eVMX_BinStoreElement && op.kind < eVMX_BinStoreElement + 3 && op.dest.slot >= 0 &&
+                     op.a.var.slot == op.dest.slot;
+    op.loopBody = (store || sum) && op.b.var.selector != kVMXArgument && step.kind == eVMX_LoopStep &&
+                  step.targetOp == &op && IndexReadsOnly(op.b, step.dest.slot);
   }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
   table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;

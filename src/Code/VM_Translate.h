@@ -192,8 +192,12 @@ struct VMXOp {
   uint8_t kind;
   uint8_t op;      // opcode of the arithmetic or comparison
   uint8_t sense;   // branch when the condition equals this (1 in a finished table: see targetOp)
-  uint8_t loopSum;  // a BinStoreElement d = d op e[i] of locals that is the whole body of a counted loop
-                    // over i (the LoopStep at next steps i and leads back to it)
+  // The entry is the whole body of a counted loop (the LoopStep at next
+  // steps a counter and leads back to it) and its element operand b is an
+  // element of a plain variable whose index reads nothing but the counter:
+  // a StoreElement or StoreElementLocal (b = a), or a BinStoreElement into a local that is also
+  // its a (dest = dest op b).
+  uint8_t loopBody;
   uint32_t localMask;  // the cache places of the locals the entry names, one bit each
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target

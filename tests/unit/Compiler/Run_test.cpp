@@ -202,6 +202,19 @@ TEST_F(VMCountedLoops, LocalArrayFillsAndSums) {
       {"var a, s, i; for (i = 0; i < 4; i += 1) { a[i] = i } a[2] = true; s = 0; for (i = 0; i < 4; i += 1) { s += a[i] }"
        " log(s)",
        "5;"},
+      // Arrays of self and global ones, indexes worked out from the
+      // counter (rows and columns, a constant row or column, several
+      // passes on one element), written again in place and summed.
+      {"var i, s, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 3000; i += 1) { m[i div 1000, i mod 1000] = i }"
+       " s = 0; for (i = 0; i < 3000; i += 1) { s += m[i div 1000, i mod 1000] } log(s, m[2, 999], m[1, 0])",
+       "4498500,2999,1000;"},
+      {"var i, s, k; for (k = 0; k < 2; k += 1) { for (i = 0; i < 5; i += 1) { global.g[i] = k } for (i = 0; i < 5; i += 1)"
+       " { m[i, 2] = i } for (i = 0; i < 5; i += 1) { m[3, i + 1] = k } } s = 0; for (i = 0; i < 5; i += 1) { s -= m[i, 2] }"
+       " log(s, global.g[4], m[3, 5], m[3, 0])",
+       "-8,1,1,0;"},
+      {"var i, s, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 9; i += 1) { d[i div 3] = i } s = 1;"
+       " for (i = 0; i < 9; i += 1) { s *= d[i div 3] + 1 } log(d[0], d[2], s)",
+       "2,8,4251528;"},
   };
   for (const RunCase& c : cases) {
     const std::string logged = Logged(c.text);
