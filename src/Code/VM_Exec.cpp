@@ -757,8 +757,8 @@ __attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return Fas
 // VMXOp::loopBody): the counter steps by k while it stays below bound
 // (within e), and is written back on each pass, as is what the pass
 // stores.  True when the loop is done; false when a pass needs the entry's
-// single step (nothing of that pass is done then).  Functions of their own,
-// so that the counter and the sum stay in registers.
+// single step (nothing of that pass is done then).  The counter and the sum
+// stay in registers.
 //
 // elements[b] = value on each pass (the counter's real when value is the
 // counter).
@@ -782,7 +782,7 @@ __attribute__((always_inline)) inline bool LoopStorePasses(const Find& find, con
     if (!(v - bound < -e)) return true;
   }
 }
-__attribute__((noinline)) bool LoopStore(VariableNode* node, const VMXOperand& b, const CValue* value,
+__attribute__((always_inline)) inline bool LoopStore(VariableNode* node, const VMXOperand& b, const CValue* value,
                                          CValue* counter, double k, double bound, double e) {
   if (b.indexIsVar == kVMXIndexVariable)
     return LoopStorePasses([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, value, counter,
@@ -808,7 +808,7 @@ __attribute__((always_inline)) inline bool LoopSumPasses(const Find& find, CValu
   }
 }
 template <int OP>
-__attribute__((noinline)) bool LoopSum(VariableNode* node, const VMXOperand& b, CValue* sum, CValue* counter,
+__attribute__((always_inline)) inline bool LoopSum(VariableNode* node, const VMXOperand& b, CValue* sum, CValue* counter,
                                        double k, double bound, double e) {
   if (b.indexIsVar == kVMXIndexVariable)
     return LoopSumPasses<OP>([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, sum, counter,
@@ -816,6 +816,36 @@ __attribute__((noinline)) bool LoopSum(VariableNode* node, const VMXOperand& b, 
   const VMXIndex worked = *b.workedIndex;
   return LoopSumPasses<OP>([node, &worked](double v) { return LoopElement(node, worked, v); }, sum, counter, k,
                            bound, e);
+}
+
+// A counted loop whose whole body is the entry xop (VMXOp::loopBody) run
+// to its end (true, the counter past its bound), or up to a pass that
+// needs the entry's single step (false); nothing is done when the values
+// involved are not what the loop takes (false).  Out of the dispatch loop,
+// which keeps its registers for the common entries.
+//
+// elements[b] = a (any plain variable).
+__attribute__((noinline)) bool StoreLoop(const VMFrame* f, LocalCache& locals, const VMXOp* xop) {
+  const VMXOp* step = xop->nextOp;
+  CValue* counter = CachedLocal(locals, step->dest);
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  VariableNode* node = PlainNode(f, locals, xop->b.var);
+  if (!IsPlainReal(counter) || value == nullptr || value->str != nullptr || node == nullptr) return false;
+  double bound;
+  std::memcpy(&bound, &step->raw, sizeof bound);
+  return LoopStore(node, xop->b, value, counter, step->b.constant, bound, g_MathEpsilon);
+}
+// dest = dest op elements[b] (dest a local).
+template <int OP>
+__attribute__((noinline)) bool SumLoop(const VMFrame* f, LocalCache& locals, const VMXOp* xop) {
+  const VMXOp* step = xop->nextOp;
+  CValue* sum = CachedLocal(locals, xop->dest);
+  CValue* counter = CachedLocal(locals, step->dest);
+  VariableNode* node = PlainNode(f, locals, xop->b.var);
+  if (!IsPlainReal(sum) || !IsPlainReal(counter) || sum == counter || node == nullptr) return false;
+  double bound;
+  std::memcpy(&bound, &step->raw, sizeof bound);
+  return LoopSum<OP>(node, xop->b, sum, counter, step->b.constant, bound, g_MathEpsilon);
 }
 
 // Runs the frame's code through its internal form from f->pc for as long as
@@ -1335,19 +1365,7 @@ x_branch_if: {
 // holds a plain real; anything else takes the single step.
 #define X_BIN_STORE_ELEMENT(label, OPER, OPNUM)                                                            \
   label : {                                                                                         \
-    if (xop->loopBody) {                                                                            \
-      const VMXOp* step = xop->nextOp;                                                              \
-      CValue* sum = CachedLocal(locals, xop->dest);                                                 \
-      CValue* counter = CachedLocal(locals, step->dest);                                            \
-      VariableNode* node = PlainNode(f, locals, xop->b.var);                                        \
-      if (IsPlainReal(sum) && IsPlainReal(counter) && sum != counter && node != nullptr) {          \
-        const double k = step->b.constant;                                                          \
-        double bound;                                                                               \
-        std::memcpy(&bound, &step->raw, sizeof bound);                                              \
-        const double e = g_MathEpsilon;                                                             \
-        if (LoopSum<OPNUM>(node, xop->b, sum, counter, k, bound, e)) X_GO(step->nextOp);            \
-      }                                                                                             \
-    }                                                                                               \
+    if (xop->loopBody && SumLoop<OPNUM>(f, locals, xop)) X_GO(xop->nextOp->nextOp);                 \
     const double* lAt = PlainReal(f, locals, xop->a.var);                                           \
     const CValue* element = lAt != nullptr ? OperandElement(f, locals, xop->b) : nullptr;           \
     if (element == nullptr || !IsPlainReal(element)) goto x_decode;                                 \
@@ -1582,19 +1600,7 @@ x_store_element: {
   // The whole body of a counted loop: the loop runs here while the
   // elements it reaches exist and hold no string (as for the locals'
   // entry below).
-  if (xop->loopBody) {
-    const VMXOp* step = xop->nextOp;
-    CValue* counter = CachedLocal(locals, step->dest);
-    const CValue* value = PlainValue(f, locals, xop->a.var);
-    VariableNode* node = PlainNode(f, locals, xop->b.var);
-    if (IsPlainReal(counter) && value != nullptr && value->str == nullptr && node != nullptr) {
-      const double k = step->b.constant;
-      double bound;
-      std::memcpy(&bound, &step->raw, sizeof bound);
-      const double e = g_MathEpsilon;
-      if (LoopStore(node, xop->b, value, counter, k, bound, e)) X_GO(step->nextOp);
-    }
-  }
+  if (xop->loopBody && StoreLoop(f, locals, xop)) X_GO(xop->nextOp->nextOp);
   const CValue* value = PlainValue(f, locals, xop->a.var);
   if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
     goto x_decode;
@@ -1602,7 +1608,7 @@ x_store_element: {
 }
 // The same when the value, the array and the index are locals with cache
 // places.  When the entry is the whole body of a counted loop whose counter
-// is the index (a[i] = x; i += k; i < n), the loop runs in LoopStore for as
+// is the index (a[i] = x; i += k; i < n), the loop runs in StoreLoop for as
 // long as every element it reaches exists and holds no string; anything
 // else takes the single step below.
 x_store_element_local: {
@@ -1610,11 +1616,7 @@ x_store_element_local: {
   CValue* value = CachedLocal(locals, xop->a.var);
   CValue* at = CachedLocal(locals, xop->b.index);
   CValue* array = CachedLocal(locals, xop->b.var);
-  if (xop->loopBody && IsPlainReal(at) && value->str == nullptr && array != locals.missing) {
-    double bound;
-    std::memcpy(&bound, &step->raw, sizeof bound);
-    if (LoopStore(NodeOf(array), xop->b, value, at, step->b.constant, bound, g_MathEpsilon)) X_GO(step->nextOp);
-  }
+  if (xop->loopBody && StoreLoop(f, locals, xop)) X_GO(step->nextOp);
   if (value->str != nullptr || !IsPlainReal(at)) goto x_decode;  // (the missing mark holds a string)
   const int32_t kind = value->kind;
   const double real = value->val;
