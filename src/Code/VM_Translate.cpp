@@ -695,10 +695,6 @@ bool IsLeaf(const VMXOp& op) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether an element operand's index reads no variable but the local with
 // cache place `slot` (and reads it).
 bool IndexReadsOnly(const VMXOperand& o, int32_t slot) {

@@ -195,8 +195,8 @@ struct VMXOp {
   // The entry is the whole body of a counted loop (the LoopStep at next
   // steps a counter and leads back to it) and its element operand b is an
   // element of a plain variable whose index reads nothing but the counter:
-  // a StoreElement or StoreElementLocal (b = a), or a BinStoreElement into a local that is also
-  // its a (dest = dest op b).
+  // a StoreElement or StoreElementLocal (b = a), or a BinStoreElement into
+  // a local that is also its a (dest = dest op b).
   uint8_t loopBody;
   uint32_t localMask;  // the cache places of the locals the entry names, one bit each
   int32_t next;    // pc after the instructions covered
