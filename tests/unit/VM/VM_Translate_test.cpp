@@ -207,7 +207,9 @@ TEST(VMInternalForm, WholeDivisionAndModOfNumbers) {
     // rem is whole division of the truncated operands.
     const double quotient = Real(world.Run("push.v " + a + "\npush.v " + b + "\nrem.v.v"));
     const int32_t l32 = Num::TruncToInt32(c.left), r32 = Num::TruncToInt32(c.right);
-    if (r32 != 0) EXPECT_EQ(quotient, static_cast<double>(Num::Div32(l32, r32))) << c.left << " div " << c.right;
+    if (r32 != 0) {
+      EXPECT_EQ(quotient, static_cast<double>(Num::Div32(l32, r32))) << c.left << " div " << c.right;
+    }
   }
   // Whole numbers on the stack, and the errors of a zero divisor.
   EXPECT_EQ(Real(world.Run("push.e -7\npush.e 2\nmod.i.i\nconv.i.v")), -1);
