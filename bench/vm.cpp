@@ -56,10 +56,10 @@ const Workload kWorkloads[] = {
      "for (i = 0; i < 100000; i += 1) { s += a[i div 1000, i mod 1000] } global.r = s",
      "local a = {}\nfor i = 0, 100000 - 1 do a[i] = i end\nlocal s = 0\n"
      "for i = 0, 100000 - 1 do s = s + a[i] end\nr = s"},
-    {"30k local array x20", "",
-     "var a, i, k, s; s = 0; for (k = 0; k < 20; k += 1) { for (i = 0; i < 30000; i += 1) { a[i] = i }"
+    {"30k local array x80", "",
+     "var a, i, k, s; s = 0; for (k = 0; k < 80; k += 1) { for (i = 0; i < 30000; i += 1) { a[i] = i }"
      " for (i = 0; i < 30000; i += 1) { s += a[i] } } global.r = s",
-     "local a, s = {}, 0\nfor k = 0, 20 - 1 do\n  for i = 0, 30000 - 1 do a[i] = i end\n"
+     "local a, s = {}, 0\nfor k = 0, 80 - 1 do\n  for i = 0, 30000 - 1 do a[i] = i end\n"
      "  for i = 0, 30000 - 1 do s = s + a[i] end\nend\nr = s"},
     {"100k string concat", "",
      "var i, t; t = ''; for (i = 0; i < 100000; i += 1) { t += 'x' } global.r = string_length_of(t)",
@@ -73,6 +73,9 @@ const Workload kWorkloads[] = {
     {"1M calls of another script", "add1=return argument0 + 1",
      "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) { s = add1(s) } global.r = s",
      "local function add1(x) return x + 1 end\nlocal s = 0\nfor i = 0, 1000000 - 1 do s = add1(s) end\nr = s"},
+    {"3M calls, two arguments", "add2=return argument0 + argument1",
+     "var i, s; s = 0; for (i = 0; i < 3000000; i += 1) { s = add2(s, i) } global.r = s",
+     "local function add(a, b) return a + b end\nlocal s = 0\nfor i = 0, 3000000 - 1 do s = add(s, i) end\nr = s"},
 };
 
 // --- a small world: one instance, a script table, one built-in -----------
@@ -115,7 +118,8 @@ void F_StringLength(CValue& result, CInstance*, CInstance*, int, CValue* args) {
 
 void InitWorld() {
   Variable_BuiltIn_Init();
-  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  for (int i = 0; i < kArgumentSlots; ++i)
+    Variable_BuiltIn_Provide(("argument" + std::to_string(i)).c_str(), g_CodeArgumentGetters[i], nullptr);
   Instance_InitSeams();  // instance variables and the instance built-ins
   Variable_Init();
   Code_Constant_Init();

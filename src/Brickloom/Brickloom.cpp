@@ -9,7 +9,6 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Debug/Debug_Services.h"
-#include "Extension/Extension_Services.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/DialogWindowM.h"
@@ -17,10 +16,12 @@
 #include "Physics/Physics_Services.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Services.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/Support_DLL.h"
 
 std::string g_CommandLine;
 std::string g_CommandLineToken;
@@ -171,7 +172,7 @@ int Brickloom_Main(int argc, char** argv) {
   ShutdownIOAndSound();
   ShutdownRunner();
   Window_Close();
-  // A start that failed (no game, a malformed game, a failed preparation)
-  // is reported to the caller as a failure.
-  return started ? 0 : 1;
+  // A start that failed (no game, a malformed game, a failed preparation
+  // or initialisation) is reported to the caller as a failure.
+  return started && !g_GameStartFailed ? 0 : 1;
 }

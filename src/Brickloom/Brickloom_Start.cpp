@@ -7,6 +7,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
 #include "Debug/Debug_Services.h"
+#include "Extension/Extension_Services.h"
 #include "Font/Graphics_Text.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
@@ -100,6 +101,7 @@ void InitBLSFunctions() {
 }
 
 bool StartRunner() {
+  Extension_InstallHooks();
   RunnerLoadGame();
 
   g_DebugConsole->Output("Get Resolution\n");

@@ -185,6 +185,52 @@ bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, CValue* resul
   return false;
 }
 
+bool Code_EvaluateWithArguments(CInstance* self, CInstance* other, CCode* code, int32_t argc, const CValue* args,
+                                CValue* result) {
+  // Each call keeps its own copy of all sixteen slots, so nested calls give
+  // every caller its arguments back.
+  struct Saved {
+    int32_t kind;
+    double real;
+    char* string;
+  } saved[kArgumentSlots];
+  for (int32_t i = 0; i < kArgumentSlots; i++) {
+    saved[i].kind = g_Arguments[i].kind;
+    saved[i].real = g_Arguments[i].val;
+    saved[i].string = Value_DupString(g_Arguments[i].str);
+  }
+  if (argc < 0) argc = 0;
+  if (argc > kArgumentSlots) argc = kArgumentSlots;
+  for (int32_t i = 0; i < argc; i++) {
+    g_Arguments[i].Free();
+    g_Arguments[i].kind = args[i].kind;
+    g_Arguments[i].val = args[i].val;
+    g_Arguments[i].str = Value_DupString(args[i].str);
+  }
+  for (int32_t i = argc; i < kArgumentSlots; i++) {
+    g_Arguments[i].Free();
+    g_Arguments[i].kind = VALUE_REAL;
+    g_Arguments[i].val = 0.0;
+  }
+  g_ArgumentsLive = 0xFFFFu;  // written directly
+  // argument_count reads the count of the innermost call, as a script call
+  // of the virtual machine sets it; the caller's comes back afterwards.
+  const int32_t savedArgCount = g_VMArgCount;
+  g_VMArgCount = argc;
+
+  const bool ok = Code_Evaluate(self, other, code, result);
+  g_VMArgCount = savedArgCount;
+
+  for (int32_t i = 0; i < kArgumentSlots; i++) {
+    g_Arguments[i].Free();
+    g_Arguments[i].kind = saved[i].kind;
+    g_Arguments[i].val = saved[i].real;
+    g_Arguments[i].str = saved[i].string;
+  }
+  g_ArgumentsLive = 0xFFFFu;
+  return ok;
+}
+
 // ---------------------------------------------------------------------------
 // Argument slots
 

@@ -124,6 +124,14 @@ extern bool (*g_CodeInterpretTree)(CCode* code, CInstance* self, CInstance* othe
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, CValue* result);
 bool Code_ExecuteWithErrors(CInstance* self, CInstance* other, CCode* code, CValue* result);
 bool Code_Evaluate(CInstance* self, CInstance* other, CCode* code, CValue* result);
+// Code_Evaluate with arguments in the sixteen slots, as scripts and the
+// script-coded functions of extension packages are called: the slots are
+// saved, the first argc receive copies of the arguments (a negative count is
+// 0; arguments beyond the sixteenth are dropped), the rest the real 0, and
+// argument_count reads the count kept; afterwards every slot and the count
+// are back as they were, strings included.
+bool Code_EvaluateWithArguments(CInstance* self, CInstance* other, CCode* code, int32_t argc, const CValue* args,
+                                CValue* result);
 
 void Code_SetArgument(int32_t index, int32_t kind, double real, const char* string);
 void Code_GetArgument(int32_t index, int32_t* kind, double* real, char** string);

@@ -8,8 +8,7 @@
 #include "Platform/MemoryManager.h"
 
 FunctionEntry* g_FunctionTable = nullptr;
-bool (*g_ExtensionCallScript)(int32_t, CInstance*, CInstance*, int32_t, CValue*, CValue*) = nullptr;
-int32_t (*g_ExtensionCallExternal)(int32_t, int32_t, CValue*, CValue*) = nullptr;
+ExtensionCalls g_ExtensionCalls;
 int32_t g_FunctionCount = 0;
 int32_t g_FunctionCapacity = 0;
 

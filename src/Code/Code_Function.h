@@ -13,6 +13,7 @@
 
 #include "Support/Code_Value.h"
 
+class CCode;
 class CInstance;
 
 // Every built-in: the result to fill (handed over as the real 0), self,
@@ -32,15 +33,22 @@ constexpr int32_t FUNCTION_TABLE_GROWTH = 500;
 
 extern FunctionEntry* g_FunctionTable;
 
-// The calls of extension functions (callable ids from EXTENSION_ID_BASE, less
-// that base), installed by the extension packages when their code starts.
-// The tree interpreter runs a function defined by package code (false when
-// it cannot run); the virtual machine calls a library-backed one, which
-// fills the result and answers 1 (0 with the result untouched when there is
-// none).  Unset: nothing runs, as with no packages.
-extern bool (*g_ExtensionCallScript)(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* args,
-                                     CValue* result);
-extern int32_t (*g_ExtensionCallExternal)(int32_t index, int32_t argc, CValue* args, CValue* result);
+// The extension functions (callable ids from EXTENSION_ID_BASE, less that
+// base) as the interpreters reach them, installed by the extension packages
+// when their code starts.  Whether a function is defined by package code and
+// that code (the virtual machine enters it like a script); the tree
+// interpreter's run of such a function (false when it cannot run); the call
+// of a library-backed one, which fills the result (false, with the result
+// untouched, when there is none).  Unset: no function is code and
+// nothing runs, as with no packages.
+struct ExtensionCalls {
+  bool (*isScript)(int32_t index) = nullptr;
+  CCode* (*getCode)(int32_t index) = nullptr;
+  bool (*callScript)(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* args,
+                     CValue* result) = nullptr;
+  bool (*callExternal)(int32_t index, int32_t argc, CValue* args, CValue* result) = nullptr;
+};
+extern ExtensionCalls g_ExtensionCalls;
 extern int32_t g_FunctionCount;
 extern int32_t g_FunctionCapacity;
 

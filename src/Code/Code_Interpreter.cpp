@@ -204,8 +204,8 @@ int32_t TreeContext::Call(const CodeNode* node, CValue* out) {
     ++g_CallDepth;
     bool ok;
     if (id >= EXTENSION_ID_BASE) {
-      ok = g_ExtensionCallScript != nullptr &&
-           g_ExtensionCallScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
+      ok = g_ExtensionCalls.callScript != nullptr &&
+           g_ExtensionCalls.callScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
     } else {
       ok = g_TreeScriptPerform != nullptr && g_TreeScriptPerform(id - SCRIPT_ID_BASE, self, other, argc, out, args);
     }

@@ -117,8 +117,17 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
 
   if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE) return VM_CallScript(f, sp, n, id - SCRIPT_ID_BASE);
   if (id >= EXTENSION_ID_BASE) {
+    const int32_t index = id - EXTENSION_ID_BASE;
+    // A script-coded function is entered like a script: its code runs in
+    // this frame with the arguments in a window of slots of its own.
+    if (g_ExtensionCalls.isScript != nullptr && g_ExtensionCalls.isScript(index)) {
+      CCode* code = g_ExtensionCalls.getCode != nullptr ? g_ExtensionCalls.getCode(index) : nullptr;
+      if (code == nullptr || code->code == nullptr) return PushZeroForCall(sp, n);
+      VM_EnterCode(f, sp, n, code, code->name);
+      return sp;
+    }
     return CallNative(sp, n, [&](CValue& result, CValue* args) {
-      if (g_ExtensionCallExternal != nullptr) g_ExtensionCallExternal(id - EXTENSION_ID_BASE, n, args, &result);
+      if (g_ExtensionCalls.callExternal != nullptr) g_ExtensionCalls.callExternal(index, n, args, &result);
     });
   }
   if (id < 0 || id >= g_FunctionCount || g_FunctionTable[id].handler == nullptr) {

@@ -46,6 +46,13 @@ namespace {
 // dispatch loop sees that the stack was emptied past its start.
 constexpr int32_t kGuard = 64;
 constexpr int32_t kRoomNeeded = 1024;
+// The internal form runs only while this much room is left: a combined
+// entry checks the room once it is done, and none goes deeper than
+// kVMXStackSlack below its start on the way, so every stack check the
+// instructions would make one by one (which may end the code with "Stack
+// overflow...") is met by the head, which runs them one by one near the
+// end of the stack.
+constexpr int32_t kXRoomNeeded = kRoomNeeded + kVMXStackSlack;
 
 // Locals lists by depth, reused from one invocation to the next and
 // released by VM_Free.  The vector is made on first use and never
@@ -604,8 +611,11 @@ inline const VMXOp* TranslationFor(const VMFrame* f, bool rearm) {
   return VM_Translation(f->codeBuffer);
 }
 
-inline uintptr_t StackSpan(const VMFrame* f) {
-  const intptr_t span = (f->stackEnd - 16 - f->stackBase) - kRoomNeeded;
+// The span of stack tops that leave at least `room` bytes: sp is fine when
+// stackBase + room <= sp <= stackTop, one unsigned comparison of
+// sp - stackBase - room against the span.
+inline uintptr_t StackSpan(const VMFrame* f, int32_t room = kRoomNeeded) {
+  const intptr_t span = (f->stackEnd - 16 - f->stackBase) - room;
   return span < 0 ? 0 : static_cast<uintptr_t>(span);
 }
 
@@ -678,6 +688,45 @@ __attribute__((noinline)) uint8_t* PushBuiltin(VMFrame* f, const VMXOp* xop, uin
   return PushValue(sp, value);
 }
 
+}  // namespace
+
+namespace VMFast {
+
+__attribute__((noinline)) bool LocalCache::Refill(uint32_t mask) {
+  bool found = false;
+  if (list == nullptr) return false;
+  for (uint32_t places = mask & missingPlaces; places != 0; places &= places - 1) {
+    const int32_t slot = __builtin_ctz(places);
+    VariableNode* node = list->Find(ids[slot]);
+    if (node != nullptr) {
+      Fill(slot, &node->value);
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace VMFast
+
+namespace {
+
+// Finds the script a call entry calls (for the outermost run, and the leaf
+// entry of its table as it is now): false when there is none with code,
+// having changed nothing in the window of the next call level.
+__attribute__((noinline)) bool FindCallee(const VMXOp* xop, int32_t index) {
+  CCode* callee;
+  const char* name;
+  bool exists;
+  if (!VM_FindCallee(index, &callee, &name, &exists)) return false;
+  const VMXTable* table = VM_CodeTable(callee->code);
+  xop->callee = callee;
+  xop->calleeName = name;
+  xop->calleeGeneration = g_VMScriptGeneration;
+  xop->calleeLeaf = table != nullptr ? table->leaf : nullptr;
+  xop->calleeEpoch = g_VMXEpoch;
+  return true;
+}
+
 __attribute__((noinline)) uint8_t* CallEntry(VMFrame* f, const VMXOp* xop, uint8_t* sp) {
   const uint32_t id = static_cast<uint32_t>(xop->raw);
   f->pc = xop->next;
@@ -704,6 +753,101 @@ __attribute__((noinline)) uint8_t* Compare(uint32_t word, uint8_t* sp) {
 
 __attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return FastConv(word, sp) ? sp : nullptr; }
 
+// The passes of a counted loop whose whole body is one element entry (see
+// VMXOp::loopBody): the counter steps by k while it stays below bound
+// (within e), and is written back on each pass, as is what the pass
+// stores.  True when the loop is done; false when a pass needs the entry's
+// single step (nothing of that pass is done then).  The counter and the sum
+// stay in registers.
+//
+// elements[b] = value on each pass (the counter's real when value is the
+// counter).
+template <typename Find>
+__attribute__((always_inline)) inline bool LoopStorePasses(const Find& find, const CValue* value, CValue* counter,
+                                                           double k, double bound, double e) {
+  double v = counter->val;
+  for (;;) {
+    CValue* element = find(v);
+    // (element 0 of the counter's own array is the counter: the single step)
+    if (element == nullptr || element == counter || element->str != nullptr) return false;
+    if (value == counter) {
+      element->kind = VALUE_REAL;
+      element->val = v;
+    } else {
+      element->kind = value->kind;
+      element->val = value->val;
+    }
+    v = v + k;
+    counter->val = v;
+    if (!(v - bound < -e)) return true;
+  }
+}
+__attribute__((always_inline)) inline bool LoopStore(VariableNode* node, const VMXOperand& b, const CValue* value,
+                                         CValue* counter, double k, double bound, double e) {
+  if (b.indexIsVar == kVMXIndexVariable)
+    return LoopStorePasses([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, value, counter,
+                           k, bound, e);
+  const VMXIndex worked = *b.workedIndex;
+  return LoopStorePasses([node, &worked](double v) { return LoopElement(node, worked, v); }, value, counter, k,
+                         bound, e);
+}
+
+// sum = sum op elements[b] on each pass (op: 0 add, 1 sub, 2 mul).
+template <int OP, typename Find>
+__attribute__((always_inline)) inline bool LoopSumPasses(const Find& find, CValue* sum, CValue* counter, double k,
+                                                         double bound, double e) {
+  double s = sum->val, v = counter->val;
+  for (;;) {
+    const CValue* element = find(v);
+    if (element == nullptr || !IsPlainReal(element)) return false;
+    s = OP == 0 ? s + element->val : OP == 1 ? s - element->val : s * element->val;
+    sum->val = s;
+    v = v + k;
+    counter->val = v;
+    if (!(v - bound < -e)) return true;
+  }
+}
+template <int OP>
+__attribute__((always_inline)) inline bool LoopSum(VariableNode* node, const VMXOperand& b, CValue* sum, CValue* counter,
+                                       double k, double bound, double e) {
+  if (b.indexIsVar == kVMXIndexVariable)
+    return LoopSumPasses<OP>([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, sum, counter,
+                             k, bound, e);
+  const VMXIndex worked = *b.workedIndex;
+  return LoopSumPasses<OP>([node, &worked](double v) { return LoopElement(node, worked, v); }, sum, counter, k,
+                           bound, e);
+}
+
+// A counted loop whose whole body is the entry xop (VMXOp::loopBody) run
+// to its end (true, the counter past its bound), or up to a pass that
+// needs the entry's single step (false); nothing is done when the values
+// involved are not what the loop takes (false).  Out of the dispatch loop,
+// which keeps its registers for the common entries.
+//
+// elements[b] = a (any plain variable).
+__attribute__((noinline)) bool StoreLoop(const VMFrame* f, LocalCache& locals, const VMXOp* xop) {
+  const VMXOp* step = xop->nextOp;
+  CValue* counter = CachedLocal(locals, step->dest);
+  const CValue* value = PlainValue(f, locals, xop->a.var);
+  VariableNode* node = PlainNode(f, locals, xop->b.var);
+  if (!IsPlainReal(counter) || value == nullptr || value->str != nullptr || node == nullptr) return false;
+  double bound;
+  std::memcpy(&bound, &step->raw, sizeof bound);
+  return LoopStore(node, xop->b, value, counter, step->b.constant, bound, g_MathEpsilon);
+}
+// dest = dest op elements[b] (dest a local).
+template <int OP>
+__attribute__((noinline)) bool SumLoop(const VMFrame* f, LocalCache& locals, const VMXOp* xop) {
+  const VMXOp* step = xop->nextOp;
+  CValue* sum = CachedLocal(locals, xop->dest);
+  CValue* counter = CachedLocal(locals, step->dest);
+  VariableNode* node = PlainNode(f, locals, xop->b.var);
+  if (!IsPlainReal(sum) || !IsPlainReal(counter) || sum == counter || node == nullptr) return false;
+  double bound;
+  std::memcpy(&bound, &step->raw, sizeof bound);
+  return LoopSum<OP>(node, xop->b, sum, counter, step->b.constant, bound, g_MathEpsilon);
+}
+
 // Runs the frame's code through its internal form from f->pc for as long as
 // the entries take their short ways; returns, with f->pc at the instruction
 // to run, when an instruction needs the usual decoding, at the end of the
@@ -723,7 +867,10 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
       X_CMPS(x_compare_jump), &&x_chain, X_CMPS(x_store_compare_jump_add), X_CMPS(x_store_compare_jump_sub), X_CMPS(x_store_compare_jump_mul),
       X_OPS(x_value_arith), &&x_string_append, &&x_push_element, &&x_pop_element, &&x_store_element,
       &&x_call_script, &&x_call_with_var, X_OPS(x_call_with), &&x_return_var, X_OPS(x_return_arith), X_OPS(x_return_bin),
-      X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store),
+      X_CMPS(x_builtin_compare_jump), X_OPS(x_builtin_store), &&x_call_args,
+      X_CMPS(x_loop_step_add), X_CMPS(x_loop_step_sub), X_CMPS(x_loop_step_mul), X_OPS(x_bin_store_element),
+      X_OPS(x_bin_store_constant), X_OPS(x_bin_store_variable), X_CMPS(x_compare_jump_constant),
+      X_CMPS(x_compare_jump_variable), &&x_store_element_local,
   };
 #undef X_OPS
 #undef X_CMPS
@@ -737,7 +884,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   const uint32_t* code = f->code;
   int32_t codeSize = f->codeSize;
   uint8_t* stackBase = f->stackBase;
-  uintptr_t stackSpan = StackSpan(f);
+  uintptr_t stackSpan = StackSpan(f, kXRoomNeeded);
   const VMXOp* xop;
   static const int8_t kOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   // Code without cached locals leaves the cache unused (and marked as for
@@ -747,10 +894,14 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   // The value a built-in variable's getter fills (it holds no string
   // between uses: a string goes onto the stack).
   CValue builtin;
+  // Where a call or a return goes on (VM_SwitchToScript, VM_BackToCaller).
+  VMXResume resume;
   locals.list = nullptr;
   locals.owner = nullptr;
+  locals.missing = g_VMXMissingLocal;
+  locals.missingPlaces = 0;
   locals.SeeSelf(f->self);
-  if (localSlots > 0) locals.Reset(f->locals, localSlots, xops);
+  if (localSlots > 0) locals.Reset(f->locals, f->codeBuffer->translation);
 
 
   // The next entry, an entry of the table (which ends with an entry that
@@ -765,7 +916,7 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
   } while (0)
 #define X_NEXT_TO(to)                                                                               \
   do {                                                                                              \
-    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0)) {    \
+    if (__builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan, 0)) {   \
       xop = (to);                                                                                   \
       goto x_end;                                                                                   \
     }                                                                                               \
@@ -782,11 +933,42 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     X_GO((from)->nextOp);              \
   } while (0)
 #define X_PC() (static_cast<int32_t>(xop - xops) * 4)
+  // Done with an entry that may be the whole body of a counted loop: when
+  // the entry at next is the loop's step (a LoopStep of add and <, back to
+  // this entry), the step is taken here, saving a dispatch per pass;
+  // otherwise, or when the counter holds no real, the entry at next runs.
+#define X_GO_STEPPING()                                                             \
+  do {                                                                              \
+    const VMXOp* step_ = xop->nextOp;                                               \
+    if (step_->kind == eVMX_LoopStep && step_->targetOp == xop) {                   \
+      CValue* counter_ = CachedLocal(locals, step_->dest);                          \
+      if (IsPlainReal(counter_)) {                                                  \
+        const double v_ = counter_->val + step_->b.constant;                        \
+        counter_->val = v_;                                                         \
+        double bound_;                                                              \
+        std::memcpy(&bound_, &step_->raw, sizeof bound_);                           \
+        if (v_ - bound_ < -g_MathEpsilon) X_GO(xop);                                \
+        X_GO(step_->nextOp);                                                        \
+      }                                                                             \
+    }                                                                               \
+    X_GO(step_);                                                                    \
+  } while (0)
   // The reals of the entry's plain variable a and operand b, as l and r;
   // the usual way when either is not a real.
 #define X_READ_AB(l, r)                                                    \
   const double* l##At = PlainReal(f, locals, xop->a.var);                 \
   const double* r##At = l##At != nullptr ? OperandReal(f, locals, xop->b) : nullptr; \
+  if (r##At == nullptr) goto x_decode;                                    \
+  const double l = *l##At, r = *r##At
+  // The same when b is known to be a number constant, or a plain variable
+  // (the entries specialised by b's form).
+#define X_READ_A_CONSTANT(l, r)                                            \
+  const double* l##At = PlainReal(f, locals, xop->a.var);                 \
+  if (l##At == nullptr) goto x_decode;                                    \
+  const double l = *l##At, r = xop->b.constant
+#define X_READ_A_VARIABLE(l, r)                                            \
+  const double* l##At = PlainReal(f, locals, xop->a.var);                 \
+  const double* r##At = l##At != nullptr ? PlainReal(f, locals, xop->b.var) : nullptr; \
   if (r##At == nullptr) goto x_decode;                                    \
   const double l = *l##At, r = *r##At
   // The frame runs other code now (a script call or return): its table
@@ -799,16 +981,29 @@ __attribute__((noinline)) uint8_t* RunTranslated(VMFrame* f, uint8_t* sp, const 
     codeSize = f->codeSize;                                     \
     localSlots = f->codeBuffer->translation->localSlots;        \
   } while (0)
+  // The same after a call or return that told where the code goes on
+  // (resume), when no other code ran in between.
+#define X_RESUME_CODE()                                         \
+  do {                                                          \
+    if (__builtin_expect(resume.ops == nullptr, 0)) {           \
+      X_ENTER_CODE();                                           \
+    } else {                                                    \
+      xops = resume.ops;                                        \
+      code = f->code;                                           \
+      codeSize = f->codeSize;                                   \
+      localSlots = resume.localSlots;                           \
+    }                                                           \
+  } while (0)
   // The locals cache follows the frame's locals list and code (code
   // without cache places leaves it unused, and as it was: a return to the
   // code that filled it finds it still good).
 #define X_FOLLOW_LOCALS()                                                        \
   do {                                                                           \
     if (localSlots > 0 && (f->locals != locals.list || locals.owner != xops))    \
-      locals.Reset(f->locals, localSlots, xops);                                 \
+      locals.Reset(f->locals, f->codeBuffer->translation);                      \
   } while (0)
 
-  if (static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan) return sp;
+  if (static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan) return sp;
   X_GO(xops + (pc >> 2));
 
 // Each short way either finishes its whole sequence or leaves everything as
@@ -818,6 +1013,10 @@ x_end:
   f->pc = X_PC();
   return sp;
 x_decode: {
+  // A local the entry names may have been made since its place was filled
+  // with the missing mark: then the entry runs again.
+  if (__builtin_expect((xop->localMask & locals.missingPlaces) != 0, 0) && locals.Refill(xop->localMask))
+    X_GO(xop);
   pc = X_PC();
   // One instruction the usual way, without leaving: the head is needed
   // only for breakpoints and an operand cut off by the end of the code.
@@ -830,7 +1029,7 @@ x_decode: {
     next += kOperandSizes[VM_Type1(word)];
   }
   if (opcode == eOp_Break || next > codeSize ||
-      __builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kRoomNeeded > stackSpan, 0)) {
+      __builtin_expect(static_cast<uintptr_t>(sp - stackBase) - kXRoomNeeded > stackSpan, 0)) {
     f->pc = pc;
     return sp;
   }
@@ -849,7 +1048,7 @@ x_after_step: {
   X_FOLLOW_LOCALS();
   if (g_VMStepLine | g_VMBreakPending | g_VMBreakpointsArmed) return sp;
   stackBase = f->stackBase;
-  stackSpan = StackSpan(f);
+  stackSpan = StackSpan(f, kXRoomNeeded);
   // Branch targets and return positions come from the code or the frame;
   // anything outside the code (or the stack) is the head's.
   if (static_cast<uint32_t>(pc) > static_cast<uint32_t>(codeSize) || (pc & 3) != 0) return sp;
@@ -932,32 +1131,62 @@ x_call_script: {
   const int32_t n = xop->count;
   if (__builtin_expect(VM_StackUsed(f, sp) < static_cast<int64_t>(n) * 16, 0)) goto x_decode;  // the usual error
   f->pc = xop->next;
-  if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw))) goto x_after_step;
+  resume.ops = nullptr;
+  if (!VM_EnterScript(f, sp, n, static_cast<int32_t>(xop->raw), xops, localSlots, &resume)) goto x_after_step;
   goto x_entered;
 }
 // A script called with one argument, a plain variable's value or a real
-// worked out from two operands, which goes straight into the script's
-// slot.  Anything else (or a call that runs no script) goes the usual way.
-// The entry keeps the script the lookup found for the outermost run.
-#define X_CALL_WITH(label, VALUE)                                                                 \
-  label : {                                                                                       \
-    int32_t kind = VALUE_REAL;                                                                    \
-    double real;                                                                                  \
-    VALUE;                                                                                        \
-    CCode* callee = xop->callee;                                                                  \
-    const char* name = xop->calleeName;                                                           \
-    if (__builtin_expect(xop->calleeGeneration != g_VMScriptGeneration, 0)) {                     \
-      bool exists;                                                                                \
-      if (!VM_FindCallee(static_cast<int32_t>(xop->raw), &callee, &name, &exists)) goto x_decode; \
-      xop->callee = callee;                                                                       \
-      xop->calleeName = name;                                                                     \
-      xop->calleeGeneration = g_VMScriptGeneration;                                               \
-    }                                                                                             \
-    CValue* window = VM_NextArgumentWindow();                                                     \
-    window[0].kind = kind;                                                                        \
-    window[0].val = real;                                                                         \
-    VM_SwitchToScript(f, sp, callee, name, window, 1, xop->next);                                 \
-    goto x_entered;                                                                               \
+// worked out from two operands, or with plain operands as its arguments
+// (x_call_args), which go straight into the script's slots.  Anything else
+// (a string among them, a variable or an element that is not there, a call
+// that runs no script) goes the usual way.  The entry keeps the script the
+// lookup found for the outermost run.
+//
+// A script whose code only returns a value worked out from its arguments,
+// variables of self or global ones and constants (its table's leaf entry)
+// gives that value without the switch to its code and back, which would
+// leave everything else as it was: unless a trace is written, or the stack
+// might have to grow or overflow on the way.
+#define X_FIND_CALLEE(INDEX)                                                                                  \
+  do {                                                                                                        \
+    if (__builtin_expect(xop->calleeGeneration != g_VMScriptGeneration || xop->calleeEpoch != g_VMXEpoch, 0) && \
+        !FindCallee(xop, (INDEX)))                                                                            \
+      goto x_decode;                                                                                          \
+  } while (0)
+// The call, the window of the script's slots filled (X_FIND_CALLEE first).
+#define X_CALL_SCRIPT(COUNT)                                                                                  \
+  do {                                                                                                        \
+    if (xop->calleeLeaf != nullptr && !g_TraceEnabled &&                                                      \
+        sp - stackBase >= kXRoomNeeded + kVMCallRecordSize) {                                                 \
+      int32_t kind;                                                                                           \
+      double real;                                                                                            \
+      if (LeafResult(f, locals, xop->calleeLeaf, window, &kind, &real)) {                                     \
+        for (int32_t k = 0; k < (COUNT); ++k) {                                                               \
+          window[k].kind = VALUE_REAL;                                                                        \
+          window[k].val = 0.0;                                                                                \
+        }                                                                                                     \
+        sp -= 16;                                                                                             \
+        VM_Store<int32_t>(sp, kind);                                                                          \
+        VM_Store<uint32_t>(sp + 4, 0u);                                                                       \
+        VM_Store<double>(sp + 8, real);                                                                       \
+        X_NEXT();                                                                                             \
+      }                                                                                                       \
+    }                                                                                                         \
+    resume.ops = nullptr;                                                                                     \
+    VM_SwitchToScript(f, sp, xop->callee, xop->calleeName, window, (COUNT), xop->next, xops, localSlots,     \
+                      &resume);                                                                               \
+    goto x_entered;                                                                                           \
+  } while (0)
+#define X_CALL_WITH(label, VALUE)                                      \
+  label : {                                                            \
+    int32_t kind = VALUE_REAL;                                         \
+    double real;                                                       \
+    VALUE;                                                             \
+    X_FIND_CALLEE(static_cast<int32_t>(xop->raw));                     \
+    CValue* window = VM_NextArgumentWindow();                          \
+    window[0].kind = kind;                                             \
+    window[0].val = real;                                              \
+    X_CALL_SCRIPT(1);                                                  \
   }
 #define X_CALL_WITH_ARITH(label, OPER)                                                                  \
   X_CALL_WITH(label, X_READ_AB(l, r);                                                                                \
@@ -969,11 +1198,28 @@ x_call_script: {
   X_CALL_WITH_ARITH(x_call_with_mul, *)
 #undef X_CALL_WITH_ARITH
 #undef X_CALL_WITH
+x_call_args: {
+  const VMXCallArgs* call = reinterpret_cast<const VMXCallArgs*>(static_cast<uintptr_t>(xop->raw));
+  const int32_t n = call->count;
+  int32_t kinds[kVMXCallArgsMax];
+  double reals[kVMXCallArgsMax];
+  for (int32_t k = 0; k < n; ++k)
+    if (!ArgumentValue(f, locals, call->args[k], &kinds[k], &reals[k])) goto x_decode;
+  X_FIND_CALLEE(call->script);
+  CValue* window = VM_NextArgumentWindow();
+  for (int32_t k = 0; k < n; ++k) {
+    window[k].kind = kinds[k];
+    window[k].val = reals[k];
+  }
+  X_CALL_SCRIPT(n);
+}
+#undef X_CALL_SCRIPT
+#undef X_FIND_CALLEE
 x_entered:
   // Into the script: only its code (unless the script calls itself), its
   // table and the locals are new (no other code ran: g_VMCurrentFrame is
-  // still this frame).
-  if (f->code != code) X_ENTER_CODE();
+  // still this frame, and the stepping state is as it was).
+  if (f->code != code) X_RESUME_CODE();
   X_FOLLOW_LOCALS();
   X_NEXT_TO(xops);
 x_ret: {
@@ -984,7 +1230,8 @@ x_ret: {
     sp = VM_DoRet(f, xop->word, sp);  // the end of the code, or the usual error
     goto x_after_step;
   }
-  sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16) : VM_ReturnFromScript(f, sp, sp, size);
+  resume.ops = nullptr;
+  sp = size == 16 ? VM_LeaveScript(f, sp, sp, 16, &resume) : VM_ReturnFromScript(f, sp, sp, size);
   if (f->callDepth != depth - 1) goto x_after_step;
   goto x_returned;
 }
@@ -996,7 +1243,8 @@ x_return_var: {
   if (value == nullptr || value->str != nullptr || !VM_InScriptCall(f)) goto x_decode;
   const int32_t kind = value->kind;
   const double real = value->val;
-  sp = VM_BackToCaller(f);
+  resume.ops = nullptr;
+  sp = VM_BackToCaller(f, &resume);
   VM_Store<int32_t>(sp, kind);
   VM_Store<uint32_t>(sp + 4, 0u);
   VM_Store<double>(sp + 8, real);
@@ -1010,7 +1258,8 @@ x_return_var: {
     if (!VM_InScriptCall(f)) goto x_decode;   \
     READ(l, r);                               \
     const double real = l OPER r;             \
-    sp = VM_BackToCaller(f);                  \
+    resume.ops = nullptr;                     \
+    sp = VM_BackToCaller(f, &resume);         \
     VM_StoreValueReal(sp, real);              \
     goto x_returned;                          \
   }
@@ -1029,7 +1278,7 @@ x_returned:
   // Back in the caller: nothing ran but the return, so only the code, its
   // table and the locals may differ.  The value lies where the call's
   // arguments began: the stack is no deeper than before the call.
-  if (f->code != code) X_ENTER_CODE();
+  if (f->code != code) X_RESUME_CODE();
   X_FOLLOW_LOCALS();
   if (__builtin_expect(f->self != locals.self, 0)) locals.SeeSelf(f->self);
   pc = f->pc;
@@ -1089,19 +1338,47 @@ x_branch_if: {
   X_BIN_TOP(x_bin_top_sub, -)
   X_BIN_TOP(x_bin_top_mul, *)
 
-// push a; push b; op; pop dest.
-#define X_BIN_STORE(label, OPER)                                                                    \
+// push a; push b; op; pop dest (READ: how b is read).
+#define X_BIN_STORE(label, OPER, READ)                                                              \
   label : {                                                                                         \
-    X_READ_AB(l, r);                                                                                \
+    READ(l, r);                                                                                     \
     const double v = l OPER r;                                                                      \
     CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
     if (dest == nullptr) goto x_decode;                                                             \
     StoreReal(dest, v);                                                                             \
     X_GO(xop->nextOp);                                                                                       \
   }
-  X_BIN_STORE(x_bin_store_add, +)
-  X_BIN_STORE(x_bin_store_sub, -)
-  X_BIN_STORE(x_bin_store_mul, *)
+  X_BIN_STORE(x_bin_store_add, +, X_READ_AB)
+  X_BIN_STORE(x_bin_store_sub, -, X_READ_AB)
+  X_BIN_STORE(x_bin_store_mul, *, X_READ_AB)
+  X_BIN_STORE(x_bin_store_constant_add, +, X_READ_A_CONSTANT)
+  X_BIN_STORE(x_bin_store_constant_sub, -, X_READ_A_CONSTANT)
+  X_BIN_STORE(x_bin_store_constant_mul, *, X_READ_A_CONSTANT)
+  X_BIN_STORE(x_bin_store_variable_add, +, X_READ_A_VARIABLE)
+  X_BIN_STORE(x_bin_store_variable_sub, -, X_READ_A_VARIABLE)
+  X_BIN_STORE(x_bin_store_variable_mul, *, X_READ_A_VARIABLE)
+
+// The same with an array element as b.  When the entry is the whole body
+// of a counted loop summing elements into a local (s += a[i]; i += k;
+// i < n), the loop runs here with the sum and the counter in registers
+// (both written back on each pass) for as long as every element it reaches
+// holds a plain real; anything else takes the single step.
+#define X_BIN_STORE_ELEMENT(label, OPER, OPNUM)                                                            \
+  label : {                                                                                         \
+    if (xop->loopBody && SumLoop<OPNUM>(f, locals, xop)) X_GO(xop->nextOp->nextOp);                 \
+    const double* lAt = PlainReal(f, locals, xop->a.var);                                           \
+    const CValue* element = lAt != nullptr ? OperandElement(f, locals, xop->b) : nullptr;           \
+    if (element == nullptr || !IsPlainReal(element)) goto x_decode;                                 \
+    const double v = *lAt OPER element->val;                                                        \
+    CValue* dest = RealStoreValue(f, locals, xop->dest);                                            \
+    if (dest == nullptr) goto x_decode;                                                             \
+    StoreReal(dest, v);                                                                             \
+    X_GO_STEPPING();                                                                                \
+  }
+  X_BIN_STORE_ELEMENT(x_bin_store_element_add, +, 0)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_sub, -, 1)
+  X_BIN_STORE_ELEMENT(x_bin_store_element_mul, *, 2)
+#undef X_BIN_STORE_ELEMENT
 
 // op on the two real values on top; pop dest.
 #define X_TOP_STORE(label, OPER)                                                                     \
@@ -1137,6 +1414,8 @@ x_branch_if: {
   M(name##_ge, arg, diff >= -e)                   \
   M(name##_gt, arg, diff > e)
   X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump, X_READ_AB)
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump_constant, X_READ_A_CONSTANT)
+  X_EACH_COMPARISON(X_COMPARE_JUMP, x_compare_jump_variable, X_READ_A_VARIABLE)
 
 // A built-in variable of self (its getter called once) with an operand:
 // compared and branched on, or combined and stored into a built-in through
@@ -1261,6 +1540,26 @@ x_chain: {
   X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_add, +)
   X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_sub, -)
   X_EACH_COMPARISON(X_STORE_COMPARE_JUMP, x_store_compare_jump_mul, *)
+
+// The same for a local with a cache place stepped by a constant and tested
+// against a constant (the step of a counted loop): the local is read and
+// written in place, the bound is the entry's own.
+#define X_LOOP_STEP(label, OPER, CONDITION)                                        \
+  label : {                                                                        \
+    CValue* value = CachedLocal(locals, xop->dest);                                \
+    if (!IsPlainReal(value)) goto x_decode; /* (the missing mark is no real) */    \
+    const double v = value->val OPER xop->b.constant;                              \
+    value->val = v;                                                                \
+    double bound;                                                                  \
+    std::memcpy(&bound, &xop->raw, sizeof bound);                                  \
+    const double diff = v - bound;                                                 \
+    const double e = g_MathEpsilon;                                                \
+    X_BRANCH(CONDITION, xop);                                                      \
+  }
+  X_EACH_COMPARISON(X_LOOP_STEP, x_loop_step_add, +)
+  X_EACH_COMPARISON(X_LOOP_STEP, x_loop_step_sub, -)
+  X_EACH_COMPARISON(X_LOOP_STEP, x_loop_step_mul, *)
+#undef X_LOOP_STEP
 #undef X_EACH_COMPARISON
 
 // A string variable and a string constant joined into a variable: the
@@ -1298,10 +1597,50 @@ x_pop_element:
   sp += 16;
   X_NEXT();
 x_store_element: {
+  // The whole body of a counted loop: the loop runs here while the
+  // elements it reaches exist and hold no string (as for the locals'
+  // entry below).
+  if (xop->loopBody && StoreLoop(f, locals, xop)) X_GO(xop->nextOp->nextOp);
   const CValue* value = PlainValue(f, locals, xop->a.var);
   if (value == nullptr || value->str != nullptr || !StoreElement(f, locals, xop->b, value->kind, value->val))
     goto x_decode;
-  X_GO(xop->nextOp);
+  X_GO_STEPPING();
+}
+// The same when the value, the array and the index are locals with cache
+// places.  When the entry is the whole body of a counted loop whose counter
+// is the index (a[i] = x; i += k; i < n), the loop runs in StoreLoop for as
+// long as every element it reaches exists and holds no string; anything
+// else takes the single step below.
+x_store_element_local: {
+  const VMXOp* step = xop->nextOp;
+  CValue* value = CachedLocal(locals, xop->a.var);
+  CValue* at = CachedLocal(locals, xop->b.index);
+  CValue* array = CachedLocal(locals, xop->b.var);
+  if (xop->loopBody && StoreLoop(f, locals, xop)) X_GO(step->nextOp);
+  if (value->str != nullptr || !IsPlainReal(at)) goto x_decode;  // (the missing mark holds a string)
+  const int32_t kind = value->kind;
+  const double real = value->val;
+  const int32_t index = Num::TruncToInt32(at->val);
+  CValue* element = array != locals.missing ? ExistingElement(NodeOf(array), index) : nullptr;
+  if (__builtin_expect(element == nullptr, 0)) {
+    if (!StoreElement(f, locals, xop->b, kind, real)) goto x_decode;
+  } else {
+    StoreOwned(element, kind, real, nullptr);
+  }
+  // The step of the loop this entry is the body of, when it is one: the
+  // store came first (the counter may be the element it wrote).
+  if (step->kind == eVMX_LoopStep && step->targetOp == xop) {
+    CValue* counter = CachedLocal(locals, step->dest);
+    if (IsPlainReal(counter)) {
+      const double v = counter->val + step->b.constant;
+      counter->val = v;
+      double bound;
+      std::memcpy(&bound, &step->raw, sizeof bound);
+      if (v - bound < -g_MathEpsilon) goto x_store_element_local;
+      X_GO(step->nextOp);
+    }
+  }
+  X_GO(step);
 }
 
 // add, sub or mul of the two values on top, both reals.
@@ -1327,13 +1666,24 @@ x_store_element: {
 #undef X_NEXT_TO
 #undef X_GO
 #undef X_PC
+#undef X_GO_STEPPING
 #undef X_ENTER_CODE
+#undef X_RESUME_CODE
 #undef X_FOLLOW_LOCALS
 }
 
 }  // namespace
 
-void VM_InitDispatch() { RunTranslated(nullptr, nullptr, nullptr); }
+void VM_InitDispatch() {
+  if (g_VMXMissingLocal == nullptr) {
+    // Made once and kept for the whole run.
+    static char text[] = "";
+    g_VMXMissingLocal = new CValue;
+    g_VMXMissingLocal->kind = -1;
+    g_VMXMissingLocal->str = text;
+  }
+  RunTranslated(nullptr, nullptr, nullptr);
+}
 
 namespace {
 
@@ -1439,6 +1789,13 @@ head:
     bool ok = EnsureRoom(f, sp, kRoomNeeded);
     VM_RELOAD();
     if (!ok) goto head;
+  } else if (sp - stackBase < kXRoomNeeded && xops != nullptr && f->stackSize < kVMStackLimit) {
+    // Room for the internal form, while the block may still grow (it
+    // grows as it would a little later, so nothing can tell).  At the
+    // limit the instructions run one by one until the stack is back.
+    VM_SYNC();
+    EnsureRoom(f, sp, kXRoomNeeded);
+    VM_RELOAD();
   }
   if (sp > stackTop) {
     VM_SYNC();

@@ -305,19 +305,42 @@ inline bool CompareDifference(uint32_t opcode, double diff) {
 // way and after a return.  An instance keeps one list for its whole life,
 // and nothing ends an instance while the short ways run.  Reading it needs
 // no call, so that the loop's values stay in registers around the reads.
+//
+// A place whose local has not been found yet holds the missing mark
+// (g_VMXMissingLocal), a value that no short way takes: it is no real and
+// holds a string, and every short way tests for both before it reads or
+// writes a value it found.  So a place is read without a test of its own,
+// and the mark falls to the entry's usual way, which first looks for the
+// locals the entry names that are still missing (Refill) and runs the entry
+// again when it found one.  Places that give a node (arrays) or that a
+// store fills are tested for the mark.
 struct LocalCache {
-  CValue* values[kVMXLocalSlots];  // the nodes' values
+  CValue* values[kVMXLocalSlots];  // the nodes' values, or the missing mark
   CVariableList* list;
   const VMXOp* owner;  // the table whose places the values fill
   const CInstance* self;
   CVariableList* selfList;  // self's own list (null without self)
+  CValue* missing;          // the missing mark
+  uint32_t missingPlaces;   // one bit for each place holding it
+  const int32_t* ids;       // the local of each place
 
   // Empties the places of the running code's locals (its table has
   // `slots`).
-  void Reset(CVariableList* locals, int32_t slots, const VMXOp* table) {
-    memset(values, 0, sizeof(values[0]) * static_cast<size_t>(slots));
+  void Reset(CVariableList* locals, const VMXTable* table) {
+    const int32_t slots = table->localSlots;
+    for (int32_t k = 0; k < slots; ++k) values[k] = missing;
+    missingPlaces = (1u << slots) - 1;
+    ids = table->localIds;
     list = locals;
-    owner = table;
+    owner = table->ops.data();
+  }
+  // Looks for the missing locals of the places in mask (one bit each):
+  // true when one was found.
+  bool Refill(uint32_t mask);
+  // The place of a local that a store is about to make.
+  void Fill(int32_t slot, CValue* value) {
+    values[slot] = value;
+    missingPlaces &= ~(1u << slot);
   }
   void SeeSelf(CInstance* instance) {
     self = instance;
@@ -337,20 +360,13 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
   return c.selfList;
 }
 
-// The existing value of a local with a cache place, or null.
-__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) {
-  CValue* value = c.values[v.slot];
-  if (value == nullptr) {
-    if (c.list == nullptr) return nullptr;
-    VariableNode* node = c.list->Find(v.id);
-    if (node == nullptr) return nullptr;
-    value = c.values[v.slot] = &node->value;
-  }
-  return value;
-}
+// The value of a local with a cache place: the missing mark while it has
+// not been found.
+__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) { return c.values[v.slot]; }
 
 // The existing value of a plain variable (a local's, a list's or an
-// argument slot), or null.
+// argument slot), or null; or, for a local not found yet, the missing
+// mark, which holds a string (see LocalCache).
 __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) return CachedLocal(c, v);
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
@@ -360,14 +376,19 @@ __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f,
   return node != nullptr ? &node->value : nullptr;
 }
 
+// The node whose value a cache place holds (not the missing mark).
+static_assert(std::is_standard_layout_v<VariableNode>);
+__attribute__((always_inline)) inline VariableNode* NodeOf(CValue* value) {
+  return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
+}
+
 // The existing node of a plain variable other than an argument slot, or
 // null.  (The cache holds the nodes' values.)
-static_assert(std::is_standard_layout_v<VariableNode>);
 __attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     CValue* value = CachedLocal(c, v);
-    if (value == nullptr) return nullptr;
-    return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
+    if (value == c.missing) return nullptr;
+    return NodeOf(value);
   }
   CVariableList* list = PlainList(f, c, v);
   return list != nullptr ? list->Find(v.id) : nullptr;
@@ -378,7 +399,11 @@ __attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, 
 __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (__builtin_expect(v.slot >= 0, 1)) {
     CValue* value = c.values[v.slot];
-    if (value == nullptr && c.list != nullptr) value = c.values[v.slot] = &c.list->Define(v.id)->value;
+    if (__builtin_expect(value == c.missing, 0)) {
+      if (c.list == nullptr) return nullptr;
+      value = &c.list->Define(v.id)->value;
+      c.Fill(v.slot, value);
+    }
     return value;
   }
   CVariableList* list = PlainList(f, c, v);
@@ -394,13 +419,45 @@ __attribute__((always_inline)) inline bool IsPlainReal(const CValue* value) {
 // Where the real held by an existing plain variable is, or null.  (A
 // place rather than a copy: the loop's values then stay in registers.)
 __attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+  if (v.slot >= 0) {
+    const CValue* value = CachedLocal(c, v);  // (the missing mark is no real)
+    return IsPlainReal(value) ? &value->val : nullptr;
+  }
   const CValue* value = PlainValue(f, c, v);
   if (value == nullptr || !IsPlainReal(value)) return nullptr;
   return &value->val;
 }
 
-// A part of a worked-out array index (VMXIndexPart), or false when its
-// variable holds no real.
+// A part of a worked-out array index (VMXIndexPart) whose variable holds
+// the real x.
+__attribute__((always_inline)) inline int32_t IndexPartOf(const VMXIndexPart& p, double x) {
+  int32_t out;
+  switch (p.op) {
+    case 0: out = Num::TruncToInt32(x); break;
+    case eOp_Add: out = Num::TruncToInt32(x + p.k); break;
+    case eOp_Sub: out = Num::TruncToInt32(x - p.k); break;
+    case eOp_Mul: out = Num::TruncToInt32(x * p.k); break;
+    case eOp_Rem: {
+      const int32_t xi = Num::TruncToInt32(x);
+      out = VM_XWholeQuotient(xi, p.whole, p.magic);  // (Div32: the divisor is never 0)
+      break;
+    }
+    default: {
+      // A whole x by a whole k: fmod is then the integer remainder (its
+      // sign that of x, and a zero's sign goes with the truncation).
+      const int32_t xi = Num::TruncToInt32(x);
+      if (p.kIsWhole && static_cast<double>(xi) == x)
+        out = VM_XWholeRemainder(xi, p.whole, p.magic);  // (Rem32)
+      else
+        out = Num::TruncToInt32(ModReals(x, p.k));
+      break;
+    }
+  }
+  return out;
+}
+
+// A part of a worked-out array index, or false when its variable holds no
+// real.
 __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCache& c, const VMXIndexPart& p,
                                                      int32_t* out) {
   if (p.isConstant) {
@@ -409,15 +466,7 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
   }
   const double* real = PlainReal(f, c, p.var);
   if (real == nullptr) return false;
-  const double x = *real;
-  switch (p.op) {
-    case 0: *out = Num::TruncToInt32(x); break;
-    case eOp_Add: *out = Num::TruncToInt32(x + p.k); break;
-    case eOp_Sub: *out = Num::TruncToInt32(x - p.k); break;
-    case eOp_Mul: *out = Num::TruncToInt32(x * p.k); break;
-    case eOp_Rem: *out = Num::Div32(Num::TruncToInt32(x), p.whole); break;
-    default: *out = Num::TruncToInt32(ModReals(x, p.k)); break;
-  }
+  *out = IndexPartOf(p, *real);
   return true;
 }
 
@@ -425,14 +474,14 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
 // index variable truncated as conv.v.i does, or its worked-out index.
 __attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
                                                         int32_t* out) {
-  if (o.indexIsVar == kVMXIndexConstant) {
-    *out = static_cast<int32_t>(o.constant);
-    return true;
-  }
-  if (o.indexIsVar == kVMXIndexVariable) {
+  if (__builtin_expect(o.indexIsVar == kVMXIndexVariable, 1)) {
     const double* real = PlainReal(f, c, o.index);
     if (real == nullptr) return false;
     *out = Num::TruncToInt32(*real);
+    return true;
+  }
+  if (o.indexIsVar == kVMXIndexConstant) {
+    *out = static_cast<int32_t>(o.constant);
     return true;
   }
   const VMXIndex& index = *o.workedIndex;
@@ -455,11 +504,60 @@ __attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalC
   return node != nullptr ? ExistingElement(node, index) : nullptr;
 }
 
+// The element of a counted loop's element operand with a worked-out index
+// that reads nothing but the loop's counter (see VMXOp::loopBody) when the
+// counter holds v, as FindElement finds it, or null when it does not exist.
+// (The loop keeps its own copy of the index, which no store can change.)
+__attribute__((always_inline)) inline CValue* LoopElement(VariableNode* node, const VMXIndex& worked, double v) {
+  const int32_t row = worked.parts[0].isConstant ? worked.parts[0].whole : IndexPartOf(worked.parts[0], v);
+  if (worked.count == 1) return ExistingElement(node, row);
+  const int32_t column = worked.parts[1].isConstant ? worked.parts[1].whole : IndexPartOf(worked.parts[1], v);
+  if (worked.rowSize == 32000 && static_cast<uint32_t>(row) < 67108u && static_cast<uint32_t>(column) < 32000u) {
+    if ((row | column) == 0) return &node->value;
+    return row < node->rowCount && column < node->rows[row].count ? &node->rows[row].cells[column] : nullptr;
+  }
+  return ExistingElement(node, Num::Add32(Num::Mul32(row, worked.rowSize), column));
+}
+
+// The element an element operand names, when it exists (else null), and
+// the index it names (for a store that makes it); false when a part of
+// the index holds no real.  A worked-out index of a row and a column is
+// taken as the row and the column it stands for, as ExistingElement would
+// find them again from row * 32000 + column.
+__attribute__((always_inline)) inline bool FindElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                       CValue** element, int32_t* index) {
+  if (__builtin_expect(o.indexIsVar != kVMXIndexWorked, 1) || o.workedIndex->count != 2 ||
+      o.workedIndex->rowSize != 32000) {
+    if (!ElementIndex(f, c, o, index)) return false;
+    *element = ElementOf(f, c, o, *index);
+    return true;
+  }
+  {
+    const VMXIndex& worked = *o.workedIndex;
+    int32_t row, column;
+    if (!IndexPart(f, c, worked.parts[0], &row) || !IndexPart(f, c, worked.parts[1], &column)) return false;
+    // Rows below 67108 give row * 32000 + column without wrapping.
+    if (static_cast<uint32_t>(row) < 67108u && static_cast<uint32_t>(column) < 32000u) {
+      *index = row * 32000 + column;
+      VariableNode* node = PlainNode(f, c, o.var);
+      if (node == nullptr || (row | column) == 0) {
+        *element = node != nullptr ? &node->value : nullptr;
+      } else {
+        *element = row < node->rowCount && column < node->rows[row].count ? &node->rows[row].cells[column] : nullptr;
+      }
+      return true;
+    }
+    *index = Num::Add32(Num::Mul32(row, 32000), column);
+    *element = ElementOf(f, c, o, *index);
+    return true;
+  }
+}
+
 // The existing element an element operand names, or null.
 __attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+  CValue* element;
   int32_t index;
-  if (!ElementIndex(f, c, o, &index)) return nullptr;
-  return ElementOf(f, c, o, index);
+  return FindElement(f, c, o, &element, &index) ? element : nullptr;
 }
 
 // Where the real an operand gives is: a constant's, or a real held by a
@@ -472,6 +570,61 @@ __attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f
   return &element->val;
 }
 
+// The value an operand gives as a script's argument (its kind and real):
+// a constant's real, or the value of a plain variable or an existing
+// element; false when it holds a string or is not there.
+__attribute__((always_inline)) inline bool ArgumentValue(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                                         int32_t* kind, double* real) {
+  if (o.form == kVMXConstant) {
+    *kind = VALUE_REAL;
+    *real = o.constant;
+    return true;
+  }
+  const CValue* value = o.form == kVMXVariable ? PlainValue(f, c, o.var) : OperandElement(f, c, o);
+  if (value == nullptr || value->str != nullptr) return false;
+  *kind = value->kind;
+  *real = value->val;
+  return true;
+}
+
+// A leaf operand (VMXTable::leaf) as the called code would read it with
+// its argument slots in window: an argument slot, or a variable of self
+// or a global one (the same for the caller).
+__attribute__((always_inline)) inline const CValue* LeafValue(const VMFrame* f, LocalCache& c, const VMXVar& v,
+                                                              const CValue* window) {
+  if (v.selector == kVMXArgument) return &window[v.id];
+  return PlainValue(f, c, v);
+}
+
+// The value a leaf entry returns when the code is called with its
+// argument slots in window: its kind and real, as the entry gives them
+// (x_return_var, X_RETURN_REAL); false when the entry would not take its
+// short way (the call then runs as usual).
+__attribute__((always_inline)) inline bool LeafResult(const VMFrame* f, LocalCache& c, const VMXOp* leaf,
+                                                      const CValue* window, int32_t* kind, double* real) {
+  const CValue* a = LeafValue(f, c, leaf->a.var, window);
+  if (leaf->kind == eVMX_ReturnVar) {
+    if (a == nullptr || a->str != nullptr) return false;
+    *kind = a->kind;
+    *real = a->val;
+    return true;
+  }
+  if (a == nullptr || !IsPlainReal(a)) return false;
+  double r = leaf->b.constant;
+  if (leaf->b.form != kVMXConstant) {
+    const CValue* b = LeafValue(f, c, leaf->b.var, window);
+    if (b == nullptr || !IsPlainReal(b)) return false;
+    r = b->val;
+  }
+  switch (leaf->kind - eVMX_ReturnBin) {
+    case 0: *real = a->val + r; break;
+    case 1: *real = a->val - r; break;
+    default: *real = a->val * r; break;
+  }
+  *kind = VALUE_REAL;
+  return true;
+}
+
 // Stores a value without a string into an element of an element operand
 // as pop.v.v does: an existing one takes it; a missing one at an index
 // from 0 up is made by the list's own store, as the usual path makes it
@@ -479,8 +632,8 @@ __attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f
 __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
                                                         int32_t kind, double val) {
   int32_t index;
-  if (!ElementIndex(f, c, o, &index)) return false;
-  CValue* element = ElementOf(f, c, o, index);
+  CValue* element;
+  if (!FindElement(f, c, o, &element, &index)) return false;
   if (__builtin_expect(element != nullptr, 1)) {
     StoreOwned(element, kind, val, nullptr);
     return true;
@@ -491,6 +644,8 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
   value.kind = kind;
   value.val = val;
   list->SetValue(o.var.id, index, &value);
+  // The store may have made the array variable: its place finds it.
+  if (o.var.slot >= 0 && c.values[o.var.slot] == c.missing) c.Fill(o.var.slot, &list->Find(o.var.id)->value);
   return true;
 }
 
@@ -499,14 +654,13 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
 // usual path makes the variable or frees its string).  There is no call on
 // the way, so that the loop's values stay in registers around it.
 __attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
-  CValue* value;
   if (__builtin_expect(v.slot >= 0, 1)) {
-    value = CachedLocal(c, v);
-  } else {
-    CVariableList* list = PlainList(f, c, v);
-    VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;
-    value = node != nullptr ? &node->value : nullptr;
+    CValue* value = CachedLocal(c, v);  // (the missing mark holds a string)
+    return value->str == nullptr ? value : nullptr;
   }
+  CVariableList* list = PlainList(f, c, v);
+  VariableNode* node = list != nullptr ? list->Find(v.id) : nullptr;
+  CValue* value = node != nullptr ? &node->value : nullptr;
   return value != nullptr && value->str == nullptr ? value : nullptr;
 }
 

@@ -100,12 +100,26 @@ __attribute__((always_inline)) inline CValue* VM_NextArgumentWindow() {
   return up->slots;
 }
 
+// Where the internal form goes on after a call or a return that switched
+// the frame to other code: that code's entries and cache places, when the
+// switch has them at hand (null entries: the loop finds the table itself).
+struct VMXResume {
+  const VMXOp* ops = nullptr;
+  int32_t localSlots = 0;
+};
+
 // The call of a script with code (VM_FindCallee) whose kept arguments are
 // in the window of the next level up already, the stack top being where
 // its arguments were: pushes the call record, and the script's window
-// becomes the slots and its code the frame's (self and other stay).
+// becomes the slots and its code the frame's (self and other stay).  A
+// call from the internal form names the caller's entries and cache places
+// (callerOps), which its return goes back to, and is told the callee's
+// (*entered) when the code changes.
 __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t*& sp, CCode* code, const char* name,
-                                                             CValue* window, int32_t kept, int32_t returnPc) {
+                                                             CValue* window, int32_t kept, int32_t returnPc,
+                                                             const VMXOp* callerOps = nullptr,
+                                                             int32_t callerLocalSlots = 0,
+                                                             VMXResume* entered = nullptr) {
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
   // The call record.
@@ -123,6 +137,9 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   state.script = callerScript;
   state.codeBuffer = callerBuffer;
   state.callerArgumentsLive = g_ArgumentsLive;
+  state.callerOps = callerOps;
+  state.callerLocalSlots = callerLocalSlots;
+  state.epoch = g_VMXEpoch;
 
   // The script's window becomes the slots; only its arguments may be
   // other than real 0.
@@ -145,6 +162,10 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
     f->locals = table == nullptr || table->usesLocals ? VM_NextLocals() : nullptr;
     state.codeHasWith = f->codeHasWith;
     f->codeHasWith = hasWith = table == nullptr || table->usesWith;
+    if (entered != nullptr && table != nullptr) {
+      entered->ops = table->ops.data();
+      entered->localSlots = table->localSlots;
+    }
   } else {
     // The caller runs the same code, entered by a call as well: it took a
     // list exactly when this call must.
@@ -162,18 +183,14 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
   ++f->callDepth;
 }
 
-// A call of script `index` with n values on the stack as its arguments
-// (call.i of a script id, the stack holding at least n values): the frame
-// switches to the script (true), or, when there is no such script, the
-// usual error and a real 0 in place of the result.
-__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index) {
-  CCode* code;
-  const char* name;
-  bool exists;
-  if (!VM_FindCallee(index, &code, &name, &exists)) {
-    sp = VM_CallWithoutScript(f, sp, n, exists);
-    return false;
-  }
+// The call of code that has bytecode (a script's, or a script-coded
+// extension function's) with n values on the stack as its arguments: the
+// frame switches to it.  A call from the internal form names the caller's
+// entries and cache places (see VM_SwitchToScript).
+__attribute__((always_inline)) inline void VM_EnterCode(VMFrame* f, uint8_t*& sp, int32_t n, CCode* code,
+                                                        const char* name, const VMXOp* callerOps = nullptr,
+                                                        int32_t callerLocalSlots = 0,
+                                                        VMXResume* entered = nullptr) {
   // The call's arguments move into the window of the next level up (its
   // slots beyond them hold real 0); there are 16 slots: the arguments
   // beyond them are dropped.
@@ -185,7 +202,25 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
     if (slot->kind == VALUE_STRING) slot->str = VMStrings::Take(VM_Load<uint32_t>(sp + 4));
   }
   if (n > kept) sp = VM_DropArguments(sp, n - kept);
-  VM_SwitchToScript(f, sp, code, name, window, kept, f->pc);
+  VM_SwitchToScript(f, sp, code, name, window, kept, f->pc, callerOps, callerLocalSlots, entered);
+}
+
+// A call of script `index` with n values on the stack as its arguments
+// (call.i of a script id, the stack holding at least n values): the frame
+// switches to the script (true), or, when there is no such script, the
+// usual error and a real 0 in place of the result.
+__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index,
+                                                          const VMXOp* callerOps = nullptr,
+                                                          int32_t callerLocalSlots = 0,
+                                                          VMXResume* entered = nullptr) {
+  CCode* code;
+  const char* name;
+  bool exists;
+  if (!VM_FindCallee(index, &code, &name, &exists)) {
+    sp = VM_CallWithoutScript(f, sp, n, exists);
+    return false;
+  }
+  VM_EnterCode(f, sp, n, code, name, callerOps, callerLocalSlots, entered);
   return true;
 }
 
@@ -199,8 +234,10 @@ __attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
 
 // The return from the innermost script call (VM_InScriptCall): the
 // caller's state and argument slots come back; the stack top is where the
-// returned value goes, in place of the call's record.
-__attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
+// returned value goes, in place of the call's record.  A return in the
+// internal form is told where the caller goes on (*resumed) when the code
+// changes and the caller's entries are still good.
+__attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f, VMXResume* resumed = nullptr) {
   const VMCallState& s = g_VMCallStates.back();
   // The script's call record: nothing but calls and returns, which come in
   // pairs, moves the frame's call base.
@@ -209,6 +246,10 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
   if (__builtin_expect(VM_CodeSwitched(s, f->script, f->codeBuffer), 0)) {
     VM_SetFrameCode(f, s.script, s.codeBuffer);
     f->codeHasWith = s.codeHasWith;
+    if (resumed != nullptr && s.epoch == g_VMXEpoch) {
+      resumed->ops = s.callerOps;
+      resumed->localSlots = s.callerLocalSlots;
+    }
   }
   if (f->locals != nullptr) --g_VMLocalsDepth;  // the script's list, if it took one
   f->locals = s.locals;
@@ -236,7 +277,7 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f) {
 // come back, and the value takes the place of the call's record.  Outside
 // any call of this run the code ends.
 __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_t* sp, const uint8_t* value,
-                                                              int32_t valueSize) {
+                                                              int32_t valueSize, VMXResume* resumed = nullptr) {
   if (!VM_InScriptCall(f)) {
     f->callDepth = 0;
     f->pc = f->codeSize;
@@ -259,7 +300,7 @@ __attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_
       memcpy(returned, value, static_cast<size_t>(valueSize));
     }
   }
-  sp = VM_BackToCaller(f);
+  sp = VM_BackToCaller(f, resumed);
   if (value == nullptr)
     VM_StoreValueReal(sp, 0.0);
   else if (valueSize == 16) {

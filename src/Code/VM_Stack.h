@@ -81,6 +81,12 @@ struct VMCallState {
   CCode* script;
   VMBuffer* codeBuffer;
   bool codeHasWith;
+  // The caller's internal form (its entries and cache places) when it
+  // called from it, null otherwise; good for the return while no table has
+  // been made or released since (g_VMXEpoch is still epoch).
+  int32_t callerLocalSlots;
+  uint32_t epoch;
+  const struct VMXOp* callerOps;
 };
 // Whether a call switched the frame to other code than its caller's, the
 // code running one level up (the callee) being of script and buffer.
@@ -89,7 +95,7 @@ inline bool VM_CodeSwitched(const VMCallState& s, const CCode* script, const VMB
 }
 // The frame's code fields for the code of a script (null: the code the
 // invocation was started with) in buffer.
-inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
+__attribute__((always_inline)) inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
   f->script = script;
   f->codeBuffer = buffer;
   f->code = buffer->data;

@@ -2,6 +2,8 @@
 // the longest recognised sequence of instructions that starts at that word.
 #include "Code/VM_Translate.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -15,6 +17,8 @@
 #include "Variable/Variable_Main.h"
 
 uint8_t g_VMBreakpointsArmed = 0;
+uint32_t g_VMXEpoch = 0;
+CValue* g_VMXMissingLocal = nullptr;
 const void* const* g_VMXHandlers = nullptr;
 
 namespace {
@@ -194,9 +198,13 @@ bool IndexPartAt(const uint32_t* code, int32_t size, int32_t pc, VMXIndexPart* p
       case eOp_Rem:
         part->whole = Num::TruncToInt32(part->k);
         if (part->whole == 0) return false;
+        part->magic = VM_XDivisorMagic(part->whole);
         break;
       case eOp_Mod:
         if (std::fabs(part->k) < 1e-10) return false;
+        part->whole = Num::TruncToInt32(part->k);
+        part->kIsWhole = static_cast<double>(part->whole) == part->k ? 1 : 0;
+        if (part->kIsWhole) part->magic = VM_XDivisorMagic(part->whole);
         break;
       default: return false;
     }
@@ -278,6 +286,43 @@ bool CallsScriptWithOne(const Inst& in, uint64_t* index) {
 
 bool ReturnsValue(const Inst& in) { return in.opcode == eOp_Ret && in.t1 == eVMT_Variable; }
 
+// A call of a script at pc with each of its arguments pushed by an
+// operand (a number constant converted to a value after its push), the
+// last argument first: push x_n; ... push x_1; call.i of a script with
+// count n (1 to kVMXCallArgsMax).
+bool TranslateCallArgs(const uint32_t* code, int32_t size, int32_t pc, VMXCallArgs* call, int32_t* next) {
+  VMXOperand pushed[kVMXCallArgsMax];
+  int32_t count = 0;
+  for (;;) {
+    Inst in;
+    if (!DecodeAt(code, size, pc, &in)) return false;
+    if (in.opcode == eOp_Call) {
+      const int32_t id = static_cast<int32_t>(in.operand);
+      if (count == 0 || in.t1 != eVMT_Int || id < SCRIPT_ID_BASE || id >= EXTENSION_ID_BASE ||
+          VM_Immediate(in.word) != count)
+        return false;
+      *call = VMXCallArgs{};
+      for (int32_t k = 0; k < count; ++k) call->args[k] = pushed[count - 1 - k];
+      call->script = id - SCRIPT_ID_BASE;
+      call->count = count;
+      *next = in.next;
+      return true;
+    }
+    uint32_t type;
+    int32_t after;
+    if (count == kVMXCallArgsMax || !OperandAt(code, size, pc, &pushed[count], &type, &after)) return false;
+    if (type != eVMT_Variable) {
+      Inst conv;
+      if (!DecodeAt(code, size, after, &conv) || conv.opcode != eOp_Conv || conv.t1 != type ||
+          conv.t2 != eVMT_Variable)
+        return false;
+      after = conv.next;
+    }
+    ++count;
+    pc = after;
+  }
+}
+
 }  // namespace
 
 int VM_XOperatorOffset(uint32_t opcode) {
@@ -355,6 +400,9 @@ bool TranslateChain(const uint32_t* code, int32_t size, int32_t pc, VMXChain* ch
   return true;
 }
 
+// Where Translate keeps the calls it finds: the table being built.
+std::vector<VMXCallArgs>* g_BuildCalls = nullptr;
+
 // The entry for code run from pc.
 VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
   VMXOp op{};
@@ -391,6 +439,16 @@ VMXOp Translate(const uint32_t* code, int32_t size, int32_t pc) {
       return op;
     }
     op.a = VMXOperand{};
+  }
+  // Any other call of a script whose arguments are plain operands.
+  VMXCallArgs call;
+  int32_t callNext;
+  if (g_BuildCalls != nullptr && TranslateCallArgs(code, size, pc, &call, &callNext)) {
+    op.kind = eVMX_CallArgs;
+    op.raw = g_BuildCalls->size();
+    op.next = callNext;
+    g_BuildCalls->push_back(call);
+    return op;
   }
   // Sequences that start with a plain variable push and then an operand:
   // the binary operator sees the operand's type on top and a value below.
@@ -594,12 +652,72 @@ bool MayUseLocals(const uint32_t* words, int32_t size) {
   return false;
 }
 
+// Whether an operand of a leaf entry reads the same in the caller's
+// context as in the called code's: anything but the code's own locals
+// (whose list is a fresh one in a call) and array elements.
+bool LeafVar(const VMXVar& v) { return v.selector != eVMInst_Local; }
+bool LeafOperand(const VMXOperand& o) {
+  return o.form == kVMXConstant || (o.form == kVMXVariable && LeafVar(o.var));
+}
+
+// The cache places of the locals an entry names (VMXOp::localMask).
+uint32_t PlaceOf(const VMXVar& v) { return v.slot >= 0 ? 1u << v.slot : 0u; }
+uint32_t PlacesOf(const VMXOperand& o) {
+  uint32_t mask = PlaceOf(o.var);
+  if (o.form == kVMXElement) {
+    if (o.indexIsVar == kVMXIndexVariable) mask |= PlaceOf(o.index);
+    if (o.indexIsVar == kVMXIndexWorked)
+      for (const VMXIndexPart& part : o.workedIndex->parts)
+        if (!part.isConstant) mask |= PlaceOf(part.var);
+  }
+  return mask;
+}
+uint32_t LocalMask(const VMXOp& op) {
+  // (Every variable of an entry has its place or -1, those it does not
+  // use included.)
+  uint32_t mask = PlaceOf(op.dest) | PlaceOf(op.a.var) | PlacesOf(op.b);
+  if (op.kind == eVMX_Chain) {
+    const VMXChain& chain = *reinterpret_cast<const VMXChain*>(static_cast<uintptr_t>(op.raw));
+    mask |= PlaceOf(chain.first) | PlaceOf(chain.outer);
+    for (int k = 0; k < chain.count; ++k) mask |= PlacesOf(chain.operands[k]);
+  }
+  if (op.kind == eVMX_CallArgs) {
+    const VMXCallArgs& call = *reinterpret_cast<const VMXCallArgs*>(static_cast<uintptr_t>(op.raw));
+    for (int k = 0; k < call.count; ++k) mask |= PlacesOf(call.args[k]);
+  }
+  return mask;
+}
+
+// An entry that returns a value worked out from leaf operands (VMXTable::leaf).
+bool IsLeaf(const VMXOp& op) {
+  if (op.kind == eVMX_ReturnVar) return LeafVar(op.a.var);
+  if (op.kind >= eVMX_ReturnBin && op.kind < eVMX_ReturnBin + 3) return LeafVar(op.a.var) && LeafOperand(op.b);
+  return false;
+}
+
+// Whether an element operand's index reads no variable but the local with
+// cache place `slot` (and reads it).
+bool IndexReadsOnly(const VMXOperand& o, int32_t slot) {
+  if (o.form != kVMXElement || slot < 0) return false;
+  if (o.indexIsVar == kVMXIndexVariable) return o.index.slot == slot;
+  if (o.indexIsVar != kVMXIndexWorked) return false;
+  bool reads = false;
+  for (int k = 0; k < o.workedIndex->count; ++k) {
+    const VMXIndexPart& part = o.workedIndex->parts[k];
+    if (part.isConstant) continue;
+    if (part.var.slot != slot) return false;
+    reads = true;
+  }
+  return reads;
+}
+
 }  // namespace
 
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   if (buffer == nullptr || g_VMBreakpointsArmed || buffer->data == nullptr) return nullptr;
   const int32_t size = buffer->size & ~3;
   if (size <= 0) return nullptr;
+  ++g_VMXEpoch;
   VMXTable* table = buffer->translation;
   if (table == nullptr) table = buffer->translation = new VMXTable;
   table->data = buffer->data;
@@ -607,8 +725,10 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   table->ops.resize(static_cast<size_t>(size / 4) + 1);
   std::vector<VMXChain>& chains = table->chains;
   chains.clear();
+  table->calls.clear();
   table->indexes.clear();
   g_BuildIndexes = &table->indexes;
+  g_BuildCalls = &table->calls;
   for (int32_t pc = 0; pc < size; pc += 4) {
     VMXOp& op = table->ops[static_cast<size_t>(pc / 4)];
     VMXChain chain;
@@ -627,6 +747,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     op = Translate(buffer->data, size, pc);
   }
   g_BuildIndexes = nullptr;
+  g_BuildCalls = nullptr;
   table->ops.back() = VMXOp{};
   table->ops.back().kind = eVMX_End;
   // Cache places for the first locals the code names.
@@ -651,6 +772,12 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
     assign(op.b.index);
     assign(op.dest);
   }
+  for (VMXCallArgs& call : table->calls) {
+    for (VMXOperand& argument : call.args) {
+      assign(argument.var);
+      assign(argument.index);
+    }
+  }
   for (VMXChain& chain : chains) {
     assign(chain.first);
     assign(chain.outer);
@@ -659,6 +786,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   for (VMXIndex& index : table->indexes)
     for (VMXIndexPart& part : index.parts) assign(part.var);
   table->localSlots = static_cast<int32_t>(localIds.size());
+  std::copy(localIds.begin(), localIds.end(), table->localIds);
   table->usesLocals = MayUseLocals(buffer->data, size);
   table->usesWith = false;
   for (int32_t w = 0; w < size / 4; ++w) {
@@ -684,6 +812,7 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
   VMXOp* const base = ops.data();
   for (VMXOp& op : ops) {
     if (op.kind == eVMX_Chain) op.raw = reinterpret_cast<uintptr_t>(&chains[op.raw]);
+    if (op.kind == eVMX_CallArgs) op.raw = reinterpret_cast<uintptr_t>(&table->calls[op.raw]);
     op.nextOp = base + op.next / 4;
     op.targetOp = base + op.target / 4;
   }
@@ -708,11 +837,53 @@ const VMXOp* VM_BuildTranslation(VMBuffer* buffer) {
       op.sense = 1;
     }
   }
+  // Steps of a local by a constant tested against a constant: the test's
+  // ways become the entry's own.
+  for (VMXOp& op : ops) {
+    if (op.kind < eVMX_StoreCompareJump || op.kind >= eVMX_StoreCompareJump + 18) continue;
+    const VMXOp& test = *op.nextOp;
+    if (op.dest.slot < 0 || op.a.form != kVMXVariable || op.a.var.selector != op.dest.selector ||
+        op.a.var.id != op.dest.id || op.b.form != kVMXConstant || test.b.form != kVMXConstant)
+      continue;
+    op.kind = static_cast<uint8_t>(eVMX_LoopStep + (op.kind - eVMX_StoreCompareJump));
+    std::memcpy(&op.raw, &test.b.constant, sizeof(double));
+    op.nextOp = test.nextOp;
+    op.targetOp = test.targetOp;
+  }
+  // Stores and compare-and-branch entries whose b has one form have an
+  // entry kind for it.
+  for (VMXOp& op : ops) {
+    if (op.kind >= eVMX_BinStore && op.kind < eVMX_BinStore + 3) {
+      const int offset = op.kind - eVMX_BinStore;
+      op.kind = static_cast<uint8_t>((op.b.form == kVMXElement    ? eVMX_BinStoreElement
+                                      : op.b.form == kVMXConstant ? eVMX_BinStoreConstant
+                                                                  : eVMX_BinStoreVariable) +
+                                     offset);
+    } else if (op.kind == eVMX_StoreElement && op.a.var.slot >= 0 && op.b.var.slot >= 0 &&
+               op.b.indexIsVar == kVMXIndexVariable && op.b.index.slot >= 0) {
+      op.kind = eVMX_StoreElementLocal;
+    } else if (op.kind >= eVMX_CompareJump && op.kind < eVMX_CompareJump + 6 && op.b.form != kVMXElement) {
+      op.kind = static_cast<uint8_t>(
+          (op.b.form == kVMXConstant ? eVMX_CompareJumpConstant : eVMX_CompareJumpVariable) +
+          (op.kind - eVMX_CompareJump));
+    }
+  }
+  for (VMXOp& op : ops) {
+    const VMXOp& step = *op.nextOp;
+    const bool store = op.kind == eVMX_StoreElement || op.kind == eVMX_StoreElementLocal;
+    const bool sum = op.kind >= eVMX_BinStoreElement && op.kind < eVMX_BinStoreElement + 3 && op.dest.slot >= 0 &&
+                     op.a.var.slot == op.dest.slot;
+    op.loopBody = (store || sum) && op.b.var.selector != kVMXArgument && step.kind == eVMX_LoopStep &&
+                  step.targetOp == &op && IndexReadsOnly(op.b, step.dest.slot);
+  }
   for (VMXOp& op : ops) op.handler = g_VMXHandlers[op.kind];
+  table->leaf = IsLeaf(ops[0]) ? &ops[0] : nullptr;
+  for (VMXOp& op : ops) op.localMask = LocalMask(op);
   return table->ops.data();
 }
 
 void VM_FreeTranslation(VMBuffer* buffer) {
+  if (buffer->translation != nullptr) ++g_VMXEpoch;
   delete buffer->translation;
   buffer->translation = nullptr;
 }

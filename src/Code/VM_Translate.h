@@ -21,6 +21,7 @@
 #include "Code/VMBuffer.h"
 
 class CCode;
+struct CValue;
 
 // Entry kinds.  The dispatch loop keeps a handler for each, in this order.
 // Combined entries come in one kind per operator (add, sub, mul; or the six
@@ -75,8 +76,35 @@ enum : uint8_t {
   // operand b:
   eVMX_BuiltinCompareJump = eVMX_ReturnBin + 3,  // +cmp: push.v a; push b; cmp; bt/bf
   eVMX_BuiltinStore = eVMX_BuiltinCompareJump + 6, // +op: push.v a; push b; op; pop.v.v dest (a built-in of self)
-  eVMX_Count = eVMX_BuiltinStore + 3
+  // A call of a script whose arguments are plain operands, each pushed
+  // just before it (a number constant then converted to a value): push
+  // x_n; ... push x_1; call  (raw: its VMXCallArgs)
+  eVMX_CallArgs = eVMX_BuiltinStore + 3,
+  // A store-and-test (StoreCompareJump) that steps a local with a cache
+  // place by a constant and tests it against a constant (the step and test
+  // of a counted loop): dest = dest op b, then to targetOp when (dest cmp
+  // bound) holds, else to nextOp (the test entry's ways); raw: the bound.
+  // (+op * 6 + cmp)
+  eVMX_LoopStep,
+  // +op: a BinStore whose operand b is an array element (the element's
+  // own way through the code, laid out for it)
+  eVMX_BinStoreElement = eVMX_LoopStep + 18,
+  // The same for BinStore (+op) and CompareJump (+cmp) whose b is a number
+  // constant, or a plain variable.
+  eVMX_BinStoreConstant = eVMX_BinStoreElement + 3,
+  eVMX_BinStoreVariable = eVMX_BinStoreConstant + 3,
+  eVMX_CompareJumpConstant = eVMX_BinStoreVariable + 3,
+  eVMX_CompareJumpVariable = eVMX_CompareJumpConstant + 6,
+  // A StoreElement whose value, array and index variable are locals with
+  // cache places.
+  eVMX_StoreElementLocal = eVMX_CompareJumpVariable + 6,
+  eVMX_Count
 };
+
+// No combined entry takes the stack deeper than this below the top it
+// starts at before it is done (the instructions it covers would: their
+// values and operands on the way).
+constexpr int32_t kVMXStackSlack = 256;
 
 // The offset of an arithmetic opcode (add, sub, mul) or a comparison
 // (slt ... sgt) within its group of kinds.
@@ -106,10 +134,33 @@ constexpr int kVMXLocalSlots = 16;
 struct VMXIndexPart {
   VMXVar var;
   double k;          // the operator's constant
-  int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0)
+  int32_t whole;     // a constant part's value; rem's divisor (k truncated, not 0); mod's k when kIsWhole
+  uint64_t magic;    // rem, and mod when kIsWhole: VM_XDivisorMagic(whole)
   uint8_t isConstant;
+  uint8_t kIsWhole;  // mod: k is a whole number other than 0 in the 32-bit range (whole)
   uint8_t op;        // the operator's opcode, or 0
 };
+
+// Whole division by a divisor known in advance, as a multiply: the magic
+// number of a divisor other than 0 is ceil(2^64 / |divisor|) (0 for 1 and
+// -1), and the high half of its product with any 32-bit |x| is |x| /
+// |divisor| exactly.  The quotient is then signed and wraps as the
+// processor's division gives it (the minimum divided by -1 is itself).
+inline uint64_t VM_XDivisorMagic(int32_t divisor) {
+  const uint32_t d = divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
+  return d > 1 ? UINT64_MAX / d + 1 : 0;
+}
+__attribute__((always_inline)) inline int32_t VM_XWholeQuotient(int32_t x, int32_t divisor, uint64_t magic) {
+  const uint32_t ax = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+  const uint32_t q =
+      magic == 0 ? ax : static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * ax) >> 64);
+  return (x < 0) != (divisor < 0) ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+}
+// The remainder that goes with it (the sign of x; 0 for 1 and -1).
+__attribute__((always_inline)) inline int32_t VM_XWholeRemainder(int32_t x, int32_t divisor, uint64_t magic) {
+  return static_cast<int32_t>(static_cast<uint32_t>(x) -
+                              static_cast<uint32_t>(VM_XWholeQuotient(x, divisor, magic)) * static_cast<uint32_t>(divisor));
+}
 struct VMXIndex {
   VMXIndexPart parts[2];
   int32_t rowSize;
@@ -141,7 +192,13 @@ struct VMXOp {
   uint8_t kind;
   uint8_t op;      // opcode of the arithmetic or comparison
   uint8_t sense;   // branch when the condition equals this (1 in a finished table: see targetOp)
-  uint8_t pad;
+  // The entry is the whole body of a counted loop (the LoopStep at next
+  // steps a counter and leads back to it) and its element operand b is an
+  // element of a plain variable whose index reads nothing but the counter:
+  // a StoreElement or StoreElementLocal (b = a), or a BinStoreElement into
+  // a local that is also its a (dest = dest op b).
+  uint8_t loopBody;
+  uint32_t localMask;  // the cache places of the locals the entry names, one bit each
   int32_t next;    // pc after the instructions covered
   int32_t target;  // branch target
   uint32_t word;   // the instruction word (single-instruction kinds)
@@ -154,6 +211,10 @@ struct VMXOp {
   mutable CCode* callee;
   mutable const char* calleeName;
   mutable uint32_t calleeGeneration;
+  // And its table's leaf entry (VMXTable::leaf), found while g_VMXEpoch
+  // was calleeEpoch.
+  mutable uint32_t calleeEpoch;
+  mutable const VMXOp* calleeLeaf;
 };
 
 // An assignment the internal form runs in one step:
@@ -173,6 +234,19 @@ struct VMXChain {
   VMXOperand operands[kVMXChainMax];
 };
 
+// A call of a script with plain operands as its arguments (the first
+// argument first: the one pushed last).
+constexpr int kVMXCallArgsMax = 4;
+struct VMXCallArgs {
+  VMXOperand args[kVMXCallArgsMax];
+  int32_t script;  // the script's index
+  int32_t count;
+};
+
+// The missing mark of the locals cache: a value that is no real and holds
+// a string, which nothing reads or frees (made by VM_InitDispatch).
+extern CValue* g_VMXMissingLocal;
+
 // Set while breakpoint words are written into code (the table then
 // describes words that are not there).
 extern uint8_t g_VMBreakpointsArmed;
@@ -182,10 +256,18 @@ struct VMXTable {
   const uint32_t* data;
   int32_t size;
   int32_t localSlots;  // locals given a place in the node cache
+  int32_t localIds[kVMXLocalSlots];  // the local of each place
   bool usesLocals;     // whether any word may read or write a local variable
   bool usesWith;       // whether any word may be a pushenv or popenv (which change self and other)
+  // The first entry, when it returns a value worked out from nothing but
+  // the code's argument slots, variables of self or global ones and
+  // constants (push a; ret.v, or push a; push b; op; ret.v), which is all
+  // that a call of the code then does: such a call may be run without
+  // switching to the code at all (see the call entries).  Null otherwise.
+  const VMXOp* leaf;
   std::vector<VMXOp> ops;
   std::vector<VMXChain> chains;
+  std::vector<VMXCallArgs> calls;
   std::deque<VMXIndex> indexes;  // (a deque: the operands point into it)
 };
 
@@ -197,6 +279,9 @@ void VM_InitDispatch();
 
 // Makes (or remakes) a buffer's table.
 const VMXOp* VM_BuildTranslation(VMBuffer* buffer);
+// Counts the tables made, remade and released: a table found while it had
+// a count stays good while the count does.
+extern uint32_t g_VMXEpoch;
 
 // The table of a code buffer, made on first use; null while breakpoints are
 // armed, or for code without words.  It has one entry per word and one more
@@ -210,7 +295,7 @@ inline const VMXOp* VM_Translation(VMBuffer* buffer) {
 }
 // A buffer's table made from the words it holds now (made when missing),
 // or null when there is none (breakpoints armed, no words).
-inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
+__attribute__((always_inline)) inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
   const VMXTable* table = buffer->translation;
   if (table == nullptr || table->data != buffer->data || table->size != (buffer->size & ~3)) {
     if (VM_Translation(buffer) == nullptr) return nullptr;

@@ -1,6 +1,6 @@
-// Entry points of the extension packages and the external-call table that
-// the chunk loader, start-up, game start and end, the compiler and both
-// interpreters use.  Extension function i has the callable id 500000 + i.
+// Entry points of the extension packages that the chunk loader, start-up,
+// game start and end, the compiler and both interpreters use.  Extension
+// function i has the callable id 500000 + i.
 #pragma once
 
 #include <cstdint>
@@ -10,34 +10,47 @@ class CInstance;
 class GameImage;
 struct CValue;
 
-// "-ext": while set, external calls do nothing.
-extern bool g_NoExternalCalls;
+// Installs the packages into the layers below: the interpreters' extension
+// calls (Code/Code_Function.h) and the world's extension hooks (the chunk
+// load, preparing, the init and final functions: Runner/Runner_Services.h).
+// Start-up calls it before the game loads.
+void Extension_InstallHooks();
 
-// Loads the packages' records from the EXTN chunk (body offset and length in
-// the game image).
+// Loads the packages from the EXTN chunk (body offset and length in the game
+// image); false, after a "Bad game data" line, for a malformed chunk.  The
+// compiler and the function binding find the packages' functions from then
+// on.
 bool Extension_Load(uint32_t body, uint32_t size, const GameImage& image);
-// Prepares the packages; false fails the start-up.
+// Prepares the packages (constants, library definitions, script-coded
+// functions compiled); false fails the start-up.
 bool Extension_Prepare();
-// Runs each package's initialisation function at game start; false stops
-// the game start before the first room.
+// Runs each file's initialisation function at game start; false (after a
+// fatal error) stops the game start before the first room.
 bool Extension_RunInitFunctions();
-// Runs each package's finalisation function at game end; true makes the
-// game end reset the cursor.
+// Runs each file's finalisation function at game end; true makes the game
+// end reset the cursor.
 bool Extension_RunFinalFunctions();
 
-// Index of the extension function with that name over all packages; -1 when
-// none.
+// The id of the function of that name (the first package that has it wins);
+// -1 when none.
 int32_t Extension_FindFunction(const char* name);
-// Its argument count; -100 when no function has that index.
-int32_t Extension_GetArgCount(int32_t index);
-// Whether the function is defined by code of its package.
-bool Extension_IsScript(int32_t index);
-// That code; null for library-backed functions.
-CCode* Extension_GetCode(int32_t index);
-// Runs a function defined by package code with the arguments in the 16
-// argument slots (saved before, restored after); false when it cannot run.
-bool Extension_CallScript(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* args,
+// Its argument count (negative: any number); -100 when no function has the id.
+int32_t Extension_GetArgCount(int32_t id);
+// Its name; null when no function has the id.
+const char* Extension_GetFunctionName(int32_t id);
+// Whether the function is script-coded and compiled, and its code (null for
+// a library function or an id without a function).
+bool Extension_IsScript(int32_t id);
+CCode* Extension_GetCode(int32_t id);
+
+// The virtual machine's call: a library function is called through the
+// external-call table (the result preset to the real 0) and the answer is
+// true; false, the result untouched, for an id outside the table or a
+// script-coded function.
+bool Extension_CallExternal(int32_t id, int32_t argc, CValue* args, CValue* result);
+// The tree interpreter's call: a library function as above; a script-coded
+// one runs with the arguments in the sixteen argument slots (saved before,
+// restored after).  False when it cannot run or its code fails (the error
+// text then names the function).
+bool Extension_CallScript(int32_t id, CInstance* self, CInstance* other, int32_t argc, CValue* args,
                           CValue* result);
-// Calls a library-backed function, lets it fill the result and returns 1;
-// 0 with the result untouched for a bad index or a function defined by code.
-int32_t Extension_CallExternal(int32_t index, int32_t argc, CValue* args, CValue* result);

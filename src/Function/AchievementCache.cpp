@@ -4,8 +4,8 @@
 
 #include "Function/Tobu_Platform.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Mutex.h"
 #include "Support/Linux/LoadSave.h"
+#include "Support/Support_Mutex.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct CacheState {
   int32_t state = ACHIEVEMENT_IDLE;
   AchievementPost* current = nullptr;
   int32_t wait = 0;
-  Mutex* mutex = nullptr;
+  CMutex* mutex = nullptr;
 };
 CacheState g_Cache;
 

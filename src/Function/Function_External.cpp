@@ -1,56 +1,20 @@
 // External calls.  The built-ins check a declaration, encode its argument
-// kinds and hand it to the table; on this platform the table refuses every
-// declaration, so definitions fail with their message and calls answer 0.
-//
-// x86-64 has one calling convention for what 32-bit code knew as cdecl and
-// stdcall, so the convention of an entry changes nothing about the call.
+// kinds and hand it to the external-call table; on this platform the table
+// refuses every declaration, so definitions fail with their message and
+// calls answer 0.
 #include "Function/Function_External.h"
 
 #include <vector>
 
 #include "Code/Code_Error.h"
-#include "Extension/Extension_Services.h"
 #include "Platform/Numbers.h"
+#include "Support/Support_DLL.h"
 
 namespace {
 
-std::vector<DLLEntry> g_DLLTable;
+constexpr int32_t kExternalMaxArgs = kDLLMaxArgs;
 
 int32_t Whole(const CValue& v) { return Num::RoundToInt32(v.val); }
-
-template <typename R, typename... A>
-R Invoke(void* function, A... arguments) {
-  return reinterpret_cast<R (*)(A...)>(function)(arguments...);
-}
-
-// Up to four arguments of any mix: each kind picks the parameter type.
-template <typename R, typename... Done>
-R CallMixed(void* function, const int32_t* kinds, int32_t remaining, const CValue* args, Done... done) {
-  if constexpr (sizeof...(Done) < 4) {
-    if (remaining > 0) {
-      if (kinds[0] == DLL_TY_STRING) {
-        return CallMixed<R>(function, kinds + 1, remaining - 1, args + 1, done..., args[0].Text());
-      }
-      return CallMixed<R>(function, kinds + 1, remaining - 1, args + 1, done..., args[0].val);
-    }
-  }
-  return Invoke<R, Done...>(function, done...);
-}
-
-// Five to sixteen arguments, all reals.
-template <typename R, typename... Done>
-R CallReals(void* function, int32_t remaining, const CValue* args, Done... done) {
-  if constexpr (sizeof...(Done) < kExternalMaxArgs) {
-    if (remaining > 0) return CallReals<R>(function, remaining - 1, args + 1, done..., args[0].val);
-  }
-  return Invoke<R, Done...>(function, done...);
-}
-
-template <typename R>
-R Dispatch(const DLLEntry& entry, const CValue* args) {
-  if (entry.argc <= 4) return CallMixed<R>(entry.function, entry.kinds, entry.argc, args);
-  return CallReals<R>(entry.function, entry.argc, args);
-}
 
 // Reports a refused declaration; the result is then -1.
 void Define(CValue& result, const CValue& library, const CValue& name, int32_t convention, int32_t argc,
@@ -91,39 +55,6 @@ void CallFixed(CValue& result, int argc, CValue* args, int32_t n) {
 }
 
 }  // namespace
-
-int32_t DLL_Define(const char*, const char*, int32_t, int32_t, const int32_t*, bool) {
-  // No library is loaded on this platform.
-  return -1;
-}
-
-void DLL_Free(const char*) {}
-
-int32_t DLL_AddEntry(const DLLEntry& entry) {
-  if (entry.function == nullptr || entry.argc < 0 || entry.argc > kExternalMaxArgs) return -1;
-  if (entry.argc > 4) {
-    for (int32_t i = 0; i < entry.argc; ++i) {
-      if (entry.kinds[i] != DLL_TY_REAL) return -1;
-    }
-  }
-  g_DLLTable.push_back(entry);
-  return static_cast<int32_t>(g_DLLTable.size()) - 1;
-}
-
-void DLL_FreeAll() { g_DLLTable.clear(); }
-
-void DLL_Call(int32_t id, int32_t argc, const CValue* args, CValue* result) {
-  result->SetReal(0.0);
-  if (g_NoExternalCalls) return;
-  if (id < 0 || id >= static_cast<int32_t>(g_DLLTable.size())) return;
-  const DLLEntry& entry = g_DLLTable[static_cast<size_t>(id)];
-  if (entry.argc != argc) return;
-  if (entry.resultIsString) {
-    result->SetString(Dispatch<const char*>(entry, args));
-  } else {
-    result->SetReal(Dispatch<double>(entry, args));
-  }
-}
 
 void F_ExternalDefine(CValue& result, CInstance*, CInstance*, int argc, CValue* args) {
   result.SetReal(0.0);

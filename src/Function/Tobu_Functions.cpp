@@ -15,7 +15,7 @@
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
 #include "Platform/Console.h"
-#include "Platform/Mutex.h"
+#include "Support/Support_Mutex.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_GameData.h"
@@ -29,7 +29,7 @@ namespace {
 bool g_PauseRaised = false;
 bool g_Paused = false;
 
-Mutex* g_CallbackMutex = nullptr;
+CMutex* g_CallbackMutex = nullptr;
 
 constexpr int32_t kMouseDevices = 5;
 

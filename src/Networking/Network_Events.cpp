@@ -116,25 +116,20 @@ void DeliverBlock(CSocket* socket, const uint8_t* data, int32_t size) {
   if (Buffer_Get(id) == buffer) Buffer_Delete(id);
 }
 
-// The header's first two words: the data word and 12.
+// The first two words of a header: its kind's word and its size.
+struct HeaderWords {
+  uint8_t bytes[8];
+  HeaderWords(uint32_t word, int32_t size) { Network_PutWords(bytes, {word, static_cast<uint32_t>(size)}); }
+};
+
 const uint8_t* HeaderStart() {
-  static uint8_t bytes[8];
-  static bool made = false;
-  if (!made) {
-    Network_PutWords(bytes, {kNetworkDataWord, static_cast<uint32_t>(kNetworkHeaderSize)});
-    made = true;
-  }
-  return bytes;
+  static const HeaderWords words(kNetworkDataWord, kNetworkHeaderSize);
+  return words.bytes;
 }
 
 const uint8_t* DebugHeaderStart() {
-  static uint8_t bytes[8];
-  static bool made = false;
-  if (!made) {
-    Network_PutWords(bytes, {kNetworkDebugWord, static_cast<uint32_t>(kNetworkDebugHeaderSize)});
-    made = true;
-  }
-  return bytes;
+  static const HeaderWords words(kNetworkDebugWord, kNetworkDebugHeaderSize);
+  return words.bytes;
 }
 
 // Whether the bytes begin as the pattern does, as far as both go.

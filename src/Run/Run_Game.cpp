@@ -3,7 +3,6 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
-#include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
@@ -16,12 +15,15 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
+#include "Runner/Runner_Services.h"
 #include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;
 int32_t g_CurrentRoomIndex = 0;
 std::vector<CInstance*> g_PersistentCarry;
+bool g_GameStartFailed = false;
 
 namespace {
 
@@ -81,6 +83,7 @@ bool Kept(const CInstance* instance) {
 
 void StartGame() {
   g_DebugConsole->Output("StartGame()\n");
+  g_GameStartFailed = false;
   Object_BuildEventLists();
   g_Score = 0;
   g_Lives = -1;
@@ -92,7 +95,11 @@ void StartGame() {
     g_DebugForm = DebugForm_Create();
   }
   RunLibraryInitCode();
-  if (!Extension_RunInitFunctions()) return;
+  if (g_ExtensionHooks.runInit != nullptr && !g_ExtensionHooks.runInit()) {
+    g_GameStartFailed = true;
+    g_NewRoom = kNewRoomFatal;
+    return;
+  }
   Window_SetCursor(g_ShowCursor ? 0 : -1);
   DeleteRunRooms();
   g_RunRooms.assign(static_cast<size_t>(Room_Count()), nullptr);
@@ -115,7 +122,7 @@ void EndGame() {
   }
   EndRoom(true);
   DeleteRunRooms();
-  if (Extension_RunFinalFunctions()) Window_SetCursor(0);
+  if (g_ExtensionHooks.runFinal != nullptr && g_ExtensionHooks.runFinal()) Window_SetCursor(0);
 }
 
 void EndRoom(bool gameEnd) {

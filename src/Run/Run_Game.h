@@ -25,6 +25,11 @@ extern int32_t g_StepCount;
 extern int32_t g_TransitionKind;
 extern uint8_t g_DrawEnabled;
 
+// Set when a game start stopped before its first room (an extension
+// package's initialisation failed, with its fatal error shown): the game
+// then ends, and the program reports that it could not be started.
+extern bool g_GameStartFailed;
+
 void StartGame();
 void EndGame();
 void StartRoom(int32_t index, bool gameStart);

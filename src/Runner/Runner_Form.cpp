@@ -7,7 +7,6 @@
 
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
-#include "Extension/Extension_Services.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/BrickloomM.h"
@@ -204,6 +203,12 @@ bool Runner_InitGraphics() {
   return true;
 }
 
+namespace {
+
+bool PrepareExtensions() { return g_ExtensionHooks.prepare == nullptr || g_ExtensionHooks.prepare(); }
+
+}  // namespace
+
 bool PrepareGame() {
   struct Stage {
     const char* line;
@@ -211,7 +216,7 @@ bool PrepareGame() {
     const char* failure;
   };
   static const Stage kStages[] = {
-      {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+      {"Extension_Prepare() \n", PrepareExtensions, "Failed to prepare extension packages."},
       {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
       {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
       {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},

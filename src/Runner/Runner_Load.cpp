@@ -9,7 +9,6 @@
 #include "Code/Code_Function.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
-#include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Option/Option_Main.h"
@@ -38,6 +37,8 @@ std::vector<const char*> g_DebugStrings;
 bool g_LoadFatalShown = false;
 
 void (*g_LoaderInitFunctions)() = nullptr;
+
+ExtensionHooks g_ExtensionHooks;
 
 namespace {
 
@@ -289,6 +290,7 @@ void Loader_Reset() {
   g_CodeRanges.clear();
   g_BoundOperands.clear();
   g_LoadFatalShown = false;
+  if (g_ExtensionHooks.free != nullptr) g_ExtensionHooks.free();
 }
 
 bool VARI_Load(uint32_t body, uint32_t size, GameImage& image) {
@@ -543,7 +545,7 @@ bool ProcessGameChunks(GameImage& image) {
     } else if (t == GameChunkTag("OPTN")) {
       ok = OPTN_Load(body, size, image);
     } else if (t == GameChunkTag("EXTN")) {
-      ok = listed(Extension_Load);
+      ok = g_ExtensionHooks.load == nullptr || listed(g_ExtensionHooks.load);
     } else if (t == GameChunkTag("SOND")) {
       ok = listed(g_UseNewAudio ? Audio_Load : Sound_Init);
     } else if (t == GameChunkTag("AUDO")) {

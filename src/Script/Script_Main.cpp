@@ -37,13 +37,6 @@ char* CopyName(const char* name) {
   return copy;
 }
 
-// One argument slot as saved around a script call.
-struct SavedArgument {
-  int32_t kind;
-  double real;
-  char* string;
-};
-
 }  // namespace
 
 void Script_InstallLookups() {
@@ -141,36 +134,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
   if (!Script_Exists(index)) return false;
   CScript* script = g_Scripts[index];
 
-  // Each call keeps its own copy of all sixteen slots, so nested calls give
-  // every caller its arguments back.
-  SavedArgument saved[kArgumentSlots];
-  for (int32_t i = 0; i < kArgumentSlots; i++) {
-    saved[i].kind = g_Arguments[i].kind;
-    saved[i].real = g_Arguments[i].val;
-    saved[i].string = Value_DupString(g_Arguments[i].str);
-  }
-  if (argc < 0) argc = 0;
-  if (argc > kArgumentSlots) argc = kArgumentSlots;
-  for (int32_t i = 0; i < argc; i++) {
-    g_Arguments[i].Free();
-    g_Arguments[i].kind = args[i].kind;
-    g_Arguments[i].val = args[i].val;
-    g_Arguments[i].str = Value_DupString(args[i].str);
-  }
-  for (int32_t i = argc; i < kArgumentSlots; i++) {
-    g_Arguments[i].Free();
-    g_Arguments[i].kind = VALUE_REAL;
-    g_Arguments[i].val = 0.0;
-  }
-  g_ArgumentsLive = 0xFFFFu;  // written directly
-  // argument_count reads the count of the innermost script call, as a
-  // script call of the virtual machine sets it; the caller's comes back
-  // afterwards.
-  const int32_t savedArgCount = g_VMArgCount;
-  g_VMArgCount = argc;
-
-  bool ok = Code_Evaluate(self, other, script->GetCode(), result);
-  g_VMArgCount = savedArgCount;
+  const bool ok = Code_EvaluateWithArguments(self, other, script->GetCode(), argc, args, result);
   if (!ok) {
     char text[1024];
     std::snprintf(text, sizeof text, "In script %s:\n%s", script->name != nullptr ? script->name : "",
@@ -179,12 +143,5 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     g_LastError = Value_DupString(text);
   }
 
-  for (int32_t i = 0; i < kArgumentSlots; i++) {
-    g_Arguments[i].Free();
-    g_Arguments[i].kind = saved[i].kind;
-    g_Arguments[i].val = saved[i].real;
-    g_Arguments[i].str = saved[i].string;
-  }
-  g_ArgumentsLive = 0xFFFFu;
   return ok;
 }

@@ -361,6 +361,21 @@ void SteamLeaderboards_Release() {
   s_Slots.clear();
 }
 
+// Queues a request on a board that is not found yet; a board unknown so far
+// joins the slots and its find starts (one that cannot start is missing).
+static void QueueUntilFound(const std::string& bounded, bool known, QueuedRequest request) {
+  bool finding = true;
+  if (!known) {
+    LeaderboardSlot added;
+    added.name = bounded;
+    s_Slots.push_back(std::move(added));
+    finding = StartFind(bounded, false, 0, 0);
+  }
+  request.name = bounded;
+  s_Queue.push_front(std::move(request));
+  if (!finding) LeaderboardMissing(bounded);
+}
+
 int32_t Steam_CreateLeaderboard(const char* name, int32_t sortMethod, int32_t displayType) {
   if (!g_Steam.user->BLoggedOn()) {
     g_DebugConsole->Output("Create leaderboard failed: must be logged on\n");
@@ -392,19 +407,10 @@ int32_t Steam_UploadScore(const char* name, int32_t score) {
     SendUpload(s_Slots[slot].handle, score);
     return 1;
   }
-  bool finding = true;
-  if (slot < 0) {
-    LeaderboardSlot added;
-    added.name = bounded;
-    s_Slots.push_back(std::move(added));
-    finding = StartFind(bounded, false, 0, 0);
-  }
   QueuedRequest request;
-  request.name = bounded;
   request.upload = true;
   request.score = score;
-  s_Queue.push_front(std::move(request));
-  if (!finding) LeaderboardMissing(bounded);
+  QueueUntilFound(bounded, slot >= 0, std::move(request));
   return 1;
 }
 
@@ -423,21 +429,12 @@ int32_t Steam_DownloadScores(const char* name, int32_t requestType, int32_t rang
     SendDownload(s_Slots[slot].handle, requestType, rangeStart, rangeEnd, id);
     return id;
   }
-  bool finding = true;
-  if (slot < 0) {
-    LeaderboardSlot added;
-    added.name = bounded;
-    s_Slots.push_back(std::move(added));
-    finding = StartFind(bounded, false, 0, 0);
-  }
   QueuedRequest request;
-  request.name = bounded;
   request.requestType = requestType;
   request.rangeStart = rangeStart;
   request.rangeEnd = rangeEnd;
   request.requestId = id;
-  s_Queue.push_front(std::move(request));
-  if (!finding) LeaderboardMissing(bounded);
+  QueueUntilFound(bounded, slot >= 0, std::move(request));
   return id;
 }
 

@@ -1,7 +1,8 @@
 // The game data file from outside bytes: both passes over the image (the
 // header pass with its code, string and variable chunks, the chunk pass with
 // every loader and the function binding), the code objects made over what
-// was loaded, and the same bytes read as a debug side file.
+// was loaded, the extension packages prepared, and the same bytes read as a
+// debug side file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,8 +11,9 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Variable/Code_Variable.h"
+#include "Extension/Extension_Services.h"
 #include "Platform/Console.h"
+#include "Variable/Code_Variable.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Main.h"
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CCode code(i, false);
       (void)code;
     }
+    Extension_Prepare();
   }
   Script_FreeAll();
   Loader_Reset();

@@ -226,6 +226,37 @@ struct PackSound {
   std::vector<uint8_t> bytes;  // the file's contents
 };
 
+// A function of an extension package: the name game code calls it by, the
+// library symbol (or "#define" name), its id (callable as 500000 + id), its
+// call kind (12 the C convention), its argument kinds and its result kind
+// (1 string, 2 real; other values are stored as given).
+struct PackExtensionFunction {
+  std::string name;
+  std::string external;
+  int32_t id = 0;
+  int32_t kind = 12;
+  std::vector<int32_t> args;
+  int32_t result = 2;
+};
+
+// A file of an extension package (absent: written as a null record).
+struct PackExtensionFile {
+  bool present = true;
+  std::string file;
+  int32_t kind = 1;  // 1 native library, 2 script text, 3 no data, 4 data file
+  std::string init;
+  std::string final;
+  std::vector<PackExtensionFunction> functions;
+};
+
+// An extension package (absent: written as a null record).
+struct PackExtension {
+  bool present = true;
+  std::string name;
+  std::string folder;
+  std::vector<PackExtensionFile> files;
+};
+
 struct PackGame {
   std::string name;
   std::string displayName;
@@ -259,6 +290,7 @@ struct PackGame {
   std::vector<PackFont> fonts;
   std::vector<PackPath> paths;
   std::vector<PackSound> sounds;
+  std::vector<PackExtension> extensions;
 };
 
 // The whole file as text; false when it cannot be read.
@@ -411,6 +443,17 @@ bool Pack_ReadSounds(json_object* sounds, const std::string& folder, PackGame* g
 void Pack_InstallSoundNames(const PackGame& game);
 void Pack_WriteSounds(const PackGame& game, GameFileWriter& w);
 bool Pack_PlaceMusic(const PackGame& game, const std::string& gameFile, std::string* error);
+
+// Extension packages (Brickpack_Extensions.cpp): reading the "extensions"
+// array, their functions found by the compiler as the runner finds them,
+// the name the function binding can find an extension function id by, and
+// the EXTN chunk.
+bool Pack_ReadExtensions(json_object* extensions, PackGame* game, std::string* error);
+void Pack_InstallExtensionNames(const PackGame& game);
+// The name of a function of that id that the runner's lookup finds it by;
+// empty when there is none.
+std::string Pack_ExtensionCallName(const PackGame& game, int32_t id);
+void Pack_WriteExtensions(const PackGame& game, GameFileWriter& w);
 
 // Writes the game data file and its debug side file.  With compile set the
 // code is compiled to bytecode (CODE, VARI, FUNC and the string table),

@@ -76,6 +76,7 @@ void PrepareCompiler(const PackGame& game) {
   Pack_InstallImageNames(game);
   Pack_InstallRoomNames(game);
   Pack_InstallSoundNames(game);
+  Pack_InstallExtensionNames(game);
   for (const auto& constant : game.constants) Code_Constant_Define(constant.first.c_str(), constant.second.c_str());
   Console_SetCapture(nullptr);
 }
@@ -284,6 +285,12 @@ bool CompilePiece(const std::string& name, const std::string& text, GameFileWrit
         if (id >= SCRIPT_ID_BASE && id < EXTENSION_ID_BASE && g_PackingGame != nullptr &&
             static_cast<size_t>(id - SCRIPT_ID_BASE) < g_PackingGame->scripts.size()) {
           callee = g_PackingGame->scripts[static_cast<size_t>(id - SCRIPT_ID_BASE)].name;
+        } else if (id >= EXTENSION_ID_BASE && g_PackingGame != nullptr) {
+          callee = Pack_ExtensionCallName(*g_PackingGame, id - EXTENSION_ID_BASE);
+          if (callee.empty()) {
+            *error = "the code of " + name + " calls an extension function the game file cannot name";
+            return false;
+          }
         } else if (Code_Function_Get(id, &fname, nullptr, nullptr) && fname != nullptr) {
           callee = fname;
         } else {
@@ -395,9 +402,16 @@ bool Pack_Build(const PackGame& game, bool compile, std::vector<uint8_t>* gameFi
     KeepFinders() { std::copy(std::begin(g_ConstantResourceFinders), std::end(g_ConstantResourceFinders), saved); }
     ~KeepFinders() { std::copy(std::begin(saved), std::end(saved), g_ConstantResourceFinders); }
   } keepFinders;
+  // The extension lookup reads this game: it goes with the build.
+  struct DropExtensionLookup {
+    ~DropExtensionLookup() { Code_Function_SetExtensionLookup(nullptr, nullptr); }
+  } dropExtensionLookup;
   GameFileWriter w;
   WriteHeader(game, w);
   WriteOptions(game, w);
+  // The function binding finds extension functions by name, so their
+  // packages come before the code.
+  if (!game.extensions.empty()) Pack_WriteExtensions(game, w);
   Pack_WriteSounds(game, w);
   TexturePages pages(game.texturePageSize);
   if (!game.sprites.empty()) Pack_WriteSprites(game, pages, w);

@@ -171,6 +171,8 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
   if (json_object_object_get_ex(root, "paths", &member) && !Pack_ReadPaths(member, game, error)) return false;
   if (json_object_object_get_ex(root, "sounds", &member) && !Pack_ReadSounds(member, folder, game, error))
     return false;
+  if (json_object_object_get_ex(root, "extensions", &member) && !Pack_ReadExtensions(member, game, error))
+    return false;
   if (json_object_object_get_ex(root, "rooms", &member)) {
     if (!json_object_is_type(member, json_type_array)) {
       *error = "\"rooms\" must be an array";
@@ -193,7 +195,7 @@ bool ReadDescription(json_object* root, const std::string& folder, PackGame* gam
                                        "debug",     "window",       "options",   "constants",    "scripts",
                                        "rooms",     "objects",      "timelines", "paths",        "sounds",
                                        "sprites",   "backgrounds",  "fonts",     "texture_page_size",
-                                       "steam_app_id"};
+                                       "steam_app_id", "extensions"};
   json_object_object_foreach(root, key, value) {
     (void)value;
     bool known = false;

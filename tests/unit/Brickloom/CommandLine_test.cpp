@@ -15,6 +15,7 @@
 #include "DialogTestSupport.h"
 #include "Extension/Extension_Services.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Support_DLL.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Linux/Support_FileM.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CompilerFixture.h"
+#include "Code/VM_Translate.h"
 
 namespace compiler_test {
 namespace {
@@ -141,6 +142,86 @@ TEST_P(RunBoth, InstanceIdsBeyondTheImmediate) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, RunBoth, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VM" : "Tree"; });
+
+// Counted loops over local arrays, which the VM runs in one step of its
+// internal form, log what their instructions log one by one (the form off,
+// as while breakpoints are armed).
+class VMCountedLoops : public CompilerTest {
+ protected:
+  std::string Logged(const std::string& text) {
+    Log().clear();
+    std::string error;
+    if (!Run(text, true, &error)) return "failed: " + error;
+    return Log();
+  }
+  std::string LoggedWithoutTheForm(const std::string& text) {
+    g_VMBreakpointsArmed = 1;
+    std::string logged = Logged(text);
+    g_VMBreakpointsArmed = 0;
+    return logged;
+  }
+};
+
+TEST_F(VMCountedLoops, LocalArrayFillsAndSums) {
+  const RunCase cases[] = {
+      // Made on the first pass, written in place on the next ones.
+      {"var a, i, k, s; s = 0; for (k = 0; k < 3; k += 1) { for (i = 0; i < 5; i += 1) { a[i] = i }"
+       " for (i = 0; i < 5; i += 1) { s += a[i] } } log(s, a[4], i)",
+       "30,4,5;"},
+      // A value other than the counter; an element holding a string on
+      // the way; elements past the end made on the way.
+      {"var a, i, v; a[3] = 'x'; v = 7; for (i = 0; i < 6; i += 1) { a[i] = v } log(a[3], a[5], i)", "7,7,6;"},
+      // The value a string, and the array itself (its element 0).
+      {"var a, i, k, t; t = 'q'; for (k = 0; k < 2; k += 1) for (i = 0; i < 3; i += 1) { a[i] = t } log(a[2])",
+       "q;"},
+      {"var a, i, k; a = 5; for (k = 0; k < 2; k += 1) for (i = 0; i < 3; i += 1) { a[i] = a } log(a, a[2])",
+       "5,5;"},
+      // The counter's own array: its element 0 is the counter.
+      {"var i, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 4; i += 1) { i[i] = i } log(i, i[3], k)", "4,3,2;"},
+      // A step that is not whole (indexes truncated), a bound that is not
+      // whole, a loop that does not run, a counter holding a string.
+      {"var a, i, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 3; i += 0.5) { a[i] = i } log(a[1], a[2], i)",
+       "1.5,2.5,3;"},
+      {"var a, i, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 2.5; i += 1) { a[i] = k } log(a[2], i)", "1,3;"},
+      {"var a, i; a[0] = 9; for (i = 3; i < 2; i += 1) { a[i] = i } log(a, i)", "9,3;"},
+      {"var a, i; i = 'z'; a[0] = 1; a[i] = 4; log(a)", "4;"},
+      {"var a, i; for (i = 0; i < 3; i += 1) { a[i] = i } for (i = 2; i < 40000; i += 1) { a[i] = i } log(a[39999])",
+       "39999;"},
+      // Sums and products of elements: the sum's own array and the
+      // counter's (element 0 is the variable itself), a step that is not
+      // whole, an element stored on the way.
+      {"var s, i, k; for (k = 0; k < 2; k += 1) { s = 1; s[1] = 2; s[2] = 3; for (i = 0; i < 3; i += 1) { s += s[i] } }"
+       " log(s, i)",
+       "7,3;"},
+      {"var s, i, k; for (k = 0; k < 2; k += 1) { s = 0; i[1] = 5; i[2] = 6; for (i = 0; i < 3; i += 1) { s += i[i] } }"
+       " log(s)",
+       "11;"},
+      {"var a, p, i; for (i = 0; i < 6; i += 1) { a[i] = i + 1 } p = 1; for (i = 0; i < 6; i += 0.5) { p *= a[i] }"
+       " log(p); p = 100; for (i = 1; i < 6; i += 2) { p -= a[i] } log(p, i)",
+       "518400;88,7;"},
+      {"var a, s, i; for (i = 0; i < 4; i += 1) { a[i] = i } a[2] = true; s = 0; for (i = 0; i < 4; i += 1) { s += a[i] }"
+       " log(s)",
+       "5;"},
+      // Arrays of self and global ones, indexes worked out from the
+      // counter (rows and columns, a constant row or column, several
+      // passes on one element), written again in place and summed.
+      {"var i, s, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 3000; i += 1) { m[i div 1000, i mod 1000] = i }"
+       " s = 0; for (i = 0; i < 3000; i += 1) { s += m[i div 1000, i mod 1000] } log(s, m[2, 999], m[1, 0])",
+       "4498500,2999,1000;"},
+      {"var i, s, k; for (k = 0; k < 2; k += 1) { for (i = 0; i < 5; i += 1) { global.g[i] = k } for (i = 0; i < 5; i += 1)"
+       " { m[i, 2] = i } for (i = 0; i < 5; i += 1) { m[3, i + 1] = k } } s = 0; for (i = 0; i < 5; i += 1) { s -= m[i, 2] }"
+       " log(s, global.g[4], m[3, 5], m[3, 0])",
+       "-8,1,1,0;"},
+      {"var i, s, k; for (k = 0; k < 2; k += 1) for (i = 0; i < 9; i += 1) { d[i div 3] = i } s = 1;"
+       " for (i = 0; i < 9; i += 1) { s *= d[i div 3] + 1 } log(d[0], d[2], s)",
+       "2,8,4251528;"},
+  };
+  for (const RunCase& c : cases) {
+    const std::string logged = Logged(c.text);
+    EXPECT_EQ(logged, LoggedWithoutTheForm(c.text)) << c.text;
+    EXPECT_EQ(logged, c.logged) << c.text;
+  }
+}
 
 // Where the two engines are documented to differ.
 class EngineDifferences : public CompilerTest {

@@ -1,9 +1,9 @@
 #include "BuiltinTest.h"
-#include "Extension/Extension_Services.h"
 #include "Function/Function_External.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Support/Support_DLL.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ class MiscBuiltins : public BuiltinTest {
     InitMiscFunctions();
   }
   void TearDown() override {
-    DLL_FreeAll();
+    DLL_DestroyTable();
     g_NoExternalCalls = false;
     BuiltinTest::TearDown();
   }
@@ -118,16 +118,27 @@ double SixteenReals(double a, double b, double c, double d, double e, double f, 
                     double j, double k, double l, double m, double n, double o, double p) {
   return a + b + c + d + e + f + g + h + i + j + k + l + m + n + o + p * 1000;
 }
+const char* NoText(const char*) { return nullptr; }
+const char* FiveRealsText(double a, double, double, double, double e) { return a + e == 6 ? "six" : "other"; }
+int g_Entered = 0;
+double Counted(double a) { return ++g_Entered + a; }
 
 TEST_F(MiscBuiltins, CallsReachTableEntriesWithTheirKinds) {
-  DLLEntry mixed{reinterpret_cast<void*>(&MixedArgs), DLL_CDECL, 3, {0, 1, 0}, false};
-  DLLEntry text{reinterpret_cast<void*>(&TextResult), DLL_STDCALL, 1, {1}, true};
-  DLLEntry reals{reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 16, {}, false};
-  DLLEntry badKinds{reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 5, {0, 1}, false};
-  int32_t idMixed = DLL_AddEntry(mixed);
-  int32_t idText = DLL_AddEntry(text);
-  int32_t idReals = DLL_AddEntry(reals);
-  EXPECT_EQ(DLL_AddEntry(badKinds), -1);
+  auto entry = [](void* address, int32_t convention, int32_t argc, std::initializer_list<int32_t> kinds,
+                  bool resultIsString) {
+    DLLFunction f;
+    f.address = address;
+    f.convention = convention;
+    f.argc = argc;
+    int32_t i = 0;
+    for (int32_t kind : kinds) f.kinds[i++] = kind;
+    f.resultKind = resultIsString ? DLL_TY_STRING : DLL_TY_REAL;
+    return f;
+  };
+  int32_t idMixed = DLL_AddEntry(entry(reinterpret_cast<void*>(&MixedArgs), DLL_CDECL, 3, {0, 1, 0}, false));
+  int32_t idText = DLL_AddEntry(entry(reinterpret_cast<void*>(&TextResult), DLL_STDCALL, 1, {1}, true));
+  int32_t idReals = DLL_AddEntry(entry(reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 16, {}, false));
+  EXPECT_EQ(DLL_AddEntry(entry(reinterpret_cast<void*>(&SixteenReals), DLL_CDECL, 5, {0, 1}, false)), -1);
 
   EXPECT_EQ(Real("external_call3", {R(idMixed), R(2), S("A"), R(0.5)}), 265.5);
   EXPECT_EQ(Text("external_call1", {R(idText), S("xyz")}), "matched");
@@ -139,6 +150,37 @@ TEST_F(MiscBuiltins, CallsReachTableEntriesWithTheirKinds) {
   EXPECT_EQ(Real("external_call0", {R(99)}), 0.0);
   g_NoExternalCalls = true;  // "-ext"
   EXPECT_EQ(Real("external_call3", {R(idMixed), R(2), S("A"), R(0.5)}), 0.0);
+}
+
+TEST_F(MiscBuiltins, TextResultsAreCopiesAndNativeCodeAlwaysGetsText) {
+  auto entry = [](void* address, int32_t convention, int32_t argc, int32_t firstKind, bool resultIsString) {
+    DLLFunction f;
+    f.address = address;
+    f.convention = convention;
+    f.argc = argc;
+    f.kinds[0] = firstKind;
+    f.resultKind = resultIsString ? DLL_TY_STRING : DLL_TY_REAL;
+    return f;
+  };
+  const int32_t none = DLL_AddEntry(entry(reinterpret_cast<void*>(&NoText), DLL_CDECL, 1, DLL_TY_STRING, true));
+  const int32_t five = DLL_AddEntry(entry(reinterpret_cast<void*>(&FiveRealsText), DLL_STDCALL, 5, 0, true));
+  const int32_t text = DLL_AddEntry(entry(reinterpret_cast<void*>(&TextResult), DLL_CDECL, 1, DLL_TY_STRING, true));
+  const int32_t counted = DLL_AddEntry(entry(reinterpret_cast<void*>(&Counted), DLL_CDECL, 1, 0, false));
+  // A null text is the empty string, not the real 0.
+  CValue v = CallWith("external_call1", {R(none), S("x")});
+  EXPECT_EQ(v.kind, VALUE_STRING);
+  EXPECT_STREQ(v.Text(), "");
+  v = CallWith("external_call5", {R(five), R(1), R(2), R(3), R(4), R(5)});
+  EXPECT_EQ(v.kind, VALUE_STRING);
+  EXPECT_STREQ(v.Text(), "six");
+  // A real where text is declared reaches the function as the empty text.
+  EXPECT_EQ(Text("external_call1", {R(text), R(120)}), "other");
+  // "-ext": the function is not entered at all.
+  g_Entered = 0;
+  EXPECT_EQ(Real("external_call1", {R(counted), R(1)}), 2.0);
+  g_NoExternalCalls = true;
+  EXPECT_EQ(Real("external_call1", {R(counted), R(1)}), 0.0);
+  EXPECT_EQ(g_Entered, 1);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "Code/Code_Code.h"
 #include "Code/VMBuffer.h"
+#include "Extension/Extension_Class.h"
+#include "Extension/Extension_Main.h"
 #include "LoaderFixture.h"
 #include "Option/Option_Main.h"
 #include "Steam/Steam_Services.h"
@@ -199,6 +201,57 @@ TEST_F(BrickpackTest, TheSteamAppIdAndBitReachTheHeaderPass) {
   EXPECT_EQ(g_SteamAppId, 0);
 }
 
+TEST_F(BrickpackTest, ExtensionPackagesReachTheRunnerAndTheirCallsAreBound) {
+  std::string dir = TestTempDir() + "brickpack_ext/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "game.json") << R"({"name": "g", "rooms": [{"name": "r"}],
+    "scripts": [{"name": "s", "file": "s.txt"}],
+    "extensions": [
+      {"name": "maker", "folder": "TobuGames", "files": [{"functions": [{"name": "ext_b", "args": []}]}]},
+      null,
+      {"name": "e", "folder": "ef", "files": [null, {"file": "lib.so", "kind": "script", "init": "i", "final": "f",
+        "functions": [{"name": "ext_a", "external": "a_sym", "convention": "stdcall", "result": "string",
+                       "args": ["string", "real", 7]},
+                      {"name": "ext_b", "id": 100000, "args": [2]},
+                      {"name": "ext_c"}]}]}]})";
+  std::ofstream(dir + "s.txt") << "return ext_a(\"x\", 1, 2) + ext_b(3);";
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "compiled");
+    Loader_Reset();
+    ASSERT_TRUE(BothPasses(Build(text, dir + "game.json", "ext"))) << capture.Text();
+    ASSERT_EQ(g_ExtensionPackages.size(), 3u);
+    EXPECT_EQ(g_ExtensionPackages[1], nullptr);
+    const CExtensionPackage& e = *g_ExtensionPackages[2];
+    EXPECT_EQ(e.folder, "ef");
+    ASSERT_EQ(e.files.size(), 2u);
+    EXPECT_EQ(e.files[0].kind, 0);
+    const CExtensionFile& file = e.files[1];
+    EXPECT_EQ(file.kind, EXTENSION_FILE_SCRIPT);
+    EXPECT_EQ(file.initFunction, "i");
+    EXPECT_EQ(file.finalFunction, "f");
+    ASSERT_EQ(file.functions.size(), 3u);
+    // Ids run on from the largest before them; the maker's function took 0.
+    EXPECT_EQ(file.functions[0].id, 1);
+    EXPECT_EQ(file.functions[0].externalName, "a_sym");
+    EXPECT_EQ(file.functions[0].kind, 11);
+    EXPECT_EQ(file.functions[0].resultKind, EXTENSION_KIND_STRING);
+    EXPECT_EQ(file.functions[0].GetArgKind(2), 7);
+    EXPECT_EQ(file.functions[1].id, 100000);
+    EXPECT_EQ(file.functions[2].id, 100001);
+    EXPECT_EQ(file.functions[2].externalName, "ext_c");
+    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Script_Prepare()) << capture.Text();
+    if (!text) {
+      // The script's calls are bound to the functions' ids.
+      const CodeEntryInfo& code = g_CodeEntries[0];
+      std::set<uint32_t> called;
+      for (int32_t i = 0; i + 1 < code.size / 4; i++)
+        if (VM_Opcode(code.words[i]) == eOp_Call) called.insert(code.words[i + 1]);
+      EXPECT_EQ(called, (std::set<uint32_t>{EXTENSION_ID_BASE + 1, EXTENSION_ID_BASE + 100000}));
+    }
+  }
+}
+
 TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
   std::string dir = TestTempDir() + "brickpack_bad/";
   std::filesystem::create_directories(dir);
@@ -222,7 +275,16 @@ TEST_F(BrickpackTest, BadDescriptionsAreRefusedWithAMessage) {
        "two paths are named p"},
       {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"steam_app_id\": 480}",
        "\"steam_app_id\" needs \"data_version\" 13"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"extensions\": [{\"folder\": \"f\"}]}",
+       "an extension package must be null or an object with a \"name\""},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"extensions\": [{\"name\": \"e\", \"files\": "
+       "[{\"functions\": [{\"name\": \"f\", \"args\": [\"text\"]}]}]}]}",
+       "extension \"e\": file \"\": function \"f\": each argument kind must be"},
+      {"{\"name\": \"g\", \"rooms\": [{\"name\": \"r\"}], \"scripts\": [{\"name\": \"s\", \"file\": \"e.txt\"}], "
+       "\"extensions\": [{\"name\": \"e\", \"files\": [{\"functions\": [{\"name\": \"ext_two\", \"args\": [2, 2]}]}]}]}",
+       "Wrong number of arguments to function or script."},
   };
+  std::ofstream(dir + "e.txt") << "ext_two(1);";
   std::ofstream(dir + "s.txt") << "x = ;";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

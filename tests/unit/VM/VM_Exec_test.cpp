@@ -770,3 +770,144 @@ TEST(VMBreakpoints, PendingBreakAndLineSteppingRunTheSameCode) {
   EXPECT_EQ(Real(world.Run("push.e 2\npush.e 3\nadd.i.i\nconv.i.v")), 5);
   EXPECT_EQ(g_VMStepLine, 0);
 }
+
+
+TEST_F(VMCalls, RecursionStopsAtTheSameInstructionWithTheInternalForm) {
+  // A recursion that runs into the stack limit: its combined entries (a
+  // store of a sum, calls with their arguments) go deeper on the way than
+  // where they end.  Wherever the limit falls (the padding moves it a word
+  // at a time), the report must name the same depth of calls as the
+  // instructions one by one give.
+  Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
+  VMTestWorld registry;
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("ovx"));
+  const std::string calls[] = {
+      "push.v " + x + "\ncall.i 100000 1\n",
+      "push.v " + a0 + "\npush.e 1\nadd.i.v\ncall.i 100000 1\n",
+      "push.e 2\nconv.i.v\npush.v " + x + "\ncall.i 100000 2\n",
+      // a call of a script that only returns a value, then the recursion
+      "push.v " + x + "\ncall.i 100001 1\npopz.v\npush.v " + x + "\ncall.i 100000 1\n",
+  };
+  TestScript leaf("push.v " + a0 + "\npush.e 1\nadd.i.v\nret.v");
+  for (const std::string& call : calls) {
+    int differ = 0;
+    for (int pad = 0; pad < 80; ++pad) {
+      std::string padding, popping;
+      for (int k = 0; k < pad; ++k) padding += "push.e 1\n";
+      for (int k = 0; k < pad; ++k) popping += "popz.i\n";
+      TestScript recurse(padding + "push.v " + a0 + "\npush.e 1\nadd.i.v\npop.v.v " + x + "\n" + call + popping +
+                         "ret.v");
+      g_Scripts = {&recurse.code, &leaf.code};
+      // Names, so that the report tells the two scripts apart.
+      for (auto [script, name] : {std::pair{&recurse, 'R'}, std::pair{&leaf, 'L'}}) {
+        if (script->code.name == nullptr) script->code.name = static_cast<char*>(MEM_ALLOC(2, true));
+        script->code.name[0] = name;
+      }
+      std::string reports[2];
+      for (int armed : {0, 1}) {
+        VMTestWorld world;
+        g_VMBreakpointsArmed = static_cast<uint8_t>(armed);
+        world.Run("push.e 1\nconv.i.v\ncall.i 100000 1");
+        g_VMBreakpointsArmed = 0;
+        reports[armed] = world.Console();
+        EXPECT_THAT(reports[armed], HasSubstr("Stack overflow..."));
+      }
+      if (reports[0] != reports[1]) ++differ;
+    }
+    EXPECT_EQ(differ, 0) << call;
+  }
+  Variable_BuiltIn_Provide("argument0", nullptr, nullptr);
+  Code_FreeArguments();
+}
+
+TEST_F(VMCalls, CallsOfScriptsThatOnlyReturnAValueGiveWhatTheirCallsGive) {
+  // A script whose code only returns a value worked out from its
+  // arguments, self's and global variables and constants is run without a
+  // switch to its code when it can be: each program must give the same on
+  // the internal form and without it (result, error, trace, the argument
+  // slots afterwards).
+  for (int k = 0; k < 3; ++k)
+    Variable_BuiltIn_Provide(("argument" + std::to_string(k)).c_str(), g_CodeArgumentGetters[k], nullptr);
+  VMTestWorld registry;  // the built-in variables, for the arguments' ids
+  const std::string a0 = "self." + std::to_string(Variable_BuiltIn_Find("argument0"));
+  const std::string a1 = "self." + std::to_string(Variable_BuiltIn_Find("argument1"));
+  const std::string a2 = "self." + std::to_string(Variable_BuiltIn_Find("argument2"));
+  const std::string x = "local." + std::to_string(VMTestWorld::Var("lx"));
+  const std::string v = "self." + std::to_string(VMTestWorld::Var("lv"));
+  const std::string g = "global." + std::to_string(VMTestWorld::Var("lg"));
+  // 0: a0 + a1; 1: a0 - 1; 2: a1 (beyond the count of a call with one
+  // argument: real 0); 3: self's lv * global lg; 4: a0 * a2; 5: a0 as it
+  // is; 6: a2 through a local first (not a leaf: it sees the slots the
+  // call left); 7: a local's value (not a leaf: the script's own locals).
+  TestScript sum("push.v " + a0 + "\npush.v " + a1 + "\nadd.v.v\nret.v");
+  TestScript less("push.v " + a0 + "\npush.e 1\nsub.i.v\nret.v");
+  TestScript second("push.v " + a1 + "\nret.v");
+  TestScript product("push.v " + v + "\npush.v " + g + "\nmul.v.v\nret.v");
+  TestScript third("push.v " + a0 + "\npush.v " + a2 + "\nmul.v.v\nret.v");
+  TestScript same("push.v " + a0 + "\nret.v");
+  TestScript stored("push.v " + a2 + "\npop.v.v " + x + "\npush.v " + x + "\nret.v");
+  TestScript local("push.v " + x + "\nret.v");
+  g_Scripts = {&sum.code, &less.code, &second.code, &product.code, &third.code, &same.code, &stored.code, &local.code};
+  const std::string arg = "conv.i.v\n";
+  const std::string programs[] = {
+      "push.e 2\npop.v.i " + x + "\npush.e 5\n" + arg + "push.v " + x + "\ncall.i 100000 2",
+      "push.d 2.5\npop.v.d " + x + "\npush.v " + x + "\ncall.i 100001 1\npush.v " + x + "\npush.e 3\nadd.i.v\n" +
+          "call.i 100001 1\nadd.v.v",
+      "push.e 7\n" + arg + "call.i 100002 1",
+      "push.e 7\n" + arg + "push.e 8\n" + arg + "call.i 100002 2",
+      "push.e 3\npop.v.i " + v + "\npush.d 0.5\npop.v.d " + g + "\ncall.i 100003 0",
+      "push.e 3\n" + arg + "push.e 2\n" + arg + "push.e 1\n" + arg + "call.i 100004 3",
+      "push.e 4\n" + arg + "push.e 3\n" + arg + "push.e 2\n" + arg + "push.e 1\n" + arg + "call.i 100004 4",
+      // strings: joined, or the usual error
+      "push.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i 100000 2",
+      "push.s \"b\"\nconv.s.v\npush.e 1\n" + arg + "call.i 100000 2",
+      "push.s \"s\"\nconv.s.v\ncall.i 100005 1",
+      // a variable that is not there as an argument or as an operand
+      "push.v local." + std::to_string(VMTestWorld::Var("lnever")) + "\npush.e 1\n" + arg + "call.i 100000 2",
+      "call.i 100003 0",
+      // the slots a call without its code leaves: the next call's are 0
+      "push.e 9\n" + arg + "push.e 8\n" + arg + "push.e 7\n" + arg + "call.i 100004 3\npopz.v\npush.e 1\n" + arg +
+          "call.i 100006 1",
+      "push.e 5\npop.v.i " + x + "\ncall.i 100007 0",
+      // a leaf called from a script that is not one, and from a with-body
+      "push.e 6\n" + arg + "push.e 6\n" + arg + "push.e 6\n" + arg + "call.i 100006 3",
+      "push.i 100002\npushenv end\nbody: push.e 3\npop.v.i " + v + "\npush.d 2\npop.v.d " + g +
+          "\ncall.i 100003 0\npop.v.v " + g + "\nend: popenv body\npush.v " + g,
+  };
+  auto outcome = [&](const std::string& program) {
+    VMTestWorld world;
+    FakeInstance* self = world.Add(100001, 0);
+    world.Add(100002, 1);
+    const CValue r = world.Run(program, self);
+    std::string text = r.kind == VALUE_STRING ? std::string("s:") + r.Text() : std::to_string(r.val);
+    for (const CValue& slot : g_Arguments) text += " " + std::to_string(slot.kind) + "/" + std::to_string(slot.val);
+    for (const CValue& slot : g_Arguments.Window()->up->slots)
+      text += " " + std::to_string(slot.kind) + "/" + std::to_string(slot.val) + (slot.str != nullptr ? "s" : "");
+    return text + " | " + VMTestWorld_LastError(world) + world.Console();
+  };
+  for (bool trace : {false, true}) {
+    g_TraceEnabled = trace;
+    for (const std::string& program : programs) {
+      SCOPED_TRACE(program);
+      const std::string withForm = outcome(program);
+      g_VMBreakpointsArmed = 1;
+      const std::string without = outcome(program);
+      g_VMBreakpointsArmed = 0;
+      EXPECT_EQ(withForm, without);
+    }
+    g_TraceEnabled = false;
+  }
+  EXPECT_THAT(outcome(programs[0]), ::testing::StartsWith("7.000000 "));
+  EXPECT_THAT(outcome(programs[1]), ::testing::StartsWith("6.000000 "));
+  EXPECT_THAT(outcome(programs[2]), ::testing::StartsWith("0.000000 "));
+  EXPECT_THAT(outcome(programs[6]), ::testing::StartsWith("3.000000 "));
+  EXPECT_THAT(outcome(programs[12]), ::testing::StartsWith("0.000000 "));
+  // Which scripts were taken as leaves.
+  std::vector<bool> leaves;
+  for (const TestScript* script : {&sum, &less, &second, &product, &third, &same, &stored, &local})
+    leaves.push_back(VM_CodeTable(script->assembly.Buffer())->leaf != nullptr);
+  EXPECT_THAT(leaves, ::testing::ElementsAre(true, true, true, true, true, true, false, false));
+  for (int k = 0; k < 3; ++k) Variable_BuiltIn_Provide(("argument" + std::to_string(k)).c_str(), nullptr, nullptr);
+  Code_FreeArguments();
+}

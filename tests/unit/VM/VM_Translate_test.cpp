@@ -207,7 +207,9 @@ TEST(VMInternalForm, WholeDivisionAndModOfNumbers) {
     // rem is whole division of the truncated operands.
     const double quotient = Real(world.Run("push.v " + a + "\npush.v " + b + "\nrem.v.v"));
     const int32_t l32 = Num::TruncToInt32(c.left), r32 = Num::TruncToInt32(c.right);
-    if (r32 != 0) EXPECT_EQ(quotient, static_cast<double>(Num::Div32(l32, r32))) << c.left << " div " << c.right;
+    if (r32 != 0) {
+      EXPECT_EQ(quotient, static_cast<double>(Num::Div32(l32, r32))) << c.left << " div " << c.right;
+    }
   }
   // Whole numbers on the stack, and the errors of a zero divisor.
   EXPECT_EQ(Real(world.Run("push.e -7\npush.e 2\nmod.i.i\nconv.i.v")), -1);
@@ -217,6 +219,23 @@ TEST(VMInternalForm, WholeDivisionAndModOfNumbers) {
   VMTestWorld other;
   other.Run("push.e 1\nconv.i.v\npush.e 0\nmod.i.v");
   EXPECT_THAT(VMTestWorld_LastError(other), HasSubstr("DoMod :: Divide by zero"));
+}
+
+// Whole division of worked-out indexes by a multiply gives what the
+// processor's division gives, at the ends of the range too.
+TEST(VMInternalForm, WholeDivisionByAMultiply) {
+  const int32_t divisors[] = {1, -1, 2, -2, 3, -3, 7, 10, 1000, -1000, 32000, 65536, 641, 2147483647, -2147483647,
+                              INT32_MIN, 1 << 30, 999999937};
+  std::vector<int32_t> values = {0, 1, -1, 2, -2, 999, 1000, 1001, -999, -1000, -1001, INT32_MAX, INT32_MIN,
+                                 INT32_MAX - 1, INT32_MIN + 1, 1 << 30, -(1 << 30)};
+  for (uint32_t k = 0, x = 12345; k < 2000; ++k) values.push_back(static_cast<int32_t>(x = x * 1664525u + 1013904223u));
+  for (int32_t d : divisors) {
+    const uint64_t magic = VM_XDivisorMagic(d);
+    for (int32_t x : values) {
+      ASSERT_EQ(VM_XWholeQuotient(x, d, magic), Num::Div32(x, d)) << x << " div " << d;
+      ASSERT_EQ(VM_XWholeRemainder(x, d, magic), Num::Rem32(x, d)) << x << " mod " << d;
+    }
+  }
 }
 
 namespace {
@@ -287,6 +306,17 @@ void ExpectSameWithoutTheForm(const std::string& program, const std::function<st
   g_VMBreakpointsArmed = 0;
   if (after) without += after();
   EXPECT_EQ(withForm, without);
+}
+
+// The kinds of the entries of a program's table, made by a run.
+std::vector<int> TableKinds(const std::string& program) {
+  VMTestWorld world;
+  VMAssembly assembly(program);
+  CValue result;
+  VM_Exec("t", world.Add(100001, 0)->AsInstance(), nullptr, assembly.Buffer(), &result, nullptr, "");
+  std::vector<int> kinds;
+  for (const VMXOp* op = VM_Translation(assembly.Buffer()); op->kind != eVMX_End; ++op) kinds.push_back(op->kind);
+  return kinds;
 }
 
 }  // namespace
@@ -367,6 +397,36 @@ TEST(VMInternalForm, WholeAssignmentsGiveWhatTheInstructionsGive) {
     SCOPED_TRACE(chain);
     ExpectSameWithoutTheForm(setup + chain + "\npush.v " + d + "\npush.v " + b + "\nadd.v.v");
   }
+  // Each step of a (cached) local by a constant and test against a
+  // constant above was one entry.
+  for (size_t k = std::size(chains); k < programs.size(); ++k) {
+    const std::vector<int> kinds = TableKinds(setup + programs[k]);
+    EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(),
+                            [](int kind) { return kind >= eVMX_LoopStep && kind < eVMX_LoopStep + 18; }))
+        << programs[k];
+  }
+}
+
+TEST(VMInternalForm, LocalsMadeWhileTheCodeRunsAreReadAndWrittenAlike) {
+  // The short ways find a code's locals once and keep them; locals that do
+  // not exist yet when the code starts are made on the way by the usual
+  // path, by a short way's store, as a string, and as an array grown by an
+  // element store, and each pass of a loop reads them again.
+  const std::string x = Ref("local", "mx"), y = Ref("local", "my"), i = Ref("local", "mi"), s = Ref("local", "ms"),
+                    arr = "stack." + std::to_string(VMTestWorld::Var("marr")) + "[]";
+  const std::string program =
+      "push.e 0\npop.v.i " + i + "\ntop: push.v " + y + "\npush.v " + x + "\npush.e 1\nadd.i.v\nadd.v.v\npop.v.v " + y +
+      "\npush.v " + i + "\npush.e 1\nslt.i.v\nbt text\npush.v " + i + "\npush.e 2\nmul.i.v\npop.v.v " + x +
+      "\nb element\ntext: push.s \"t\"\npop.v.s " + s + "\npush.v " + s + "\npush.s \"u\"\nadd.s.v\npop.v.v " + s +
+      "\nelement: push.v " + i + "\npush.e -7\npush.v " + i + "\nconv.v.i\npop.v.v " + arr + "\npush.v " + x +
+      "\npush.e -7\npush.v " + i + "\nconv.v.i\npush.v " + arr + "\nadd.v.v\npop.v.v " + x + "\npush.v " + i +
+      "\npush.e 1\nadd.i.v\npop.v.v " + i + "\npush.v " + i + "\npush.e 4\nslt.i.v\nbt top\npush.v " + y +
+      "\npush.v " + x + "\nmul.v.v\npush.v " + s + "\npop.v.v " + y;
+  // y = 1, 2, 6, 13 and x = 0, 3, 6, 9 (i * 2 + i after the first pass):
+  // 117; s ends as "tu".
+  ExpectSameWithoutTheForm(program);
+  ExpectSameWithoutTheForm("push.s \"\"\npop.v.s " + s + "\n" + program);
+  EXPECT_EQ(Outcome(program), "117.000000 | ");
 }
 
 namespace {
@@ -452,7 +512,7 @@ TEST(VMInternalForm, ArrayElementsGiveWhatTheInstructionsGive) {
   // from a variable, and read as the operand of a store, of an operator on
   // a value and of a compare-and-branch.
   const std::vector<int> kinds = ElementKinds(setup + programs[0] + "\n" + programs[1]);
-  for (int kind : {int(eVMX_PushElement), int(eVMX_PopElement), int(eVMX_StoreElement), eVMX_BinStore + 0,
+  for (int kind : {int(eVMX_PushElement), int(eVMX_PopElement), int(eVMX_StoreElement), eVMX_BinStoreElement + 0,
                    eVMX_BinTop + 0, eVMX_CompareJump + 5})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
 }
@@ -474,6 +534,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
       part("push.d 1.5", "mul.d.v"),
       rows("push.i 1\n", part("push.e 2", "sub.i.v")),
       rows(part("push.d 2.5", "mod.d.v"), part("", "")),
+      rows(part("push.e -3", "mod.i.v"), part("push.e 3", "rem.i.v")),
   };
   auto element = [&](int selector, const std::string& index, const char* access, int form) {
     return "push.e " + std::to_string(selector) + "\n" + index + access + " stack." +
@@ -485,7 +546,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
   // negative: the usual error (whose report shows the locals and arrays),
   // after which the value the stopped code leaves is whatever lay on the
   // stack, which the internal form does not write alike.
-  const char* failing[] = {"push.s \"3\"\npop.v.s", "push.e -5\npop.v.i"};
+  const char* failing[] = {"push.s \"3\"\npop.v.s", "push.e -5\npop.v.i", "push.i 280000\npop.v.i"};
   auto outcomeOrError = [](const std::string& program) {
     const std::string outcome = Outcome(program);
     const size_t bar = outcome.find(" | ");
@@ -511,7 +572,7 @@ TEST(VMInternalForm, WorkedOutArrayIndexesGiveWhatTheInstructionsGive) {
       if (selector == -7 && form == 0) {
         // Stored and read as entries of their own.
         const std::vector<int> kinds = ElementKinds(program, true);
-        for (int kind : {int(eVMX_StoreElement), eVMX_BinStore + 0})
+        for (int kind : {int(eVMX_StoreElement), eVMX_BinStoreElement + 0})
           EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
       }
     }
