@@ -19,12 +19,12 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Extension/Extension_Class.h"
+#include "Run/Run_Game.h"
 #include "Support/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"
-#include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_DLL.h"
 

@@ -12,7 +12,7 @@ struct CValue;
 
 // Installs the packages into the layers below: the interpreters' extension
 // calls (Code/Code_Function.h) and the world's extension hooks (the chunk
-// load, preparing, the init and final functions: Runner/Runner_Services.h).
+// load, preparing, the init and final functions: Run/Run_Game.h).
 // Start-up calls it before the game loads.
 void Extension_InstallHooks();
 

@@ -17,7 +17,6 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_Services.h"
 #include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;

@@ -18,6 +18,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"

@@ -14,6 +14,7 @@
 #include "Option/Option_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Services.h"

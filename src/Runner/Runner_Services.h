@@ -68,18 +68,3 @@ void Sprite_Shutdown();
 void Background_Shutdown();
 void Font_Shutdown();
 void Event_FreeLibraryCode();
-
-// The extension packages, a layer above the world, as the loader, start-up
-// and the game's start and end reach them; installed by the packages when
-// their code starts.  Unset, there are no packages: the EXTN chunk is
-// accepted, preparing succeeds, no init or final function runs.
-struct ExtensionHooks {
-  void (*free)() = nullptr;
-  GameChunkLoader load = nullptr;
-  bool (*prepare)() = nullptr;
-  // False stops the game start before the first room.
-  bool (*runInit)() = nullptr;
-  // True makes the game end reset the cursor.
-  bool (*runFinal)() = nullptr;
-};
-extern ExtensionHooks g_ExtensionHooks;
