@@ -72,7 +72,7 @@ struct TextureDescription {
 
 extern GLTexture* g_TextureList;  // every live texture, newest first
 extern int32_t g_GraphicsTextureBinds;  // binds this frame
-extern int32_t g_GraphicsDrawCalls;     // batch draw calls this frame
+extern int32_t g_GraphicsDrawCalls;     // glDrawArrays calls this frame
 
 // ---------------------------------------------------------------------------
 // Render-state cache

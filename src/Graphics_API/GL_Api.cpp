@@ -96,7 +96,6 @@ class CRealGL : public IGLApi {
   void TexCoordPointer(int s, GLenum t, int st, const void* p) override { glTexCoordPointer(s, t, st, p); }
   void NormalPointer(GLenum t, int st, const void* p) override { glNormalPointer(t, st, p); }
   void DrawArrays(GLenum m, int f, int c) override { glDrawArrays(m, f, c); }
-  void DrawElements(GLenum m, int c, const uint16_t* i) override { glDrawElements(m, c, GL_UNSIGNED_SHORT, i); }
   GLuint GenBuffer() override {
     GLuint n = 0;
     if (Lookup(genBuf, "glGenBuffers")) genBuf(1, &n);
@@ -308,19 +307,6 @@ void CGLRecorder::DrawArrays(GLenum m, int f, int c) {
     drawn.push_back({m, arrays.stride, std::vector<uint8_t>(base, base + size_t(c) * size_t(arrays.stride))});
   }
   Rec("DrawArrays", {double(m), double(f), double(c)});
-}
-void CGLRecorder::DrawElements(GLenum m, int c, const uint16_t* indices) {
-  lastDraw = arrays;
-  if (keepVertices && arrays.vertexPtr != nullptr && c > 0) {
-    const auto* base = static_cast<const uint8_t*>(arrays.vertexPtr) - (arrays.stride == 24 ? 12 : 0);
-    Drawn d{m, arrays.stride, {}};
-    for (int k = 0; k < c; ++k) {
-      const uint8_t* v = base + size_t(indices[k]) * size_t(arrays.stride);
-      d.bytes.insert(d.bytes.end(), v, v + arrays.stride);
-    }
-    drawn.push_back(std::move(d));
-  }
-  Rec("DrawElements", {double(m), double(c)});
 }
 GLuint CGLRecorder::GenBuffer() {
   GLuint n = nextName++;

@@ -82,8 +82,6 @@ class IGLApi {
   virtual void TexCoordPointer(int size, GLenum type, int stride, const void* ptr) = 0;
   virtual void NormalPointer(GLenum type, int stride, const void* ptr) = 0;
   virtual void DrawArrays(GLenum mode, int first, int count) = 0;
-  // count vertices of the client arrays picked by 16-bit indices.
-  virtual void DrawElements(GLenum mode, int count, const uint16_t* indices) = 0;
   virtual GLuint GenBuffer() = 0;
   virtual void DeleteBuffer(GLuint name) = 0;
   virtual void BindBuffer(GLenum target, GLuint name) = 0;
@@ -155,8 +153,7 @@ class CGLRecorder : public IGLApi {
     const void* texPtr = nullptr;
   } arrays, lastDraw;
   // The vertices of every DrawArrays over client arrays, as raw bytes of
-  // the stride the arrays had (kept only while keepVertices is set); those
-  // of a DrawElements in the order its indices pick them.
+  // the stride the arrays had (kept only while keepVertices is set).
   struct Drawn {
     GLenum mode = 0;
     int stride = 0;
@@ -211,7 +208,6 @@ class CGLRecorder : public IGLApi {
   void TexCoordPointer(int size, GLenum type, int stride, const void* ptr) override;
   void NormalPointer(GLenum type, int stride, const void* ptr) override;
   void DrawArrays(GLenum mode, int first, int count) override;
-  void DrawElements(GLenum mode, int count, const uint16_t* indices) override;
   GLuint GenBuffer() override;
   void DeleteBuffer(GLuint name) override;
   void BindBuffer(GLenum target, GLuint name) override;

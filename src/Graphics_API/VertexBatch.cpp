@@ -41,51 +41,6 @@ GLenum ModeOf(int kind) {
   }
 }
 
-// Triangle lists of many vertices are drawn indexed: a vertex equal, byte
-// for byte, to an earlier one of its group of six (the corners two
-// triangles of a quad share) is given that one's index, so that a third
-// fewer vertices go through the vertex stage; the triangles are the same,
-// made of the same bytes in the same order.  Short lists are drawn as they
-// are: packing them costs more than it saves.
-constexpr int kIndexedFrom = 1024;
-
-struct PackedBatch {
-  uint16_t index[kMaxVerts];
-  alignas(16) uint8_t buffer[kMaxVerts * 36];
-};
-PackedBatch s_Packed;
-
-// Packs the count vertices of kBytes bytes from `from` into s_Packed, with
-// the index of each; the number of vertices kept.
-template <int kBytes>
-int Pack(const uint8_t* from, int count) {
-  int n = 0;
-  for (int i = 0; i < count; i += 6) {
-    const int group = std::min(6, count - i), start = n;
-    for (int k = 0; k < group; ++k) {
-      const uint8_t* v = from + size_t(i + k) * kBytes;
-      int found = start;
-      while (found < n && memcmp(s_Packed.buffer + size_t(found) * kBytes, v, kBytes) != 0) ++found;
-      if (found == n) memcpy(s_Packed.buffer + size_t(n++) * kBytes, v, kBytes);
-      s_Packed.index[i + k] = uint16_t(found);
-    }
-  }
-  return n;
-}
-
-// Packs a triangle list of the batch when that leaves fewer vertices; false
-// when it is drawn as it is.
-bool PackBatch() {
-  if (ModeOf(s_Batch.kind) != GL_TRIANGLES || s_Batch.count < kIndexedFrom) return false;
-  int kept;
-  switch (s_Batch.stride) {
-    case 16: kept = Pack<16>(s_Batch.buffer, s_Batch.count); break;
-    case 24: kept = Pack<24>(s_Batch.buffer, s_Batch.count); break;
-    default: kept = Pack<36>(s_Batch.buffer, s_Batch.count); break;
-  }
-  return kept < s_Batch.count;
-}
-
 void CheckFlushError(int step) {
   GLenum e = g_GL->GetError();
   if (e != GL_NO_ERROR) g_DebugConsole->Output("OpenGL Error: Graphics::Flush(%d): 0x%04X\n", step, e);
@@ -136,8 +91,7 @@ void Flush() {
     CheckFlushError(2);
     GLenum mode = ModeOf(s_Batch.kind);
     int posSize = g_3DEnabled ? 3 : 2;
-    const bool indexed = PackBatch();
-    const uint8_t* b = indexed ? s_Packed.buffer : s_Batch.buffer;
+    const uint8_t* b = s_Batch.buffer;
     bool textured = s_Batch.texture != nullptr;
     switch (s_Batch.stride) {
       case 16:
@@ -176,10 +130,7 @@ void Flush() {
         g_GL->NormalPointer(GL_FLOAT, 36, b + 12);
         break;
     }
-    if (indexed)
-      g_GL->DrawElements(mode, s_Batch.count, s_Packed.index);
-    else
-      g_GL->DrawArrays(mode, 0, s_Batch.count);
+    g_GL->DrawArrays(mode, 0, s_Batch.count);
     CheckFlushError(3);
     ++g_GraphicsDrawCalls;
     s_Batch.kind = -1;

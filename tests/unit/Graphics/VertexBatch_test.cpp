@@ -1,5 +1,4 @@
 #include <cstring>
-#include <vector>
 
 #include "GraphicsTestFixture.h"
 
@@ -43,7 +42,7 @@ TEST_F(Batch, CapacityBoundaryAndUnknownKinds) {
   Graphics::AllocVerts(4, nullptr, 16, 384);  // exactly 16384: appended
   EXPECT_EQ(gl.Count("DrawArrays"), 0);
   Graphics::AllocVerts(4, nullptr, 16, 1);  // 16385: flushes first
-  EXPECT_EQ(gl.Count("DrawArrays 4 0 16384") + gl.Count("DrawElements 4 16384"), 1);
+  EXPECT_TRUE(gl.Has("DrawArrays 4 0 16384"));
   Graphics::ResetBatch();
   for (int kind : {0, 7}) {
     gl.Reset();
@@ -51,51 +50,6 @@ TEST_F(Batch, CapacityBoundaryAndUnknownKinds) {
     Graphics::Flush();
     EXPECT_TRUE(gl.Has("DrawArrays 4 0 3")) << "kind " << kind;  // GL_TRIANGLES
   }
-}
-
-// Long triangle lists go to GL indexed, the corners a quad's two triangles
-// share sent once; GL still sees every vertex of the list, in its order.
-// Short lists, strips, and lists without repeats are drawn as they are.
-TEST_F(Batch, LongListsOfQuadsAreDrawnIndexedWithTheSameVertices) {
-  GLTexture* t = PixelTexture();
-  struct Case {
-    int kind, quads, extra;  // extra: a lone triangle's vertices after the quads
-    bool repeats;            // the quads share their corners
-    const char* draw;
-  };
-  const Case cases[] = {
-      {4, 400, 3, true, "DrawElements 4 2403"},  {4, 100, 0, true, "DrawArrays 4 0 600"},
-      {4, 400, 0, false, "DrawArrays 4 0 2400"}, {5, 400, 0, true, "DrawArrays 5 0 2400"},
-  };
-  for (const Case& c : cases) {
-    gl.Reset();
-    gl.drawn.clear();
-    gl.keepVertices = true;
-    const int count = c.quads * 6 + c.extra;
-    std::vector<Vertex2D> sent;
-    auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(c.kind, t, 24, count));
-    for (int q = 0; q < c.quads; ++q) {
-      Vertex2D corner[4];
-      for (int k = 0; k < 4; ++k)
-        corner[k] = {float(k & 1), float(k >> 1), 0xFF000000u | uint32_t(q), float(q + (k & 1)), float(k >> 1), 0};
-      const int order[6] = {0, 1, 2, 2, 3, 0};
-      for (int k = 0; k < 6; ++k) {
-        Vertex2D one = corner[order[k]];
-        if (!c.repeats) one.z = float(k);
-        sent.push_back(one);
-      }
-    }
-    for (int k = 0; k < c.extra; ++k) sent.push_back({0.5f, 0.5f, 0xFFFFFFFFu, float(k), 7, 0});
-    std::memcpy(v, sent.data(), sent.size() * sizeof(Vertex2D));
-    Graphics::Flush();
-    EXPECT_TRUE(gl.Has(c.draw)) << c.draw << "\n" << gl.Joined();
-    EXPECT_EQ(gl.Count("DrawArrays") + gl.Count("DrawElements"), 1) << c.draw;
-    ASSERT_EQ(gl.drawn.size(), 1u) << c.draw;
-    EXPECT_EQ(gl.drawn[0].bytes.size(), sent.size() * sizeof(Vertex2D)) << c.draw;
-    EXPECT_EQ(std::memcmp(gl.drawn[0].bytes.data(), sent.data(), sent.size() * sizeof(Vertex2D)), 0) << c.draw;
-    gl.keepVertices = false;
-  }
-  Graphics::FreeTexture(t);
 }
 
 TEST_F(Batch, BlendChangeFlushesUnderOldStateAndUndoCostsNothing) {
