@@ -81,8 +81,9 @@ void Particle_SinCos(double degrees, double* sine, double* cosine) {
     *cosine = std::cos(degrees * kParticleDegrees);
     return;
   }
-  double shifted, s, c;
-  Particle_SinCosSeries(Particle_ReduceDegrees(degrees, &shifted), &s, &c);
+  double shifted, radians, s, c;
+  Particle_ReduceDegrees(degrees, &shifted, &radians);
+  Particle_SinCosSeries(radians, &s, &c);
   // The quadrant picks and signs the two without branches: directions are
   // random.
   static const double kSineSign[4] = {1, 1, -1, -1}, kCosineSign[4] = {1, -1, -1, 1};
@@ -115,7 +116,9 @@ double Particle_Atan2Degrees(double y, double x) {
   const bool steep = ay > ax;
   const double t = steep ? ax / ay : ay / ax;
   const int k = static_cast<int>(t * 16 + 0.5);
-  double a = g_ParticleAtanSixteenths[k] + Particle_AtanSeries(t, k / 16.0);
+  double series;
+  Particle_AtanSeries(t, k / 16.0, &series);
+  double a = g_ParticleAtanSixteenths[k] + series;
   if (steep) a = kParticlePi / 2 - a;
   if (x < 0) a = kParticlePi - a;
   if (y < 0) a = -a;

@@ -28,11 +28,13 @@ constexpr double kParticleRoundMagic = 6755399441055744.0;
 // atan(k / 16) for k = 0 .. 16.
 extern const double* const g_ParticleAtanSixteenths;
 
-// The templates below take and give AVX registers by value only where they
-// are inlined into functions compiled for AVX2, so the calling convention
-// of such values, which GCC warns may differ without AVX, never applies.
-// (The warning comes at the end of the file that instantiates them, so it
-// stays off for the two files that include this header.)
+// The templates below take registers by reference and give them through
+// pointers: they are compiled without AVX, and an AVX register passed by
+// value to or from such a function has another calling convention (clang
+// refuses it; GCC warns, at the end of the file that instantiates them, so
+// the warning stays off for the two files that include this header).  They
+// are always inlined, into functions compiled for AVX2 where they work on
+// AVX registers.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -42,7 +44,7 @@ extern const double* const g_ParticleAtanSixteenths;
 // pairs of terms (Estrin's scheme): the same accuracy as nesting them, with
 // a quarter of the dependent steps.
 template <typename T>
-__attribute__((always_inline)) inline void Particle_SinCosSeries(T x, T* s, T* c) {
+__attribute__((always_inline)) inline void Particle_SinCosSeries(const T& x, T* s, T* c) {
   const T x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
   const T s01 = 1.0 - x2 * (1.0 / 6), s23 = 1.0 / 120 - x2 * (1.0 / 5040), s45 = 1.0 / 362880 - x2 * (1.0 / 39916800),
           s67 = 1.0 / 6227020800 - x2 * (1.0 / 1307674368000);
@@ -53,13 +55,13 @@ __attribute__((always_inline)) inline void Particle_SinCosSeries(T x, T* s, T* c
 }
 
 // degrees = 90 q + r with |r| about 45 at most (the subtraction is exact):
-// answers r in radians, and q + kParticleRoundMagic, whose low two bits are
+// gives r in radians, and q + kParticleRoundMagic, whose low two bits are
 // the quadrant q mod 4.  For |degrees| < 1e15.
 template <typename T>
-__attribute__((always_inline)) inline T Particle_ReduceDegrees(T degrees, T* shifted) {
+__attribute__((always_inline)) inline void Particle_ReduceDegrees(const T& degrees, T* shifted, T* radians) {
   *shifted = degrees * (1.0 / 90) + kParticleRoundMagic;
   const T q = *shifted - kParticleRoundMagic;
-  return (degrees - q * 90) * kParticleDegrees;
+  *radians = (degrees - q * 90) * kParticleDegrees;
 }
 
 // atan t near the nearest sixteenth c (t = the smaller over the larger of
@@ -67,9 +69,9 @@ __attribute__((always_inline)) inline T Particle_ReduceDegrees(T degrees, T* shi
 // |u| < 1/32, whose series to u^11 leaves out less than 3e-21.  This answers
 // the series of atan u.
 template <typename T>
-__attribute__((always_inline)) inline T Particle_AtanSeries(T t, T c) {
+__attribute__((always_inline)) inline void Particle_AtanSeries(const T& t, const T& c, T* series) {
   const T u = (t - c) / (1.0 + t * c), u2 = u * u;
-  return u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7 - u2 * (1.0 / 9 - u2 / 11.0)))));
+  *series = u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7 - u2 * (1.0 / 9 - u2 / 11.0)))));
 }
 
 // ---------------------------------------------------------------------------
@@ -89,8 +91,9 @@ inline __m128d Particle_LaneEquals2(__m128i lanes, int32_t value) {
 // single form.  The quadrant picks the sine or the cosine series and its
 // sign (a flip of the sign bit, as multiplying by -1 is).
 inline int Particle_SinCos2(__m128d degrees, __m128d* sine, __m128d* cosine) {
-  __m128d shifted, s, c;
-  Particle_SinCosSeries(Particle_ReduceDegrees(degrees, &shifted), &s, &c);
+  __m128d shifted, radians, s, c;
+  Particle_ReduceDegrees(degrees, &shifted, &radians);
+  Particle_SinCosSeries(radians, &s, &c);
   const __m128i quadrant = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(3));
   const __m128d odd = _mm_or_pd(Particle_LaneEquals2(quadrant, 1), Particle_LaneEquals2(quadrant, 3));
   const __m128d sineSign = _mm_castsi128_pd(_mm_slli_epi64(_mm_srli_epi64(quadrant, 1), 63));
@@ -113,8 +116,9 @@ inline int Particle_Atan2Degrees2(__m128d y, __m128d x, __m128d* degrees) {
   const __m128i k = _mm_cvttpd_epi32(t * 16.0 + 0.5);
   const __m128d c = _mm_cvtepi32_pd(k) / 16.0;
   const double* at = g_ParticleAtanSixteenths;
-  __m128d a = _mm_set_pd(at[_mm_cvtsi128_si32(_mm_srli_si128(k, 4))], at[_mm_cvtsi128_si32(k)]) +
-              Particle_AtanSeries(t, c);
+  __m128d series;
+  Particle_AtanSeries(t, c, &series);
+  __m128d a = _mm_set_pd(at[_mm_cvtsi128_si32(_mm_srli_si128(k, 4))], at[_mm_cvtsi128_si32(k)]) + series;
   a = Particle_Select2(steep, kParticlePi / 2 - a, a);
   a = Particle_Select2(_mm_cmplt_pd(x, zero), kParticlePi - a, a);
   a = Particle_Select2(_mm_cmplt_pd(y, zero), _mm_xor_pd(a, _mm_set1_pd(-0.0)), a);
@@ -178,8 +182,9 @@ PARTICLE_AVX2 inline __m256d Particle_Abs4(__m256d v) { return _mm256_andnot_pd(
 
 // Particle_SinCos2 of four angles.
 PARTICLE_AVX2 inline int Particle_SinCos4(__m256d degrees, __m256d* sine, __m256d* cosine) {
-  __m256d shifted, s, c;
-  Particle_SinCosSeries(Particle_ReduceDegrees(degrees, &shifted), &s, &c);
+  __m256d shifted, radians, s, c;
+  Particle_ReduceDegrees(degrees, &shifted, &radians);
+  Particle_SinCosSeries(radians, &s, &c);
   const __m256i quadrant = _mm256_and_si256(_mm256_castpd_si256(shifted), _mm256_set1_epi64x(3));
   const __m256d odd = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant, 63));  // the sign bit picks
   const __m256d sineSign = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant, 1), 63));
@@ -217,9 +222,11 @@ PARTICLE_AVX2 inline int Particle_Atan2Degrees4(__m256d y, __m256d x, __m256d* d
   const __m128i k = _mm256_cvttpd_epi32(t * 16.0 + 0.5);
   const __m256d c = _mm256_cvtepi32_pd(k) / 16.0;
   const double* at = g_ParticleAtanSixteenths;
+  __m256d series;
+  Particle_AtanSeries(t, c, &series);
   __m256d a = _mm256_setr_pd(at[_mm_cvtsi128_si32(k)], at[_mm_extract_epi32(k, 1)], at[_mm_extract_epi32(k, 2)],
                              at[_mm_extract_epi32(k, 3)]) +
-              Particle_AtanSeries(t, c);
+              series;
   a = Particle_Select4(steep, kParticlePi / 2 - a, a);
   a = Particle_Select4(_mm256_cmp_pd(x, zero, _CMP_LT_OS), kParticlePi - a, a);
   a = Particle_Select4(_mm256_cmp_pd(y, zero, _CMP_LT_OS), _mm256_xor_pd(a, _mm256_set1_pd(-0.0)), a);
