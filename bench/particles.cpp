@@ -12,7 +12,9 @@
 // calls per step.  The drawing needs an X display with
 // GLX (DISPLAY set); without one only the update is timed.  When LÖVE is
 // installed (`love`), the same system built with its particle system is
-// timed as the reference, the same way.
+// timed as the reference, the same way (its update in processor time of the
+// process, os.clock: on a busy machine wall time would count the other
+// processes' turns on the CPU against one side only).
 #include <time.h>
 #include <unistd.h>
 
@@ -82,6 +84,23 @@ struct Times {
   int32_t particles = 0;
 };
 
+// One whole frame of the system in the real window: started, cleared,
+// drawn, waited for (one pixel read back) and finished; answers the draw
+// calls of the particles.
+int32_t DrawFrame(int32_t ps) {
+  GR_D3D_Start_Frame();
+  GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+  GR_D3D_Set_View(0, 0, kWidth, kHeight, 0);
+  Graphics::Clear(0xFF000000, 1, 0, 7);
+  g_GraphicsDrawCalls = 0;
+  ParticleSystem_Draw(ps);
+  Graphics::Flush();
+  const int32_t calls = g_GraphicsDrawCalls;
+  GR_Draw_Get_Pixel(0, 0);  // waits for the frame's drawing
+  GR_D3D_Finish_Frame(false);
+  return calls;
+}
+
 Times TimeOurs(int repeat, int steps, bool draw) {
   Times best;
   for (int r = 0; r < repeat; ++r) {
@@ -91,7 +110,18 @@ Times TimeOurs(int repeat, int steps, bool draw) {
     for (int i = 0; i < steps; ++i) ParticleSystem_Update(ps);
     best.update = std::min(best.update, (CpuNow() - t0) / steps);
     if (!draw) continue;
+    // A first frame makes the shape textures and the rasteriser's shaders,
+    // so that the frames timed draw what a game's frames draw.
+    DrawFrame(ps);
+    int32_t calls = 0;
+    t0 = Now();
+    for (int i = 0; i < steps; ++i) calls = DrawFrame(ps);
+    best.draw = std::min(best.draw, (Now() - t0) / steps);
+    best.drawCalls = calls;
     // The batch alone: the same drawing with GL calls that do nothing.
+    // Every texture has its GL name by now (one made under the recorder
+    // would name another texture once the real GL is back), and the states
+    // the recorder took are sent again to the real GL afterwards.
     CGLRecorder none;
     IGLApi* real = GL_SetApi(&none);
     double fill = 0;
@@ -104,23 +134,8 @@ Times TimeOurs(int repeat, int steps, bool draw) {
     }
     GL_SetApi(real);
     Graphics::ForgetTextureBinding();
+    g_RenderStates.ApplyAll();
     best.fill = std::min(best.fill, fill / steps);
-    int32_t calls = 0;
-    t0 = Now();
-    for (int i = 0; i < steps; ++i) {
-      GR_D3D_Start_Frame();
-      GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-      GR_D3D_Set_View(0, 0, kWidth, kHeight, 0);
-      Graphics::Clear(0xFF000000, 1, 0, 7);
-      g_GraphicsDrawCalls = 0;
-      ParticleSystem_Draw(ps);
-      Graphics::Flush();
-      calls = g_GraphicsDrawCalls;
-      GR_Draw_Get_Pixel(0, 0);  // waits for the frame's drawing
-      GR_D3D_Finish_Frame(false);
-    }
-    best.draw = std::min(best.draw, (Now() - t0) / steps);
-    best.drawCalls = calls;
   }
   return best;
 }
@@ -162,17 +177,19 @@ function love.load()
     ps:setSizes(0.2, 0.1)
     ps:setColors(1, 0.75, 0.25, 1, 0.125, 0.25, 1, 0)
     for i = 1, WARM do ps:update(1 / 60) end
-    local t0 = love.timer.getTime()
+    local c0 = os.clock()
     for i = 1, STEPS do ps:update(1 / 60) end
-    bestUpdate = math.min(bestUpdate, (love.timer.getTime() - t0) / STEPS)
-    t0 = love.timer.getTime()
-    for i = 1, STEPS do
+    bestUpdate = math.min(bestUpdate, (os.clock() - c0) / STEPS)
+    local function frame()
       love.graphics.setCanvas(canvas)
       love.graphics.clear(0, 0, 0, 1)
       love.graphics.draw(ps)
       love.graphics.setCanvas()
       canvas:newImageData(1, 1, 0, 0, 1, 1)
     end
+    frame()
+    local t0 = love.timer.getTime()
+    for i = 1, STEPS do frame() end
     bestDraw = math.min(bestDraw, (love.timer.getTime() - t0) / STEPS)
   end
   io.write(string.format("%%.9f %%.9f\n", bestUpdate, bestDraw))

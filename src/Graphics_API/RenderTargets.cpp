@@ -180,8 +180,14 @@ void PresentScreen() {
 
   float f[4];
   PresentFloats(W, H, Window_GetWidth(), Window_GetHeight(), s_KeepAspect, f);
-  if (!g_FullscreenSwitchPending && s_ScreenTarget)
+  if (!g_FullscreenSwitchPending && s_ScreenTarget) {
+    // The texels replace rather than modulate: white would give the same
+    // bytes, and the copy's fragments need no colour.
+    SetTextureBlend(false);
     DrawScreenQuad(s_ScreenTarget, f[0], f[1], f[2], f[3], 0, 0, 1, 1, 0xFFFFFFFF);
+    Flush();
+    SetTextureBlend(GR_Texture_Get_Blending());
+  }
   PresentRect = {Num::TruncToInt32(f[0]), Num::TruncToInt32(f[1]), Num::TruncToInt32(f[2]), Num::TruncToInt32(f[3])};
 
   Flush();

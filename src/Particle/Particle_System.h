@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Particle/Particle_Math.h"
+
 constexpr int32_t kParticleSystemMaxParticles = 200000;
 
 // The values of the ps_ constants.
@@ -92,8 +94,9 @@ class ParticleArray {
     head_ = 0;
   }
   // Removes the particles whose alive flag is clear, keeping the order of
-  // the others.
-  void RemoveDead();
+  // the others.  dead: how many there are, when the caller counted them
+  // (the common case, all of them at the front, then needs no walk).
+  void RemoveDead(size_t dead = SIZE_MAX);
 
  private:
   void MoveDown();
@@ -189,15 +192,6 @@ void ParticleSystem_UpdateAll();
 float Particle_RandomRange(float min, float max, int32_t distribution);
 void Particle_InitFromType(int32_t type, Particle& p, float x, float y);
 void Particle_UpdateColor(Particle& p);
-void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed);
-// The sine and cosine of an angle in degrees.  The angle is reduced to
-// within 45 degrees of a right angle exactly, so right angles give exact
-// results; elsewhere the results lie within an ulp of the library's.  The
-// motion and drawing of every particle take these.
-void Particle_SinCos(double degrees, double* sine, double* cosine);
-// atan2 (y, x) in degrees, -180 .. 180, within a few units of the last
-// place: the direction of every vector the motion turns into one.
-double Particle_Atan2Degrees(double y, double x);
 // The sine and cosine of the particle's direction, from its cache when the
 // direction is still the one they were taken of.
 inline void Particle_DirectionSinCos(Particle& p, double* sine, double* cosine) {

@@ -219,6 +219,25 @@ TEST_F(PresentFrame, ThePictureIsCopiedWithoutTheGamesDepthTestCullingFogOrLight
   GR_D3D_Set_3D_Mode(false);
 }
 
+// The screen quad is copied with texels replacing the colour; the game's
+// texture blending setting is back in GL for the next frame, whichever it is.
+TEST_F(PresentFrame, TheScreenQuadReplacesAndTheTextureBlendingIsPutBack) {
+  for (bool blending : {true, false}) {
+    GR_Texture_Set_Blending(blending);
+    gl.Reset();
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(true);
+    const std::string log = gl.Joined();
+    const size_t draw = log.rfind("DrawArrays"), last = log.rfind("TexEnvi 8960 8704 ");
+    ASSERT_NE(draw, std::string::npos) << blending;
+    EXPECT_NE(log.rfind("TexEnvi 8960 8704 7681\n", draw), std::string::npos) << blending;
+    EXPECT_GT(last, draw) << blending;
+    EXPECT_EQ(log.substr(last, log.find('\n', last) - last),
+              blending ? "TexEnvi 8960 8704 8448" : "TexEnvi 8960 8704 7681");
+  }
+  GR_Texture_Set_Blending(true);
+}
+
 TEST_F(PresentFrame, PendingFullscreenSwitchDrawsNoPicture) {
   g_FullscreenSwitchPending = true;
   GR_D3D_Start_Frame();

@@ -165,6 +165,38 @@ TEST_F(Images, RotatedQuadsTurnCounterClockwiseOnTheScreen) {
   EXPECT_EQ(GR_Draw_Get_Pixel(51, 49), int32_t(kWhite));
 }
 
+// The window shows the screen target's bytes exactly: a frame of blended,
+// filtered, turned and faded drawing is presented (1:1, linear filtering
+// on) and the window's pixels are those the screen target holds.
+TEST_F(Images, ThePresentedWindowHoldsTheScreenTargetsBytes) {
+  std::vector<uint32_t> px(8 * 8);
+  for (size_t i = 0; i < px.size(); i++) px[i] = uint32_t(i * 0x3F17u) << 8 | uint32_t(i * 37 % 256) << 24 | uint32_t(i * 29);
+  const int faded = GR_Texture_Create_From_Pixels(8, 8, px.data(), int(px.size() * 4));
+  GR_Texture_Set_Interpolation(true);
+  for (int k = 0; k < 6; k++)
+    GR_Texture_Draw_Ext(faded, 4, 4, 40.0f + 45 * k, 60.0f + 20 * k, 5.3f, 4.1f, 0.3f * k, 0x80FFC0 + 0x1020 * k,
+                        0.35f + 0.1f * k);
+  std::unique_ptr<TBitmap> target(GR_Screen_Grab_Bitmap(0, 0, 320, 240));
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(GR_D3D_Finish_Frame(true));
+  std::vector<uint8_t> window(320 * 240 * 4);
+  g_GL->ReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+  int differ = 0, coloured = 0;
+  for (int y = 0; y < 240; y++) {
+    for (int x = 0; x < 320; x++) {
+      const uint8_t* w = &window[(size_t(239 - y) * 320 + size_t(x)) * 4];
+      const uint32_t shown = uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16;
+      differ += shown != At(target.get(), x, y);
+      coloured += shown != 0;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(coloured, 3000);  // the drawing is there
+  GR_Texture_Set_Interpolation(false);
+  GR_Texture_Free(faded);
+  StartFrame();
+}
+
 TEST_F(Images, TexturesComeBackAfterAFlushAndSurfacesAreGone) {
   const int s = GR_Surface_Create(4, 4);
   GR_Texture_Draw(pattern, 0, 0);

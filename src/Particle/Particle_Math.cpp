@@ -1,0 +1,163 @@
+// Sine and cosine in degrees, atan2 in degrees and vectors turned into
+// directions, one at a time and in batches.  Both forms are made of the
+// arithmetic in Particle_MathLanes.h, the batches two lanes at a time, so
+// the batches give every element the single form's bits.
+#include "Particle/Particle_Math.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Particle/Particle_MathLanes.h"
+
+namespace {
+
+struct AtanTable {
+  double at[17];
+  AtanTable() {
+    for (int k = 0; k <= 16; ++k) at[k] = std::atan(k / 16.0);
+  }
+};
+const AtanTable s_Atan;
+
+}  // namespace
+
+const double* const g_ParticleAtanSixteenths = s_Atan.at;
+
+namespace {
+
+bool s_WideLanes = __builtin_cpu_supports("avx2");
+
+// The batches four lanes at a time.
+__attribute__((target("avx2"))) void SinCosBatch4(const double* degrees, double* sine, double* cosine, size_t n) {
+  for (size_t i = 0; i < n; i += 4) {
+    alignas(32) double d[4] = {}, s[4], c[4];
+    const size_t lanes = n - i < 4 ? n - i : 4;
+    for (size_t j = 0; j < lanes; ++j) d[j] = degrees[i + j];
+    __m256d vs, vc;
+    Particle_SinCosAll4(_mm256_load_pd(d), &vs, &vc);
+    _mm256_store_pd(s, vs);
+    _mm256_store_pd(c, vc);
+    for (size_t j = 0; j < lanes; ++j) {
+      sine[i + j] = s[j];
+      cosine[i + j] = c[j];
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void VectorToDirectionBatch4(const float* vx, const float* vy, float* direction,
+                                                             float* speed, size_t n) {
+  for (size_t i = 0; i < n; i += 4) {
+    alignas(16) float x[4] = {1, 1, 1, 1}, y[4] = {}, d[4] = {}, s[4];
+    const size_t lanes = n - i < 4 ? n - i : 4;
+    for (size_t j = 0; j < lanes; ++j) {
+      x[j] = vx[i + j];
+      y[j] = vy[i + j];
+      d[j] = direction[i + j];
+    }
+    __m128 turned = _mm_load_ps(d);
+    _mm_store_ps(s, Particle_VectorToDirection4(_mm_load_ps(x), _mm_load_ps(y), &turned));
+    _mm_store_ps(d, turned);
+    for (size_t j = 0; j < lanes; ++j) {
+      direction[i + j] = d[j];
+      speed[i + j] = s[j];
+    }
+  }
+}
+
+}  // namespace
+
+bool Particle_WideLanes() { return s_WideLanes; }
+
+bool Particle_SetWideLanes(bool wide) {
+  const bool previous = s_WideLanes;
+  s_WideLanes = wide && __builtin_cpu_supports("avx2");
+  return previous;
+}
+
+void Particle_SinCos(double degrees, double* sine, double* cosine) {
+  if (!(std::fabs(degrees) < 1e15)) {  // huge, infinite or not a number
+    *sine = std::sin(degrees * kParticleDegrees);
+    *cosine = std::cos(degrees * kParticleDegrees);
+    return;
+  }
+  double shifted, radians, s, c;
+  Particle_ReduceDegrees(degrees, &shifted, &radians);
+  Particle_SinCosSeries(radians, &s, &c);
+  // The quadrant picks and signs the two without branches: directions are
+  // random.
+  static const double kSineSign[4] = {1, 1, -1, -1}, kCosineSign[4] = {1, -1, -1, 1};
+  int64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const int quadrant = static_cast<int>(bits & 3);
+  const double both[2] = {s, c};
+  *sine = both[quadrant & 1] * kSineSign[quadrant];
+  *cosine = both[(quadrant & 1) ^ 1] * kCosineSign[quadrant];
+}
+
+void Particle_SinCosBatch(const double* degrees, double* sine, double* cosine, size_t n) {
+  if (s_WideLanes) return SinCosBatch4(degrees, sine, cosine, n);
+  for (size_t i = 0; i < n; i += 2) {
+    const bool pair = i + 1 < n;
+    __m128d s, c;
+    Particle_SinCosBoth(_mm_setr_pd(degrees[i], pair ? degrees[i + 1] : 0), &s, &c);
+    _mm_storel_pd(&sine[i], s);
+    _mm_storel_pd(&cosine[i], c);
+    if (pair) {
+      _mm_storeh_pd(&sine[i + 1], s);
+      _mm_storeh_pd(&cosine[i + 1], c);
+    }
+  }
+}
+
+double Particle_Atan2Degrees(double y, double x) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  if (!(ax < HUGE_VAL && ay < HUGE_VAL) || (ax == 0 && ay == 0)) return std::atan2(y, x) / kParticleDegrees;
+  const bool steep = ay > ax;
+  const double t = steep ? ax / ay : ay / ax;
+  const int k = static_cast<int>(t * 16 + 0.5);
+  double series;
+  Particle_AtanSeries(t, k / 16.0, &series);
+  double a = g_ParticleAtanSixteenths[k] + series;
+  if (steep) a = kParticlePi / 2 - a;
+  if (x < 0) a = kParticlePi - a;
+  if (y < 0) a = -a;
+  return a / kParticleDegrees;
+}
+
+void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed) {
+  *speed = std::sqrt(vx * vx + vy * vy);
+  double d;
+  if (vx != 0) {
+    const double a = Particle_Atan2Degrees(vy, vx);
+    d = a <= 0 ? -a : 360 - a;  // 0 .. 360; 360 only when a is a hair above 0
+    if (d >= 360) d -= 360;
+  } else if (vy > 0) {
+    d = 270;
+  } else if (vy < 0) {
+    d = 90;
+  } else {
+    return;  // no motion: the direction stays
+  }
+  *direction = static_cast<float>(d);
+}
+
+void Particle_VectorToDirectionBatch(const float* vx, const float* vy, float* direction, float* speed, size_t n) {
+  if (s_WideLanes) return VectorToDirectionBatch4(vx, vy, direction, speed, n);
+  for (size_t i = 0; i < n; i += 2) {
+    const size_t lanes = i + 1 < n ? 2 : 1;
+    float x[4] = {1, 1, 1, 1}, y[4] = {}, d[4] = {}, s[4];
+    for (size_t j = 0; j < lanes; ++j) {
+      x[j] = vx[i + j];
+      y[j] = vy[i + j];
+      d[j] = direction[i + j];
+    }
+    __m128 turned = _mm_loadu_ps(d);
+    _mm_storeu_ps(s, Particle_VectorToDirection2(_mm_loadu_ps(x), _mm_loadu_ps(y), &turned));
+    _mm_storeu_ps(d, turned);
+    for (size_t j = 0; j < lanes; ++j) {
+      direction[i + j] = d[j];
+      speed[i + j] = s[j];
+    }
+  }
+}
