@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "LoveReference.h"
+#include "Platform/Console.h"
 
 namespace bench {
 

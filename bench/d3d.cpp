@@ -31,10 +31,10 @@
 #include "BenchFrames.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 
 namespace {

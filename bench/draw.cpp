@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "LoveReference.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
 #include "Run/Run_Global.h"

@@ -35,12 +35,12 @@
 #include <thread>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Networking/Network_Server.h"
 #include "Networking/Networking_Services.h"
+#include "Platform/Console.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Buffer.h"
 #include "net_reference.h"

@@ -24,19 +24,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "Base/Console.h"
 #include "Base/Random.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Screen.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "LoveReference.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Items.h"
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_System.h"
-#include "LoveReference.h"
 #include "Particle/Particle_Type.h"
+#include "Platform/Console.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -35,6 +34,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"

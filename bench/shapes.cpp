@@ -19,9 +19,9 @@
 #include "BenchFrames.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 
 namespace {

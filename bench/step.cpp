@@ -22,7 +22,6 @@
 #include <random>
 #include <string>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -30,9 +29,10 @@
 #include "Code/VM.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Global.h"

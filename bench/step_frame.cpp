@@ -27,16 +27,16 @@
 
 #include "Brickloom/Brickloom.h"
 #include "Brickloom/Brickloom_Start.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/GL_Api.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Linux/XEventLoopM.h"
+#include "LoveReference.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Step.h"
-#include "LoveReference.h"
 
 namespace {
 

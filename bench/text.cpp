@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "BenchFrames.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Font/Graphics_Text.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
-#include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 
 namespace {

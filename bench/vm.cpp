@@ -29,9 +29,9 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Interpreter.h"
-#include "Code/Code_Variable.h"
 #include "Code/VM.h"
 #include "Run/Run_Instance.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 

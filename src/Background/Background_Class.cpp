@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

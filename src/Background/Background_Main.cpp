@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Background/Background_Class.h"
+#include "Code/Code_Constant.h"
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
-#include "Room/Room_Main.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 
@@ -59,6 +59,16 @@ bool Background_Exists(int index) { return s_Backgrounds.Exists(index); }
 CBackground* Background_Get(int index) { return s_Backgrounds.Get(index); }
 const char* Background_GetName(int index) { return s_Backgrounds.GetName(index); }
 int Background_Find(const char* name) { return s_Backgrounds.Find(name); }
+
+namespace {
+
+// Code finds backgrounds by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Background] = Background_Find; }
+} s_Background_FindConstantInstaller;
+
+}  // namespace
 
 bool Background_GetSize(int32_t index, int32_t* width, int32_t* height) {
   const CBackground* b = s_Backgrounds.Get(index);

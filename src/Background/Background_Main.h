@@ -35,3 +35,6 @@ int32_t Background_AddEmpty();
 bool Background_Delete(int32_t index);
 int32_t Background_Duplicate(int32_t index);
 bool Background_Assign(int32_t destination, int32_t source);
+
+// The size of a background resource; false when it does not exist.
+bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);

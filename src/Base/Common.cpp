@@ -89,3 +89,22 @@ int ReplaceHashNewlines(char* text) {
   *write = '\0';
   return count;
 }
+
+char* IntToString(int32_t value, char* buffer, int32_t radix) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  buffer[0] = '\0';
+  if (radix < 2 || radix > 36) return buffer;
+  // Work on the magnitude in unsigned arithmetic so INT32_MIN has one too.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char digits[33];
+  int count = 0;
+  do {
+    digits[count++] = kDigits[magnitude % static_cast<uint32_t>(radix)];
+    magnitude /= static_cast<uint32_t>(radix);
+  } while (magnitude != 0);
+  int at = 0;
+  if (value < 0) buffer[at++] = '-';
+  while (count > 0) buffer[at++] = digits[--count];
+  buffer[at] = '\0';
+  return buffer;
+}

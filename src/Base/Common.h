@@ -27,3 +27,8 @@ void VCL_Trim(char** dest, const char* src);
 // "\#" a literal '#'.  Returns the number of characters in the rewritten
 // text; 0 for null.
 int ReplaceHashNewlines(char* text);
+
+// Writes value in radix 2..36 (digits "0-9a-z", "-" for a negative value)
+// into buffer and returns it; another radix gives the empty text.  34 bytes
+// always suffice.
+char* IntToString(int32_t value, char* buffer, int32_t radix);

@@ -1,6 +1,6 @@
 #include "Base/SpinWait.h"
 
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 
 int64_t SpinWaitMicroseconds(int64_t time) {
   int64_t last = GetMicroseconds();

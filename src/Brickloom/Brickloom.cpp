@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -15,6 +14,7 @@
 #include "Linux/DialogWindowM.h"
 #include "Linux/XEventLoopM.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Services.h"
@@ -26,14 +26,6 @@
 std::string g_CommandLine;
 std::string g_CommandLineToken;
 
-bool g_DebugMode = false;
-int32_t g_DebugOverlayFlags = 0;
-bool g_TraceEnabled = false;
-bool g_InAWindow = false;
-char* g_GameFileName = nullptr;
-bool g_RecordInput = false;
-bool g_PlaybackInput = false;
-char* g_InputRecordFileName = nullptr;
 
 ErrorForm* g_ErrorForm = nullptr;
 
@@ -131,27 +123,6 @@ void ParseCommandLine(const char* text) {
     }
   }
 }
-
-char* IntToString(int32_t value, char* buffer, int32_t radix) {
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  buffer[0] = '\0';
-  if (radix < 2 || radix > 36) return buffer;
-  // Work on the magnitude in unsigned arithmetic so INT32_MIN has one too.
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char digits[33];
-  int count = 0;
-  do {
-    digits[count++] = kDigits[magnitude % static_cast<uint32_t>(radix)];
-    magnitude /= static_cast<uint32_t>(radix);
-  } while (magnitude != 0);
-  int at = 0;
-  if (value < 0) buffer[at++] = '-';
-  while (count > 0) buffer[at++] = digits[--count];
-  buffer[at] = '\0';
-  return buffer;
-}
-
-void ShowErrorDialog(const char* text) { g_DialogWindow->ShowMessage(g_DialogCaption, text, nullptr, true); }
 
 void ErrorForm_OnButton(int button) { g_ErrorFormButton = button; }
 

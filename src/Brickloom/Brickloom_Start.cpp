@@ -2,26 +2,27 @@
 
 #include <cstdlib>
 
-#include "Base/Console.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
 #include "Debug/Debug_Services.h"
+#include "Extension/Extension_Services.h"
+#include "Font/Graphics_Text.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Linux/BrickloomM.h"
 #include "Networking/Networking_Services.h"
 #include "Particle/Particle_Services.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"
@@ -29,6 +30,7 @@
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
 #include "Support/Support_Digest.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Main.h"
 
 // From the virtual machine (its header and the command line's both declare
@@ -53,6 +55,15 @@ bool InitRunner() {
   ProcessMessages();
   return true;
 }
+
+namespace {
+
+// The loader registers the built-ins when it has read the header chunk.
+struct LoaderFunctionsInstaller {
+  LoaderFunctionsInstaller() { g_LoaderInitFunctions = InitBLSFunctions; }
+} s_LoaderFunctionsInstaller;
+
+}  // namespace
 
 void InitBLSFunctions() {
   struct Group {
@@ -90,6 +101,7 @@ void InitBLSFunctions() {
 }
 
 bool StartRunner() {
+  Extension_InstallHooks();
   RunnerLoadGame();
 
   g_DebugConsole->Output("Get Resolution\n");

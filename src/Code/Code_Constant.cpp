@@ -6,28 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
-#include "Function/Function_Services.h"
-#include "Graphics/Graphics_Services.h"
-#include "Sound/Sound_Services.h"
-#include "Steam/Steam_Services.h"
+#include "IO/IO_Main.h"
+#include "Linux/DialogWindowM.h"
+#include "Platform/Console.h"
+#include "Support/Support_RunOptions.h"
 
-// Sprites, sounds, audio assets, backgrounds and fonts are answered by their
-// services' own name lookups from the start; the other kinds are installed
-// by their subsystems when those initialise.
+// Sprites, sounds, audio assets, backgrounds and fonts are installed by their
+// services when their code starts; the other kinds by their subsystems when
+// those initialise.
 ConstantResourceFinder g_ConstantResourceFinders[eCRK_Count] = {
-    nullptr,          // objects
-    Sprite_Find,      // sprites
-    Sound_Find,       // sounds of the sound table
-    Audio_FindByName, // audio assets, by their name up to the extension
-    Background_Find,  // backgrounds
-    nullptr,          // paths
-    Font_Find,        // fonts
-    nullptr,          // timelines
-    nullptr,          // scripts
-    nullptr,          // rooms
+    nullptr,  // objects
+    nullptr,  // sprites
+    nullptr,  // sounds of the sound table
+    nullptr,  // audio assets, by their name up to the extension
+    nullptr,  // backgrounds
+    nullptr,  // paths
+    nullptr,  // fonts
+    nullptr,  // timelines
+    nullptr,  // scripts
+    nullptr,  // rooms
 };
 void (*g_ConstantErrorDialog)(const char* message) = ShowErrorDialog;
 CInstance* (*g_ConstantMakeInstance)() = nullptr;
@@ -317,11 +315,22 @@ bool Code_Constant_Prepare() {
   return true;
 }
 
+void (*g_ConstantPlatformGroup)() = nullptr;
+
+namespace {
+
+// The input layer's key names read constants through this table.
+struct InputConstantsInstaller {
+  InputConstantsInstaller() { g_IOFindConstant = Code_Constant_FindNoCase; }
+} s_InputConstantsInstaller;
+
+}  // namespace
+
 void Code_Constant_Init() {
   AddAll(kBuiltInsBeforeDll);
   if (!g_SteamEnabled) AddAll(kDllConstants);
   AddAll(kBuiltInsAfterDll);
-  TobuFunctions_InitConstants();
+  if (g_ConstantPlatformGroup != nullptr) g_ConstantPlatformGroup();
 }
 
 void Code_Constant_Free() {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 // The resource kinds whose names are constants, in the order the compiler
 // asks them.  Each subsystem that owns a kind installs its name lookup
@@ -64,7 +64,9 @@ bool Code_Constant_Prepare();
 extern void (*g_ConstantErrorDialog)(const char* message);
 
 // Registers the built-in constants (the calling-convention pair only while
-// g_SteamEnabled is clear), then the platform-services group's.
+// g_SteamEnabled is clear), then the platform-services group's through
+// g_ConstantPlatformGroup, which that group installs when its code starts.
 void Code_Constant_Init();
+extern void (*g_ConstantPlatformGroup)();
 void Code_Constant_Free();
 int32_t Code_Constant_Count();

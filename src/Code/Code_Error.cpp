@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Console.h"
+#include "Linux/XEventLoopM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "TimeLine/TimeLine_Main.h"
 
 char* g_LastError = nullptr;
 uint8_t g_ErrorLatch = 0;
@@ -26,6 +26,18 @@ uint8_t g_ErrorOccurred = 0;
 uint8_t g_FatalErrorPending = 0;
 
 ErrorHooks g_ErrorHooks;
+const char* (*g_ErrorTimeLineNames)(int32_t index) = nullptr;
+
+namespace {
+
+// The modal dialog loop ends at once while a fatal error waits.
+struct ModalLoopInstaller {
+  ModalLoopInstaller() {
+    g_FatalErrorWaits = [] { return g_FatalErrorPending != 0; };
+  }
+} s_ModalLoopInstaller;
+
+}  // namespace
 
 namespace {
 
@@ -123,7 +135,8 @@ void Error_ReportRunTime(const char* message, bool fatal) {
     // The timeline table itself names the moment's timeline unless a seam
     // stands in for it.
     const char* name = OrUndefined(g_ErrorHooks.timelineName != nullptr ? g_ErrorHooks.timelineName(g_EventObject)
-                                                                        : TimeLine_GetName(g_EventObject));
+                                                                        : g_ErrorTimeLineNames != nullptr ? g_ErrorTimeLineNames(g_EventObject)
+                                                                                                       : nullptr);
     std::snprintf(header, kHeaderBufferSize, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
                   prefix, g_EventAction + 1, g_EventNumber, name, msg);
   } else {

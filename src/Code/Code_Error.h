@@ -113,6 +113,11 @@ struct ErrorHooks {
 
 extern ErrorHooks g_ErrorHooks;
 
+// The timeline table's own names, which the header of a timeline's error uses
+// when no seam above stands in; installed by the timelines when their code
+// starts.
+extern const char* (*g_ErrorTimeLineNames)(int32_t index);
+
 // Composes and shows a run-time error report (a null message counts as "").
 void Error_ReportRunTime(const char* message, bool fatal);
 // Same with a printf-style message.

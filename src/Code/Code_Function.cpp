@@ -8,6 +8,7 @@
 #include "Platform/MemoryManager.h"
 
 FunctionEntry* g_FunctionTable = nullptr;
+ExtensionCalls g_ExtensionCalls;
 int32_t g_FunctionCount = 0;
 int32_t g_FunctionCapacity = 0;
 

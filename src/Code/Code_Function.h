@@ -11,8 +11,9 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
+class CCode;
 class CInstance;
 
 // Every built-in: the result to fill (handed over as the real 0), self,
@@ -31,6 +32,23 @@ constexpr int32_t EXTENSION_ID_BASE = 500000;
 constexpr int32_t FUNCTION_TABLE_GROWTH = 500;
 
 extern FunctionEntry* g_FunctionTable;
+
+// The extension functions (callable ids from EXTENSION_ID_BASE, less that
+// base) as the interpreters reach them, installed by the extension packages
+// when their code starts.  Whether a function is defined by package code and
+// that code (the virtual machine enters it like a script); the tree
+// interpreter's run of such a function (false when it cannot run); the call
+// of a library-backed one, which fills the result (false, with the result
+// untouched, when there is none).  Unset: no function is code and
+// nothing runs, as with no packages.
+struct ExtensionCalls {
+  bool (*isScript)(int32_t index) = nullptr;
+  CCode* (*getCode)(int32_t index) = nullptr;
+  bool (*callScript)(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* args,
+                     CValue* result) = nullptr;
+  bool (*callExternal)(int32_t index, int32_t argc, CValue* args, CValue* result) = nullptr;
+};
+extern ExtensionCalls g_ExtensionCalls;
 extern int32_t g_FunctionCount;
 extern int32_t g_FunctionCapacity;
 

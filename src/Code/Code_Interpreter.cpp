@@ -10,9 +10,8 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
-#include "Extension/Extension_Services.h"
 #include "Platform/Numbers.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 
@@ -205,7 +204,8 @@ int32_t TreeContext::Call(const CodeNode* node, CValue* out) {
     ++g_CallDepth;
     bool ok;
     if (id >= EXTENSION_ID_BASE) {
-      ok = Extension_CallScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
+      ok = g_ExtensionCalls.callScript != nullptr &&
+           g_ExtensionCalls.callScript(id - EXTENSION_ID_BASE, self, other, argc, args, out);
     } else {
       ok = g_TreeScriptPerform != nullptr && g_TreeScriptPerform(id - SCRIPT_ID_BASE, self, other, argc, out, args);
     }

@@ -8,7 +8,7 @@
 
 #include "Code/Code_Lex.h"
 #include "Code/Code_Tree.h"
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 class CCode;
 

@@ -4,10 +4,10 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase.h"
-#include "Code/Code_Variable.h"
-#include "Code/Code_Error.h"
+#include "Variable/Code_Variable.h"
 
 double Code_NumberValue(const char* text) {
   long double value = 0.0L;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 // Node kinds.
 enum : int32_t {

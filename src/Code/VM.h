@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 class CCode;
 class CInstance;

@@ -4,14 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Function.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_ScriptCall.h"
 #include "Code/VM_Stack.h"
-#include "Extension/Extension_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Main.h"
 
@@ -121,13 +120,15 @@ uint8_t* VM_DoCall(VMFrame* f, uint32_t word, uint8_t* sp, const uint8_t* operan
     const int32_t index = id - EXTENSION_ID_BASE;
     // A script-coded function is entered like a script: its code runs in
     // this frame with the arguments in a window of slots of its own.
-    if (Extension_IsScript(index)) {
-      CCode* code = Extension_GetCode(index);
+    if (g_ExtensionCalls.isScript != nullptr && g_ExtensionCalls.isScript(index)) {
+      CCode* code = g_ExtensionCalls.getCode != nullptr ? g_ExtensionCalls.getCode(index) : nullptr;
       if (code == nullptr || code->code == nullptr) return PushZeroForCall(sp, n);
       VM_EnterCode(f, sp, n, code, code->name);
       return sp;
     }
-    return CallNative(sp, n, [&](CValue& result, CValue* args) { Extension_CallExternal(index, n, args, &result); });
+    return CallNative(sp, n, [&](CValue& result, CValue* args) {
+      if (g_ExtensionCalls.callExternal != nullptr) g_ExtensionCalls.callExternal(index, n, args, &result);
+    });
   }
   if (id < 0 || id >= g_FunctionCount || g_FunctionTable[id].handler == nullptr) {
     VM_Error(f, "call to non-existent function\n");

@@ -8,17 +8,17 @@
 #include <emmintrin.h>
 #endif
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
+#include "Variable/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
+#include "Code/VM_FastPaths.h"
 #include "Code/VM_ScriptCall.h"
 #include "Code/VM_Stack.h"
-#include "Code/VM_FastPaths.h"
 #include "Code/VM_Translate.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Class.h"

@@ -11,7 +11,6 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Debug/Debug_Link.h"
 #include "Object/Object_Class.h"
@@ -19,6 +18,7 @@
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_Buffer.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

@@ -84,6 +84,15 @@ bool EvaluateWatch(const std::string& text, CValue* value) {
 
 void Debug_InitRemoteInterface() {}
 
+namespace {
+
+// The run loop polls the link at the end of each frame.
+struct FramePollInstaller {
+  FramePollInstaller() { g_FrameDebugPoll = Debug_Poll; }
+} s_FramePollInstaller;
+
+}  // namespace
+
 void Debug_Poll() {
   if (g_DebugServer == nullptr) return;
   // Commands add and remove breakpoints while the code holds its own words.

@@ -13,15 +13,17 @@
 #include <string>
 #include <unordered_map>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Extension/Extension_Class.h"
-#include "IO/Linux/LoadSave.h"
+#include "Run/Run_Game.h"
+#include "Support/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_DLL.h"
@@ -404,4 +406,25 @@ bool Extension_CallScript(int32_t id, CInstance* self, CInstance* other, int32_t
     g_LastError = Value_DupString(text);
   }
   return ok;
+}
+
+namespace {
+
+// Whatever links this code has the hooks installed when it starts.
+struct ExtensionCallsInstaller {
+  ExtensionCallsInstaller() { Extension_InstallHooks(); }
+} s_ExtensionCallsInstaller;
+
+}  // namespace
+
+void Extension_InstallHooks() {
+  g_ExtensionCalls.isScript = Extension_IsScript;
+  g_ExtensionCalls.getCode = Extension_GetCode;
+  g_ExtensionCalls.callScript = Extension_CallScript;
+  g_ExtensionCalls.callExternal = Extension_CallExternal;
+  g_ExtensionHooks.free = Extension_Free;
+  g_ExtensionHooks.load = Extension_Load;
+  g_ExtensionHooks.prepare = Extension_Prepare;
+  g_ExtensionHooks.runInit = Extension_RunInitFunctions;
+  g_ExtensionHooks.runFinal = Extension_RunFinalFunctions;
 }

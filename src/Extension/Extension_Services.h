@@ -10,6 +10,12 @@ class CInstance;
 class GameImage;
 struct CValue;
 
+// Installs the packages into the layers below: the interpreters' extension
+// calls (Code/Code_Function.h) and the world's extension hooks (the chunk
+// load, preparing, the init and final functions: Run/Run_Game.h).
+// Start-up calls it before the game loads.
+void Extension_InstallHooks();
+
 // Loads the packages from the EXTN chunk (body offset and length in the game
 // image); false, after a "Bad game data" line, for a malformed chunk.  The
 // compiler and the function binding find the packages' functions from then

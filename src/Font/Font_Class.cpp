@@ -9,9 +9,9 @@
 #include "Base/UTF8.h"
 #include "Font/Font_Sprites.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

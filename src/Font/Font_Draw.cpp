@@ -8,9 +8,9 @@
 #include "Base/Color.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Sprites.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 namespace {
 

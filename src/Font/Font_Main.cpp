@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "Base/UTF8.h"
+#include "Code/Code_Constant.h"
 #include "Font/Font_Sprites.h"
 #include "Graphics/Graphics_Services.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 
@@ -156,6 +157,16 @@ int Font_Find(const char* name) {
     if (g_Fonts[i] != nullptr && g_FontNames[i] == name) return static_cast<int>(i);
   return -1;
 }
+
+namespace {
+
+// Code finds fonts by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Font] = Font_Find; }
+} s_Font_FindConstantInstaller;
+
+}  // namespace
 
 // --- Adding, replacing and deleting --------------------------------------------------
 

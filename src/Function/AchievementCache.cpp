@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Function/Tobu_Platform.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Support_Mutex.h"
 
 namespace {

@@ -10,16 +10,16 @@
 // precision; flags are true at 0.5 or more.
 #include <cmath>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/Linux/LoadSave.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Platform/Console.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

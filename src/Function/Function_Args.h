@@ -3,8 +3,8 @@
 // registered with never reads past the array.
 #pragma once
 
-#include "Code/Code_Value.h"
 #include "Platform/Numbers.h"
+#include "Support/Code_Value.h"
 
 inline double ArgReal(int argc, const CValue* args, int i) { return i < argc ? args[i].val : 0.0; }
 // Rounded to the nearest integer, ties to even.

@@ -4,6 +4,7 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "Function/Function_Data_Structures.h"
 #include "Function/Function_Services.h"
 #include "Platform/Numbers.h"
 #include "Run/Run_Async.h"
@@ -54,6 +55,15 @@ void TobuFunctions_QueueCallback(int32_t script, int32_t argc, const CValue* arg
   DsQueueEnqueue(g_CallbackQueue, static_cast<int32_t>(entries.size()), entries.data());
   Mutex_Unlock(mutex);
 }
+
+namespace {
+
+// The step's completion pass runs the queued script callbacks first.
+struct CallbacksInstaller {
+  CallbacksInstaller() { g_AsyncScriptCallbacks = TobuFunctions_ProcessCallbacks; }
+} s_CallbacksInstaller;
+
+}  // namespace
 
 void TobuFunctions_ProcessCallbacks() {
   CMutex* mutex = CallbackMutex();

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 // Queues a call of script `script` with argc arguments (a negative count
 // queues none).

@@ -8,8 +8,8 @@
 #include "Code/Code_Error.h"
 #include "Function/Function_Services.h"
 #include "Function/Function_String.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 
 int32_t g_ExecuteCount = 0;
 int32_t g_ExecuteFileCount = 0;

@@ -789,3 +789,47 @@ const DsFunction kDsFunctions[] = {
 void InitDSFunctions() {
   for (const DsFunction& f : kDsFunctions) Code_Function_Add(f.name, f.handler, f.argc);
 }
+
+int32_t DsQueueCreate() {
+  CValue result;
+  F_DsQueueCreate(result, nullptr, nullptr, 0, nullptr);
+  return result.AsInt();
+}
+
+void DsQueueEnqueue(int32_t queue, int32_t count, const DsQueueEntry* entries) {
+  if (queue < 0) return;
+  for (int32_t i = 0; i < count; ++i) {
+    CValue args[2];
+    args[0].SetReal(queue);
+    if (entries[i].text != nullptr) {
+      args[1].SetString(entries[i].text);
+      args[1].kind = VALUE_STRING;
+    } else {
+      args[1].SetReal(entries[i].number);
+    }
+    CValue result;
+    F_DsQueueEnqueue(result, nullptr, nullptr, 2, args);
+  }
+}
+
+void DsQueueDequeue(int32_t queue, CValue* out) {
+  if (queue < 0) return;
+  CValue arg(static_cast<double>(queue));
+  out->SetReal(0.0);  // what an empty queue gives
+  F_DsQueueDequeue(*out, nullptr, nullptr, 1, &arg);
+}
+
+int32_t DsQueueSize(int32_t queue) {
+  if (queue < 0) return queue;
+  CValue arg(static_cast<double>(queue));
+  CValue result;
+  F_DsQueueSize(result, nullptr, nullptr, 1, &arg);
+  return result.AsInt();
+}
+
+void DsQueueClear(int32_t queue) {
+  if (queue < 0) return;
+  CValue arg(static_cast<double>(queue));
+  CValue result;
+  F_DsQueueClear(result, nullptr, nullptr, 1, &arg);
+}

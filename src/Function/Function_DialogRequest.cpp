@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Function/Function_String.h"
+#include "Function/Linux/InputQueryM.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Linux/InputQueryM.h"
 #include "Run/Run_Async.h"
 
 DIALOG_REQ_CONTEXT* g_PendingDialogs = nullptr;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 enum : int32_t {
   DIALOG_KIND_INPUT = 0,

@@ -2,13 +2,13 @@
 // platform: the mode setters answer 1 and reset the window and the drawing
 // state; window properties that an X11 window does not have answer fixed
 // values.
-#include "Base/Console.h"
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Option/Option_Main.h"
+#include "Platform/Console.h"
 #include "Run/Run_Global.h"
 
 namespace {

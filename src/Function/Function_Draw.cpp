@@ -6,9 +6,9 @@
 #include "Base/Color.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Graphic.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Screen.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Path/Path_Class.h"
 #include "Run/Run_Game.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Font/Graphics_Text.h"
 #include "Function/Function_Graphic.h"
-#include "Graphics/Graphics_Text.h"
 
 namespace {
 

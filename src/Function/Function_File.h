@@ -3,7 +3,7 @@
 // InitFileFunctions (declared in Function/Function_Services.h) clears the
 // slot tables and registers the group.
 //
-// Every name a game gives is mapped by the file layer (IO/Linux/LoadSave.h)
+// Every name a game gives is mapped by the file layer (Support/Linux/LoadSave.h)
 // into the save area or the read-only bundle folder; names that would leave
 // them are refused there, so an open of such a name fails like an open of a
 // missing file.  Everything written goes to the save area.

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Services.h"
-#include "IO/LoadSaveFOpen.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/LoadSaveFOpen.h"
 
 TextFileSlot g_TextFiles[kFileSlots];
 BinaryFileSlot g_BinaryFiles[kFileSlots];

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Platform.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
 
 FileFindState g_FileFind;

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Graphics/Graphics_Services.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Main.h"
@@ -30,7 +30,6 @@ int32_t Neighbour(const CValue* args, bool next) {
 // --- Transitions ---------------------------------------------------------------------
 
 constexpr int32_t kMaxTransitionKind = 999999;
-int32_t s_TransitionSteps = 80;
 int32_t s_UserCapacity = 0;
 int32_t* s_UserIds = nullptr;
 char** s_UserNames = nullptr;
@@ -72,8 +71,6 @@ bool GR_Transition_Define(int32_t kind, const char* name) {
   return true;
 }
 
-int GR_Transition_Get_Steps() { return s_TransitionSteps; }
-void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }
 
 int32_t GR_Transition_Capacity() { return s_UserCapacity; }
 int32_t GR_Transition_UserId(int32_t kind) {
@@ -88,7 +85,7 @@ void GR_Transition_FreeAll() {
   s_UserIds = nullptr;
   s_UserNames = nullptr;
   s_UserCapacity = 0;
-  s_TransitionSteps = 80;
+  GR_Transition_Set_Steps(80);
 }
 
 // --- Handlers ------------------------------------------------------------------------

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
+#include "Font/Graphics_Text.h"
 #include "Function/Function_Args.h"
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_Services.h"
 #include "IO/IO_Main.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Global.h"
+#include "Support/Linux/LoadSave.h"
 
 HighScoreEntry g_HighScores[kHighScorePlaces];
 HighScoreSettings g_HighScoreSettings;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Code/Code_Function.h"
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 void F_HttpGet(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);
 void F_HttpPostString(CValue& result, CInstance* self, CInstance* other, int argc, CValue* args);

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Base/IniFile.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_File.h"
 #include "Platform/MemoryManager.h"
+#include "Support/IniFile.h"
 
 IniFile* g_IniFile = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 class CInstance;
 

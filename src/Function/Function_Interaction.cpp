@@ -5,19 +5,18 @@
 #include <cstring>
 
 #include "Base/Common.h"
-#include "Base/Console.h"
-#include "Brickloom/Brickloom.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Args.h"
 #include "Function/Function_DialogRequest.h"
 #include "Function/Function_HighScore.h"
 #include "Function/Function_Services.h"
 #include "Function/Function_String.h"
+#include "Function/Linux/InputQueryM.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
-#include "Linux/InputQueryM.h"
-#include "Runner/Runner_Load.h"
+#include "Platform/Console.h"
+#include "Support/Support_GameData.h"
 
 SplashSettings g_SplashSettings;
 bool g_MouseDoubleClick = true;

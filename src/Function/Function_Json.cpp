@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/Numbers.h"
 #include "Support/Support_Data_Structures.h"
 

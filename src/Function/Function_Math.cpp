@@ -16,7 +16,7 @@
 #include "Code/VM.h"
 #include "Function/Function_Services.h"
 #include "Function/Function_String.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Platform/Numbers.h"
 
 namespace {

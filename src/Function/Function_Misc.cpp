@@ -1,7 +1,6 @@
 // Registration of the Misc group and its small built-ins.
 #include "Function/Function_Misc.h"
 
-#include "Base/Console.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_Event.h"
 #include "Function/Function_External.h"
@@ -9,6 +8,7 @@
 #include "Function/Function_String.h"
 #include "Function/Function_Variable.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 
 void ShowDebugMessage(const char* text) { g_MessageConsole->Output("%s\n", text != nullptr ? text : ""); }
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
 #include "Platform/Numbers.h"
+#include "Support/Code_Value.h"
 
 class CInstance;
 

@@ -1,8 +1,8 @@
 // The resource group's registration and the rows that every family shares.
 #include "Function/Function_Resource.h"
 
-#include "Base/Console.h"
 #include "Function/Function_Services.h"
+#include "Platform/Console.h"
 
 void F_ResourceNothing(CValue& result, CInstance*, CInstance*, int, CValue*) { result.SetReal(0.0); }
 

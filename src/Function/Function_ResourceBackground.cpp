@@ -3,16 +3,16 @@
 // image saved as a PNG file in the save area.
 #include <memory>
 
-#include "Base/Console.h"
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Resource.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Platform/TBitmap.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Platform/Console.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // script chosen at run time; the path rows edit and query paths through the
 // path table; timelines can be deleted and lose moments, but none can be
 // made at run time.
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/VM.h"
 #include "Function/Function_Resource.h"
 #include "Path/Path_Class.h"
+#include "Platform/Console.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 

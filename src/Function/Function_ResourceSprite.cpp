@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Resource.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Platform/TBitmap.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Instance.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

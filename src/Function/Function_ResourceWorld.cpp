@@ -2,13 +2,13 @@
 // templates that instances are made from; the room rows change definitions
 // only, so a change shows the next time a running room is built from one;
 // the asset rows find any resource by name.
-#include "Base/Console.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Services.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 

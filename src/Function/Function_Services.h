@@ -66,12 +66,4 @@ void TobuFunctions_Shutdown();
 // The gamepad layer (GamePad_Init, GamePad_Update, GamePad_Quit,
 // Joystick_DispatchEvents) is declared in IO/Gamepad.h.
 
-// The display's size in pixels.
-int32_t Display_GetWidth();
-int32_t Display_GetHeight();
 
-// Screen orientations the game allows; nothing on this platform.
-void Platform_SetOrientation(bool landscape, bool landscapeFlipped, bool portrait, bool portraitFlipped);
-
-// Ends the input and gamepad state and the sound system (after the game ends).
-void ShutdownIOAndSound();

@@ -6,8 +6,8 @@
 #include "Function/Function_Variable.h"
 
 #include "Code/Code_Error.h"
-#include "Code/Code_Variable.h"
 #include "Platform/Numbers.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

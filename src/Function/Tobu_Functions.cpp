@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Function/AchievementCache.h"
@@ -15,9 +14,11 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
+#include "Platform/Console.h"
 #include "Support/Support_Mutex.h"
 #include "Run/Run_Global.h"
-#include "Runner/Runner_Load.h"
+#include "Run/Run_Step.h"
+#include "Support/Support_GameData.h"
 #include "Variable/Variable_Main.h"
 
 TobuDeviceState g_TobuDevice;
@@ -423,6 +424,21 @@ void InitTobuFunctions() {
 }
 
 // --- Constants and variables --------------------------------------------------------
+
+namespace {
+
+// The constant table and the built-in variable table register this group's
+// constants and variables last, and the step runs its per-step hook, through
+// the hooks installed here when this code starts.
+struct PlatformGroupInstaller {
+  PlatformGroupInstaller() {
+    g_ConstantPlatformGroup = TobuFunctions_InitConstants;
+    g_VariablePlatformGroup = TobuFunctions_InitVariables;
+    g_StepPlatformServices = TobuFunctions_Step;
+  }
+} s_PlatformGroupInstaller;
+
+}  // namespace
 
 void TobuFunctions_InitConstants() {
   TobuPlatform_InitConstants();

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "Code/Code_Function.h"
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 // The entries by which a platform reports that the OS paused the game:
 // os_is_paused answers 1 for the one step after the event.  Nothing calls

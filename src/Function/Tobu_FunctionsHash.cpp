@@ -8,8 +8,8 @@
 
 #include "Base/UTF8.h"
 #include "Function/Tobu_Functions.h"
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Support_Base64.h"
 #include "Support/Support_Digest.h"
 

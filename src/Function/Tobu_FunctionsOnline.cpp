@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
 #include "Function/AchievementCache.h"
 #include "Function/Function_Args.h"
 #include "Function/Tobu_Functions.h"
 #include "Function/Tobu_Platform.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Async.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 struct CValue;
 

@@ -6,12 +6,9 @@
 
 #include "Base/Matrix.h"
 #include "Graphics/Graphics_3D_Draw.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 
-uint8_t g_3DEnabled = 0;
-float g_DrawDepth = 0.0f;
-uint8_t g_SurfaceTargetActive = 0;
 
 namespace {
 

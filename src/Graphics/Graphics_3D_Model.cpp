@@ -9,8 +9,8 @@
 
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 

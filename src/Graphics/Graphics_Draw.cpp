@@ -7,15 +7,26 @@
 #include <utility>
 
 #include "Base/Color.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics_API/CommonOpenGL.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 
 uint32_t g_DrawColour = 0xFF000000;
+DrawRegion g_DrawRegion = {-1000000000, -1000000000, 1000000000, 1000000000};
 int32_t g_DrawAlpha = 255;
 int32_t g_CirclePrecision = 24;
+
+namespace {
+
+// The steps of a room transition (transition_steps), at least 1.
+int32_t s_TransitionSteps = 80;
+
+}  // namespace
+
+int GR_Transition_Get_Steps() { return s_TransitionSteps; }
+void GR_Transition_Set_Steps(int steps) { s_TransitionSteps = steps <= 0 ? 1 : steps; }
 float g_CircleCos[65];
 float g_CircleSin[65];
 

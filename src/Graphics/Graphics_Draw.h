@@ -81,3 +81,11 @@ void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t c
 void GR_Draw_Primitive_End();
 // The vertices collected since the last begin (tests).
 int GR_Draw_Primitive_Count();
+
+// The room region being drawn: left, top, right, bottom in room units.  The
+// sprite drawing leaves out what lies wholly outside it; the room drawing
+// sets it.
+struct DrawRegion {
+  int32_t left, top, right, bottom;
+};
+extern DrawRegion g_DrawRegion;

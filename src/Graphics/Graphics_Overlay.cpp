@@ -13,22 +13,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Base/Matrix.h"
-#include "Brickloom/Brickloom.h"
 #include "Graphics/Graphics_BuiltInFont.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics/Graphics_Overlay.h"
-#include "Graphics/Graphics_Profiler.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Object/Object_Class.h"
-#include "Option/Option_Main.h"
-#include "Room/Room_Class.h"
-#include "Run/Run_Global.h"
-#include "Runner/Runner_Load.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
+#include "Support/Support_GameData.h"
+#include "Support/Support_RunOptions.h"
+#include "Support/Support_RunState.h"
 
 GLTexture* g_OverlayFont = nullptr;
 
@@ -80,13 +77,14 @@ void CloseInnermost() {
 void OverlayPointer(int* px, int* py) {
   const int sw = std::max(1, g_ScreenWidth), sh = std::max(1, g_ScreenHeight);
   int w = sw, h = sh;
-  if (const CRoom* room = g_CurrentRoom) {
-    if (room->viewsEnabled && room->views[0].visible) {
-      w = room->views[0].wport;
-      h = room->views[0].hport;
+  WindowRoom room;
+  if (g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(&room)) {
+    if (room.viewsEnabled && room.views[0].visible) {
+      w = room.views[0].wport;
+      h = room.views[0].hport;
     } else {
-      w = room->width;
-      h = room->height;
+      w = room.width;
+      h = room.height;
     }
   }
   *px = int(int64_t(g_MouseWindowX) * w / sw);

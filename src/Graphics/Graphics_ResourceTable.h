@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "IO/Linux/LoadSave.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Linux/LoadSave.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 template <typename T>
 class CResourceTable {

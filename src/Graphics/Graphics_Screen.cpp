@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
-#include "Graphics_API/Linux/WindowM.h"
-#include "Platform/Numbers.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Graphics_API/Linux/WindowM.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Platform/Numbers.h"
+#include "Support/TBitmap.h"
 
 int32_t GR_Draw_Get_Pixel(int x, int y) {
   int w, h;

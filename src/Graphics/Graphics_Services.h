@@ -36,9 +36,8 @@ CBackground* Background_Get(int index);
 int Background_Find(const char* name);
 int Font_Find(const char* name);
 
-// 2D drawing and text.
+// 2D drawing (text drawing: Font/Graphics_Text.h).
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
 
 // The debug form (none on this platform).
 void* DebugForm_Create();

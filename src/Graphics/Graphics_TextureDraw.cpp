@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 
 namespace {

@@ -1,17 +1,14 @@
-// Graphics start-up, display reset and shutdown.
+// The GL device's start-up and display reset.
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Function/Function_Services.h"
-#include "Graphics/Graphics_3D_Model.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Profiler.h"
-#include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Profiler.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 
 bool g_GraphicsReady = false;
 
@@ -85,22 +82,6 @@ bool Reset() {
 
 }  // namespace Graphics
 
-bool GR_D3D_Init(void* window, int width, int height, int flags) {
-  width = std::min(width, int(Display_GetWidth()));
-  height = std::min(height, int(Display_GetHeight()));
-  GR_D3D_Set_Size(width, height);
-  bool ok = Graphics::Init(window, width, height, flags);
-  GR_Texture_Clear_Table();
-  if (g_GraphicsReady) GR_D3D_Settings_Init();
-  Graphics::Clear(0, 1.0f, 0, 7);
-  if (g_GraphicsReady) {
-    GR_D3D_Set_View_Port(0, 0, g_ScreenWidth, g_ScreenHeight);
-    GR_D3D_Set_Screen_View(float(g_ScreenWidth), float(g_ScreenHeight));
-  }
-  Overlay_Init();
-  return ok;
-}
-
 bool GR_D3D_Reset() {
   g_DebugConsole->Output("Free all surfaces\n");
   GR_Surface_Free_All();
@@ -112,6 +93,3 @@ bool GR_D3D_Reset() {
   if (g_GraphicsReady) GR_D3D_Settings_Init();
   return true;
 }
-
-// Graphics shutdown: the 3D models and their recordings go.
-void GR_D3D_End() { GR_D3D_Model_Free_All(); }

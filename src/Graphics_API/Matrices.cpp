@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Linux/WindowM.h"
 
 int32_t g_ScreenWidth = 640, g_ScreenHeight = 480;
 

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
-#include "Room/Room_Class.h"
 
 namespace {
 
@@ -90,8 +90,10 @@ namespace Graphics {
 
 uint32_t* ReadScreenPixels(int limitW, int limitH, int x, int y, int w, int h) {
   // From room to screen pixels.
-  const int roomW = g_CurrentRoom != nullptr && g_CurrentRoom->width > 0 ? g_CurrentRoom->width : g_ScreenWidth;
-  const int roomH = g_CurrentRoom != nullptr && g_CurrentRoom->height > 0 ? g_CurrentRoom->height : g_ScreenHeight;
+  WindowRoom room;
+  const bool inRoom = g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(&room);
+  const int roomW = inRoom && room.width > 0 ? room.width : g_ScreenWidth;
+  const int roomH = inRoom && room.height > 0 ? room.height : g_ScreenHeight;
   int X = Num::TruncToInt32(double(x) * g_ScreenWidth / roomW + 0.5);
   int Y = Num::TruncToInt32(double(y) * g_ScreenHeight / roomH + 0.5);
   // Clip: the origin moves into the screen, the size is cut at the limit.

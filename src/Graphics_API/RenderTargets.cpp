@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Base/Matrix.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_Profiler.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
 #include "Platform/Numbers.h"
 
 PresentRectangle PresentRect = {0, 0, 640, 480};

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 GLTexture* g_TextureList = nullptr;

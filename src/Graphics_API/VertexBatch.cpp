@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Base/Matrix.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 // Draw calls issued by Graphics::Flush this frame (the debug overlay's

@@ -4,15 +4,17 @@
 #include <cstring>
 
 #include "Base/UTF8.h"
-#include "Brickloom/Brickloom.h"
-#include "Code/Code_Constant.h"
-#include "Function/Function_Services.h"
-#include "Linux/InputM.h"
+#include "IO/Gamepad.h"
+#include "IO/Linux/InputM.h"
 #include "Platform/Numbers.h"
+#include "Support/Code_Value.h"
+#include "Support/Support_RunOptions.h"
 
 InputState g_InputState;
 int32_t keyboardStringLength = 0;
 int32_t g_KeyMap[256];
+
+const CValue* (*g_IOFindConstant)(const char* name) = nullptr;
 
 namespace {
 
@@ -36,7 +38,7 @@ char s_KeyboardStringUtf8[1024 * 3 + 1];
 // regard to case; false when the name has another prefix.
 bool PrefixedConstant(const char* name, const char* prefix, int* value) {
   if (strncmp(name, prefix, strlen(prefix)) != 0) return false;
-  const CValue* constant = Code_Constant_FindNoCase(name);
+  const CValue* constant = g_IOFindConstant != nullptr ? g_IOFindConstant(name) : nullptr;
   *value = constant != nullptr ? Num::RoundToInt32(constant->val) : 0;
   return true;
 }

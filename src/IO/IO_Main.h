@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+
+struct CValue;
 #include <cstdio>
 
 class IniFile;
@@ -59,6 +61,10 @@ void IO_ResetKeyMap();
 // none), 0 for an "MB_" name, else the first character's byte (0 for white
 // space).
 int IO_KeyCodeFromName(const char* name);
+// The constants by name without regard to case that the key names above
+// read; installed by the constant table when its code starts (unset: no
+// constant is found).
+extern const CValue* (*g_IOFindConstant)(const char* name);
 
 // --- Mouse (device 0..4, button 1..3; outside those getters answer 0) -------
 

@@ -3,10 +3,10 @@
 // code, and drawn as white rectangles after each step.
 #include <cstring>
 
-#include "Base/IniFile.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "IO/IO_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Support/IniFile.h"
 
 VirtualButton* g_VirtualButtons = nullptr;
 TouchPoint g_TouchPoints[128];

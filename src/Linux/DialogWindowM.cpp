@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Linux/XEventLoopM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -44,6 +44,22 @@ int Length(const char* text) { return text != nullptr ? static_cast<int>(std::st
 
 CDialogWindow* g_DialogWindow = &s_DialogWindow;
 char* g_DialogCaption = nullptr;
+
+namespace {
+
+// The game window starts and frees the dialog box on its dialog window and
+// hands on its caption.
+struct WindowDialogInstaller {
+  WindowDialogInstaller() {
+    g_WindowCompanions.startDialog = [](Display* display, unsigned long window, int width, int height) {
+      g_DialogWindow->Init(display, window, width, height);
+    };
+    g_WindowCompanions.freeDialog = [] { g_DialogWindow->Free(); };
+    g_WindowCompanions.setDialogCaption = Dialog_SetCaption;
+  }
+} s_WindowDialogInstaller;
+
+}  // namespace
 
 void Dialog_SetCaption(const char* text) {
   MemoryManager::Free(g_DialogCaption);
@@ -480,3 +496,5 @@ void CDialogWindow::HandleEvent(XEvent event) {
     default: break;
   }
 }
+
+void ShowErrorDialog(const char* text) { g_DialogWindow->ShowMessage(g_DialogCaption, text, nullptr, true); }

@@ -166,3 +166,6 @@ extern CDialogWindow* g_DialogWindow;
 extern char* g_DialogCaption;
 // Replaces the dialog caption with a copy of the text (null: empty).
 void Dialog_SetCaption(const char* text);
+
+// A modal message box with the dialog caption; returns when it is closed.
+void ShowErrorDialog(const char* text);

@@ -8,14 +8,16 @@
 
 #include <algorithm>
 
-#include "Base/Console.h"
 #include "Base/UTF8.h"
-#include "Code/Code_Error.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "IO/Linux/InputM.h"
 #include "Linux/BrickloomM.h"
 #include "Linux/DialogWindowM.h"
-#include "Linux/InputM.h"
+#include "Platform/Console.h"
+
+uint8_t g_Running = 0;
+bool (*g_FatalErrorWaits)() = nullptr;
 
 namespace {
 
@@ -102,6 +104,18 @@ int RunnerButton(unsigned xbutton) {
     default: return 0;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The game window opens and closes the text input.
+struct WindowTextInputInstaller {
+  WindowTextInputInstaller() {
+    g_WindowCompanions.openTextInput = Main_OpenTextInput;
+    g_WindowCompanions.closeTextInput = Main_CloseTextInput;
+  }
+} s_WindowTextInputInstaller;
 
 }  // namespace
 
@@ -238,7 +252,7 @@ void Main_RunLoop(void (*frameTick)()) {
 static void ModalDialogPasses() {
   int64_t nextPass = GetMicroseconds();
   for (;;) {
-    if (!g_Running || g_FatalErrorPending || !g_DialogWindow) return;
+    if (!g_Running || (g_FatalErrorWaits != nullptr && g_FatalErrorWaits()) || !g_DialogWindow) return;
     while (s_Events->Pending() > 0) {
       XEvent e;
       s_Events->Next(&e);

@@ -35,6 +35,10 @@ void Main_CloseTextInput();
 
 // The run loop's running flag (cleared by a close request).
 extern uint8_t g_Running;
+// Whether a fatal run-time error waits to end the game, which ends the modal
+// dialog loop at once; installed by the error reporter when its code starts
+// (unset: none waits).
+extern bool (*g_FatalErrorWaits)();
 
 // Handles one event of the main loop (the game window's or the dialog's).
 void Main_HandleXEvent(XEvent& event, void (*frameTick)());

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 // States of a request waiting behind the active one.
 constexpr int32_t HTTP_REQ_STATE_QUEUED_POST = 8;

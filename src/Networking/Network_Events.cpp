@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Code/Code_Value.h"
 #include "Networking/Network_Internal.h"
 #include "Networking/Network_Server.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Code_Value.h"
 #include "Support/Support_Buffer.h"
 #include "Support/Support_Data_Structures.h"
 

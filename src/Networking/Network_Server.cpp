@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Networking/Network_Internal.h"
+#include "Platform/Console.h"
 #include "Support/Support_Buffer.h"
 
 NetworkSlot g_NetworkSlots[kNetworkSlotCount];

@@ -4,14 +4,15 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 extern bool g_HasBytecode;
 extern int32_t g_DataVersion;

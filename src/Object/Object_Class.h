@@ -156,7 +156,6 @@ class CObject {
 extern int32_t g_EventDepth;
 
 // Marker word collected from the sprite fields of the object records.
-extern uint32_t g_ObjectMarker;
 
 // Changes whenever objects, their events or their parents may have changed
 // (a handler found before is then found again).

@@ -14,7 +14,6 @@
 
 int32_t g_EventDepth = 0;
 uint32_t g_ObjectTablesGeneration = 1;
-uint32_t g_ObjectMarker = 0;
 char** g_LibraryInitCode = nullptr;
 int32_t g_LibraryInitCodeCount = 0;
 

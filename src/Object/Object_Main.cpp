@@ -6,15 +6,16 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Brickloom/Brickloom.h"
+#include "Base/Common.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 CObjectHash g_ObjectHash;
 int32_t g_ObjectCount = 0;

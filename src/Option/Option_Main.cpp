@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Brickloom/Brickloom.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
+#include "Support/Support_RunOptions.h"
 #include "Variable/Variable_Class.h"
 
 bool g_OptionFullScreen = false;
@@ -21,8 +21,6 @@ bool g_OptionShowLoadingImages = true;
 uint32_t g_OptionLoadingImage = 0;
 bool g_CreateEventFirst = false;
 const void* g_LoadingImages[2] = {nullptr, nullptr};
-int32_t g_GameVersionMajor = 0;
-int32_t g_GameVersionMinor = 0;
 
 namespace {
 

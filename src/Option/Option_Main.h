@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Support/Support_GameData.h"  // g_GameVersionMajor, g_GameVersionMinor
+
 class GameImage;
 
 extern bool g_OptionFullScreen;
@@ -17,10 +19,6 @@ extern uint32_t g_OptionLoadingImage;    // file offset of the word-104 record (
 extern bool g_CreateEventFirst;
 // The two loading-image slots (nothing reads them on this platform).
 extern const void* g_LoadingImages[2];
-// The game's version numbers from the constants "VersionMajor" and
-// "VersionMinor".
-extern int32_t g_GameVersionMajor;
-extern int32_t g_GameVersionMinor;
 
 // Every option to its default (the create-event order excepted), the
 // constants emptied, the loading-image slots cleared.

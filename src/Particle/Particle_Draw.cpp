@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_EmbeddedImages.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"

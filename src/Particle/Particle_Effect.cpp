@@ -3,12 +3,12 @@
 #include "Particle/Particle_Effect.h"
 
 #include "Base/Random.h"
+#include "Graphics_API/Linux/WindowM.h"
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/Numbers.h"
-#include "Room/Room_Class.h"
-#include "Run/Run_Global.h"
+#include "Support/Support_RunState.h"
 
 namespace {
 
@@ -161,9 +161,14 @@ void Cloud(int32_t system, float x, float y, int n, int32_t colour, float s) {
   Make(system, x, y, type, colour, 1);
 }
 
+// The running room, false without one.
+bool RunningRoom(WindowRoom* room) { return g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(room); }
+
 void RoomSize(float* w, float* h) {
-  *w = g_CurrentRoom != nullptr ? static_cast<float>(g_CurrentRoom->width) : 0;
-  *h = g_CurrentRoom != nullptr ? static_cast<float>(g_CurrentRoom->height) : 0;
+  WindowRoom room;
+  const bool running = RunningRoom(&room);
+  *w = running ? static_cast<float>(room.width) : 0;
+  *h = running ? static_cast<float>(room.height) : 0;
 }
 
 // Rain and snow start in a band above the top of the room, wherever (x, y).
@@ -219,7 +224,8 @@ int32_t EnsureSystem(int32_t system, float depth) {
 }  // namespace
 
 float Effect_SpeedScale() {
-  const int32_t speed = g_CurrentRoom != nullptr ? g_CurrentRoom->speed : 30;
+  WindowRoom room;
+  const int32_t speed = RunningRoom(&room) ? room.speed : 30;
   if (speed <= 30 || g_Fps <= 30) return 1;
   if (static_cast<float>(speed) / static_cast<float>(g_Fps) < 1.2f) return 30.0f / static_cast<float>(speed);
   return 30.0f / static_cast<float>(g_Fps);

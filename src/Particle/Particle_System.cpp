@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "Base/Color.h"
-#include "Base/Console.h"
 #include "Base/Random.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Effect.h"
 #include "Particle/Particle_Items.h"
 #include "Particle/Particle_Services.h"
 #include "Particle/Particle_Type.h"
+#include "Platform/Console.h"
 #include "Platform/Numbers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Graphics/Graphics_Services.h"
 #include "Platform/Numbers.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

@@ -114,7 +114,9 @@ int32_t Path_Find(const char* name);
 // A new empty path (straight, closed, precision 4) named "__newpath" and its
 // index; the index.
 int32_t Path_Add();
-// Frees the path and its name; instances following it leave it.
+// Frees the path and its name; instances following it leave it, through
+// g_PathLeaveAll, which the world installs when its code starts.
 bool Path_Delete(int32_t index);
+extern void (*g_PathLeaveAll)(int32_t index);
 int32_t Path_Duplicate(int32_t index);
 bool Path_Assign(int32_t target, int32_t source);

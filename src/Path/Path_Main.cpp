@@ -6,11 +6,10 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Path/Path_Class.h"
-#include "Room/Room_Class.h"
-#include "Run/Run_Game.h"
-#include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
+
+void (*g_PathLeaveAll)(int32_t index) = nullptr;
 
 namespace {
 
@@ -18,14 +17,6 @@ std::vector<std::unique_ptr<CPath>> g_Paths;
 std::vector<std::optional<std::string>> g_PathNames;
 
 std::string NewPathName(size_t index) { return "__newpath" + std::to_string(index); }
-
-// Every instance of a room's lists that follows the path leaves it.
-void LeavePath(CRoom* room, int32_t index) {
-  if (room == nullptr) return;
-  for (CInstance* list : {room->activeHead, room->inactiveHead})
-    for (CInstance* instance = list; instance != nullptr; instance = instance->i_next)
-      if (instance->i_pathindex == index) instance->i_pathindex = -1;
-}
 
 }  // namespace
 
@@ -99,9 +90,7 @@ bool Path_Delete(int32_t index) {
   g_PathNames[static_cast<size_t>(index)].reset();
   // A follower would otherwise keep an index that a later path_assign may
   // fill with another path.
-  LeavePath(g_CurrentRoom, index);
-  for (CRoom* room : g_RunRooms)
-    if (room != g_CurrentRoom) LeavePath(room, index);
+  if (g_PathLeaveAll != nullptr) g_PathLeaveAll(index);
   return true;
 }
 

@@ -1,8 +1,8 @@
 // Contacts: the filter that decides which fixtures may touch, the listener
 // that gathers the touching pairs of a step as contact records, and the
 // getters that read the record being reported to a collision event.
-#include "Base/Console.h"
 #include "Physics/Physics_Internal.h"
+#include "Platform/Console.h"
 
 // --- Filter ---------------------------------------------------------------------
 

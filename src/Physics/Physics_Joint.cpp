@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "Physics/Physics_Internal.h"
-#include "Room/Room_Class.h"
 
 namespace {
 
@@ -263,10 +262,10 @@ double CPhysicsJoint::GetValue(int32_t property) {
   // The reaction values are those of a library step of the current room's
   // world; 0 without one.
   auto inverseStep = [] {
-    const CPhysicsWorld* w = g_CurrentRoom != nullptr ? g_CurrentRoom->physicsWorld : nullptr;
+    const CPhysicsWorld* w = g_PhysicsCurrentWorld != nullptr ? g_PhysicsCurrentWorld() : nullptr;
     return w != nullptr ? static_cast<float>(w->updateSpeed) : 0.0f;
   };
-  const bool hasWorld = g_CurrentRoom != nullptr && g_CurrentRoom->physicsWorld != nullptr;
+  const bool hasWorld = g_PhysicsCurrentWorld != nullptr && g_PhysicsCurrentWorld() != nullptr;
   switch (property) {
     case ePhyJointAnchor1X: return joint->GetAnchorA().x;
     case ePhyJointAnchor1Y: return joint->GetAnchorA().y;

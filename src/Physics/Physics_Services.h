@@ -240,3 +240,7 @@ class CPhysicsWorld {
   std::unique_ptr<CPhysicsContactFilter> m_Filter;
   std::unique_ptr<CPhysicsDebugRender> m_DebugRender;
 };
+
+// The current room's world, null without a room or without a world there;
+// installed by the rooms when their code starts.
+extern CPhysicsWorld* (*g_PhysicsCurrentWorld)();

@@ -11,6 +11,8 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Instance.h"
 
+CPhysicsWorld* (*g_PhysicsCurrentWorld)() = nullptr;
+
 namespace {
 
 // The library shape a fixture definition becomes.

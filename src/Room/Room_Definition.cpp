@@ -4,14 +4,15 @@
 #include <bit>
 #include <cstring>
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 RoomCode::~RoomCode() { delete code; }
 

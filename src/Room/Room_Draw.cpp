@@ -13,12 +13,11 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -31,9 +30,7 @@
 #include "Sprite/Sprite_Main.h"
 
 // Until a room is drawn nothing is left out.
-DrawRegion g_DrawRegion = {-1000000000, -1000000000, 1000000000, 1000000000};
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
-int32_t g_GuiWidth = -1, g_GuiHeight = -1;
 
 namespace {
 

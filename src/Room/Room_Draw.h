@@ -6,14 +6,10 @@
 
 #include <cstdint>
 
+#include "Graphics/Graphics_Draw.h"
+
 class CRoom;
 
-// The room region being drawn: left, top, right, bottom in room units.  The
-// sprite drawing leaves out what lies wholly outside it.
-struct DrawRegion {
-  int32_t left, top, right, bottom;
-};
-extern DrawRegion g_DrawRegion;
 
 // The screen size divided by the size that the screen views' ports span
 // (or by the room size without views); 1 at start.

@@ -1,13 +1,42 @@
 // The room's instance lists: depth-ordered insertion, the id-table entries,
 // removal of destroyed instances and the activation pass.
+#include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
+#include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_Services.h"
 
 CRoom* g_CurrentRoom = nullptr;
+
+namespace {
+
+// The running room for the layers below (the mouse mapping through the
+// views, the screen read-back's scale, the overlay's pointer, particle
+// effects, sound fades), installed when this code starts.
+bool CurrentRoomForWindow(WindowRoom* out) {
+  if (g_CurrentRoom == nullptr) return false;
+  out->width = g_CurrentRoom->width;
+  out->height = g_CurrentRoom->height;
+  out->speed = g_CurrentRoom->speed;
+  out->viewsEnabled = g_CurrentRoom->viewsEnabled;
+  for (int i = 0; i < 8; ++i) {
+    const RoomView& v = g_CurrentRoom->views[i];
+    out->views[i] = {true, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.angle};
+  }
+  return true;
+}
+
+struct RoomSourcesInstaller {
+  RoomSourcesInstaller() {
+    g_WindowCurrentRoom = CurrentRoomForWindow;
+    g_PhysicsCurrentWorld = [] { return g_CurrentRoom != nullptr ? g_CurrentRoom->physicsWorld : nullptr; };
+  }
+} s_RoomSourcesInstaller;
+
+}  // namespace
 
 CRoom::~CRoom() {
   DeleteActiveInstances();

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 std::vector<CRoom*> g_Rooms;
 std::vector<std::optional<std::string>> g_RoomNames;

@@ -54,5 +54,3 @@ void Room_FreeAll();
 // Hands the room, background and view variable handlers to the registry.
 void Room_ProvideVariables();
 
-// The size of a background resource; false when it does not exist.
-bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);

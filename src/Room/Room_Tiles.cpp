@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "Code/Code_Error.h"
-#include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Instance.h"
+#include "Support/Code_Value.h"
 #include "Support/Support_Buffer.h"
 
 namespace {

@@ -2,11 +2,12 @@
 // setters (SV_) over the running room.  The calling instance plays no part.
 // Array variables take their index as an unsigned element number; 8 or more
 // (and any negative index) means element 0.
+#include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
-#include "Code/Code_Value.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Support/Code_Value.h"
 #include "Variable/Variable_Main.h"
 
 extern int32_t g_ViewCurrent;

@@ -3,14 +3,13 @@
 #include "Run/Run_Async.h"
 
 #include "Code/Code_Error.h"
-#include "Function/Function_Data_Structures.h"
-#include "Function/Function_Services.h"
-#include "IO/LoadSaveFOpen_Async.h"
 #include "Networking/Networking_Services.h"
 #include "Run/Run_Step.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 int32_t g_AsyncLoad = -1;
+void (*g_AsyncScriptCallbacks)() = nullptr;
 
 namespace {
 
@@ -22,28 +21,6 @@ void StringKey(CValue* key, const char* text) {
 }
 
 }  // namespace
-
-int32_t CreateDsMap(int32_t count, const DsMapEntry* entries) {
-  CDS_Map* map = new CDS_Map(CDS_Map::kDefaultBuckets);
-  for (int32_t i = 0; i < count; ++i) {
-    CValue key, value;
-    StringKey(&key, entries[i].key);
-    if (entries[i].text != nullptr) {
-      value.SetString(entries[i].text);
-      value.kind = VALUE_STRING;
-    } else {
-      value.SetReal(entries[i].number);
-    }
-    map->Add(&key, &value);
-  }
-  const int32_t index = NewDsMapIndex();
-  g_DsMaps.Set(index, map);
-  return index;
-}
-
-int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries) {
-  return CreateDsMap(static_cast<int32_t>(entries.size()), entries.begin());
-}
 
 namespace {
 
@@ -69,52 +46,8 @@ int32_t DsMapAddString(int32_t map, const char* key, const char* value) {
   return MapAdd(map, key, v);
 }
 
-int32_t DsQueueCreate() {
-  CValue result;
-  F_DsQueueCreate(result, nullptr, nullptr, 0, nullptr);
-  return result.AsInt();
-}
-
-void DsQueueEnqueue(int32_t queue, int32_t count, const DsQueueEntry* entries) {
-  if (queue < 0) return;
-  for (int32_t i = 0; i < count; ++i) {
-    CValue args[2];
-    args[0].SetReal(queue);
-    if (entries[i].text != nullptr) {
-      args[1].SetString(entries[i].text);
-      args[1].kind = VALUE_STRING;
-    } else {
-      args[1].SetReal(entries[i].number);
-    }
-    CValue result;
-    F_DsQueueEnqueue(result, nullptr, nullptr, 2, args);
-  }
-}
-
-void DsQueueDequeue(int32_t queue, CValue* out) {
-  if (queue < 0) return;
-  CValue arg(static_cast<double>(queue));
-  out->SetReal(0.0);  // what an empty queue gives
-  F_DsQueueDequeue(*out, nullptr, nullptr, 1, &arg);
-}
-
-int32_t DsQueueSize(int32_t queue) {
-  if (queue < 0) return queue;
-  CValue arg(static_cast<double>(queue));
-  CValue result;
-  F_DsQueueSize(result, nullptr, nullptr, 1, &arg);
-  return result.AsInt();
-}
-
-void DsQueueClear(int32_t queue) {
-  if (queue < 0) return;
-  CValue arg(static_cast<double>(queue));
-  CValue result;
-  F_DsQueueClear(result, nullptr, nullptr, 1, &arg);
-}
-
 void Run_AsyncCompletions() {
-  TobuFunctions_ProcessCallbacks();
+  if (g_AsyncScriptCallbacks != nullptr) g_AsyncScriptCallbacks();
   HttpPoll();
   for (;;) {
     // From the head every time: event code may start or finish requests.

@@ -5,26 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
+#include "Support/Support_Data_Structures.h"
 
 // The index of the map of the asynchronous event being dispatched, -1
 // outside one.
 extern int32_t g_AsyncLoad;
-
-// One key of a new map: the key text (may be null), and the value: the text
-// when it is not null, else the number.
-struct DsMapEntry {
-  const char* key;
-  double number;
-  const char* text;
-};
-
-// A new map of 4096 buckets with the entries added in order (a repeated key
-// keeps its first value), at the lowest free map index; answers the index.
-int32_t CreateDsMap(int32_t count, const DsMapEntry* entries);
-int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries);
 
 // Adds a string key with a real or string value to an existing map: 1 when
 // added, 0 when the key was present or the map does not exist (reported as
@@ -32,16 +19,9 @@ int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries);
 int32_t DsMapAddReal(int32_t map, const char* key, double value);
 int32_t DsMapAddString(int32_t map, const char* key, const char* value);
 
-// One value of a queue entry: the text when not null, else the number.
-struct DsQueueEntry {
-  double number;
-  const char* text;
-};
-int32_t DsQueueCreate();
-void DsQueueEnqueue(int32_t queue, int32_t count, const DsQueueEntry* entries);
-void DsQueueDequeue(int32_t queue, CValue* out);
-int32_t DsQueueSize(int32_t queue);
-void DsQueueClear(int32_t queue);
+// Runs the queued script callbacks, first in the completion pass; installed
+// by the platform-services group when its code starts.
+extern void (*g_AsyncScriptCallbacks)();
 
 // The completion pass of the step: queued script callbacks, the HTTP poll,
 // then every finished asynchronous request: its callback builds the map,

@@ -1,11 +1,8 @@
 // Game start and end and room switching.
 #include "Run/Run_Game.h"
 
-#include "Base/Console.h"
-#include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
-#include "Extension/Extension_Services.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
@@ -13,11 +10,14 @@
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Particle/Particle_Services.h"
+#include "Path/Path_Class.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
+#include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;
 int32_t g_CurrentRoomIndex = 0;
@@ -25,6 +25,25 @@ std::vector<CInstance*> g_PersistentCarry;
 bool g_GameStartFailed = false;
 
 namespace {
+
+// Every instance of a room's lists that follows the path leaves it.
+void LeavePath(CRoom* room, int32_t index) {
+  if (room == nullptr) return;
+  for (CInstance* list : {room->activeHead, room->inactiveHead})
+    for (CInstance* instance = list; instance != nullptr; instance = instance->i_next)
+      if (instance->i_pathindex == index) instance->i_pathindex = -1;
+}
+
+// Instances of the current room and of every kept room leave a deleted path.
+void LeavePathEverywhere(int32_t index) {
+  LeavePath(g_CurrentRoom, index);
+  for (CRoom* room : g_RunRooms)
+    if (room != g_CurrentRoom) LeavePath(room, index);
+}
+
+struct PathLeaveInstaller {
+  PathLeaveInstaller() { g_PathLeaveAll = LeavePathEverywhere; }
+} s_PathLeaveInstaller;
 
 void* g_DebugForm = nullptr;
 
@@ -75,7 +94,7 @@ void StartGame() {
     g_DebugForm = DebugForm_Create();
   }
   RunLibraryInitCode();
-  if (!Extension_RunInitFunctions()) {
+  if (g_ExtensionHooks.runInit != nullptr && !g_ExtensionHooks.runInit()) {
     g_GameStartFailed = true;
     g_NewRoom = kNewRoomFatal;
     return;
@@ -102,7 +121,7 @@ void EndGame() {
   }
   EndRoom(true);
   DeleteRunRooms();
-  if (Extension_RunFinalFunctions()) Window_SetCursor(0);
+  if (g_ExtensionHooks.runFinal != nullptr && g_ExtensionHooks.runFinal()) Window_SetCursor(0);
 }
 
 void EndRoom(bool gameEnd) {

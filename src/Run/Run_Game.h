@@ -9,6 +9,7 @@
 
 class CInstance;
 class CRoom;
+class GameImage;
 
 // Running rooms by room index; a slot is null until its room is entered.
 extern std::vector<CRoom*> g_RunRooms;
@@ -41,3 +42,18 @@ void Run_DeletePersistentInstances();
 void IO_ClearVirtualKeys();
 void DrawRoom();
 void Room_SetWindowSize(CRoom* room);
+
+// The extension packages, a layer above the world, as the loader, start-up
+// and the game's start and end reach them; installed by the packages when
+// their code starts.  Unset, there are no packages: the EXTN chunk is
+// accepted, preparing succeeds, no init or final function runs.
+struct ExtensionHooks {
+  void (*free)() = nullptr;
+  bool (*load)(uint32_t body, uint32_t size, const GameImage& image) = nullptr;
+  bool (*prepare)() = nullptr;
+  // False stops the game start before the first room.
+  bool (*runInit)() = nullptr;
+  // True makes the game end reset the cursor.
+  bool (*runFinal)() = nullptr;
+};
+extern ExtensionHooks g_ExtensionHooks;

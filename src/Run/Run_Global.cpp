@@ -3,14 +3,13 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Base/SpinWait.h"
 #include "Code/Code_Error.h"
-#include "Debug/Debug_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "IO/IO_Main.h"
 #include "Linux/BrickloomM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -19,9 +18,7 @@
 #include "Run/Run_Variables.h"
 #include "Sound/Sound_Services.h"
 
-uint8_t g_Running = 0;
-uint8_t g_DebugPaused = 0;
-int32_t g_NewRoom = kNewRoomNone;
+void (*g_FrameDebugPoll)() = nullptr;
 uint8_t g_DrawEnabled = 1;
 int32_t g_StepCount = 0;
 int64_t g_DeltaTime = 0;
@@ -31,7 +28,6 @@ uint8_t g_GraphicsResetPending = 0;
 int64_t g_FrameTarget = 0;
 int64_t g_SecondStart = 0;
 int32_t g_FrameCounter = 0;
-int32_t g_Fps = 0;
 
 char* g_CaptionScore = nullptr;
 char* g_CaptionLives = nullptr;
@@ -193,7 +189,7 @@ void Run_FrameWork() {
       g_NewRoom = kNewRoomNone;
     }
   }
-  Debug_Poll();
+  if (g_FrameDebugPoll != nullptr) g_FrameDebugPoll();
 }
 
 int32_t Run_Frame() {

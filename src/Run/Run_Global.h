@@ -9,12 +9,16 @@
 
 #include <cstdint>
 
+#include "Support/Support_RunState.h"  // g_Fps, g_DebugPaused
+
 class CRoom;
 
 // --- Run state ----------------------------------------------------------------
 
 extern uint8_t g_Running;      // the main loop runs while set
-extern uint8_t g_DebugPaused;  // the remote debugger paused the game: no step
+// The debugger link's poll at the end of each frame; installed by the
+// debugger when its code starts.
+extern void (*g_FrameDebugPoll)();
 // The pending room change: -1 none; a room index; -100 end the game; -200
 // restart; -400 end after a fatal error.  Events do nothing while it is set.
 extern int32_t g_NewRoom;
@@ -29,7 +33,6 @@ extern uint8_t g_GraphicsResetPending;
 extern int64_t g_FrameTarget;
 extern int64_t g_SecondStart;
 extern int32_t g_FrameCounter;
-extern int32_t g_Fps;
 
 enum : int32_t {
   kNewRoomNone = -1,

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Sprite/Run_SpriteCollision.h"
+
 class CCode;
 class CObject;
 class CPhysicsObject;
@@ -17,23 +19,8 @@ class CRoom;
 class CVariableList;
 class IBuffer;
 
-// What an instance needs of a sprite.  The sprite table fills it; a sprite
-// that does not exist gives false.
-struct InstanceSpriteInfo {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t xorigin = 0;
-  int32_t yorigin = 0;
-  int32_t frames = 0;
-  int32_t left = 0;  // collision box, inclusive
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool precise = false;
-};
-// The sprite table's answer (a weak stand-in answers false until sprites
-// exist); tests point the hook at their own sprites.
-bool Sprite_GetInstanceInfo(int32_t sprite, InstanceSpriteInfo* out);
+// The sprite table's answer (Sprite/Run_SpriteCollision.h); tests point the
+// hook at their own sprites.
 extern bool (*g_InstanceSpriteInfo)(int32_t sprite, InstanceSpriteInfo* out);
 
 // Aligned to a cache line, so that its first fields share as few lines as

@@ -3,7 +3,7 @@
 // masks.
 #pragma once
 
-#include "Run/Run_SpriteCollision.h"
+#include "Sprite/Run_SpriteCollision.h"
 
 struct SpriteCollisionSeam {
   bool (*point)(int32_t sprite, const SpritePlacement& at, int32_t px, int32_t py);

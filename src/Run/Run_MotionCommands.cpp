@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"

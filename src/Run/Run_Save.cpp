@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
-#include "IO/Linux/LoadSave.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
@@ -19,9 +19,9 @@
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
-#include "Object/Object_Class.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Support_Buffer.h"
+#include "Support/Support_GameData.h"
 #include "Variable/Variable_Main.h"
 
 int32_t g_QueuedLoad = -1;

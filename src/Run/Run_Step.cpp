@@ -4,27 +4,28 @@
 
 #include <cmath>
 
-#include "Brickloom/Brickloom.h"
-#include "Function/Function_Services.h"
-#include "Graphics/Graphics_Profiler.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "IO/IO_Dispatch.h"
+#include "IO/Gamepad.h"
 #include "IO/IO_Main.h"
-#include "Linux/BrickloomM.h"
 #include "Networking/Networking_Services.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Services.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Clock.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Run/IO_Dispatch.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
 #include "Run/Run_Save.h"
+#include "Run/Run_TimeLine.h"
 #include "Steam/Steam_Services.h"
+#include "Support/Support_RunOptions.h"
 #include "TimeLine/TimeLine_Main.h"
 
 bool Run_InstanceHasShape(const CInstance* instance) {
@@ -40,6 +41,8 @@ bool Run_InstanceCanCollide(const CInstance* instance) {
 bool Run_InstanceQualifies(const CInstance* instance, uint64_t before) {
   return !instance->i_marked && !instance->i_deactivated && instance->i_createstamp <= before;
 }
+
+void (*g_StepPlatformServices)() = nullptr;
 
 namespace {
 
@@ -281,7 +284,7 @@ void Run_Step() {
 
   Profiler_Begin(0xFF00FF00u, "IO&Tobu");
   IO_Update();
-  TobuFunctions_Step();
+  if (g_StepPlatformServices != nullptr) g_StepPlatformServices();
   Profiler_End();
 
   Profiler_Begin(0xFF0000FFu, "Update");

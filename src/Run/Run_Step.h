@@ -13,6 +13,10 @@ class CInstance;
 
 // The whole step, phase by phase.
 void Run_Step();
+// The platform-services group's per-step hook (the input marker of the
+// step), run after the input update; installed by that group when its code
+// starts.
+extern void (*g_StepPlatformServices)();
 
 // Phases.  Step events: 0 normal, 1 begin, 2 end.
 void Run_StepEvents(int32_t number);

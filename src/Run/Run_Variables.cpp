@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "Base/Console.h"
 #include "Base/UTF8.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -13,9 +12,9 @@
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "IO/Linux/LoadSave.h"
-#include "Linux/BrickloomM.h"
 #include "Object/Object_Class.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
@@ -24,8 +23,9 @@
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/Support_GameData.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

@@ -5,33 +5,32 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Base/IniFile.h"
-#include "Brickloom/Brickloom.h"
-#include "Code/Code_Error.h"
 #include "Code/Code_Constant.h"
-#include "Extension/Extension_Services.h"
-#include "Graphics/Graphics_D3D.h"
+#include "Code/Code_Error.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Function/Function_Services.h"
-#include "IO/Linux/LoadSave.h"
 #include "Linux/BrickloomM.h"
+#include "Linux/DialogWindowM.h"
 #include "Networking/Http_Client.h"
 #include "Networking/Network_Socket.h"
 #include "Option/Option_Main.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Services.h"
+#include "Support/IniFile.h"
+#include "Support/Linux/LoadSave.h"
+#include "Support/Support_RunOptions.h"
 
 std::string g_GameDataPath;
 std::string g_OptionsIniPath;
 std::string g_DebugFilePath;
 IniFile* g_OptionsIni = nullptr;
-char* g_OptionsDisplayName = nullptr;
 
 namespace {
 
@@ -205,6 +204,12 @@ bool Runner_InitGraphics() {
   return true;
 }
 
+namespace {
+
+bool PrepareExtensions() { return g_ExtensionHooks.prepare == nullptr || g_ExtensionHooks.prepare(); }
+
+}  // namespace
+
 bool PrepareGame() {
   struct Stage {
     const char* line;
@@ -212,7 +217,7 @@ bool PrepareGame() {
     const char* failure;
   };
   static const Stage kStages[] = {
-      {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+      {"Extension_Prepare() \n", PrepareExtensions, "Failed to prepare extension packages."},
       {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
       {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
       {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},

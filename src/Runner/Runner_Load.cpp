@@ -5,42 +5,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
-#include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
-#include "IO/Linux/LoadSave.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Option/Option_Main.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Services.h"
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
+#include "Support/Linux/LoadSave.h"
+#include "Variable/Code_Variable.h"
 
-GameImage g_GameImage;
 GameImage g_DebugImage;
 
-uint32_t g_GameHeader = 0;
-uint32_t g_GameHeaderSize = 0;
-uint8_t g_GameHeaderDebug = 0;
-int32_t g_DataVersion = 0;
-int32_t g_GameFileVersion = 800;
-int32_t g_GameId = 0;
-int32_t g_WindowWidth = 640;
-int32_t g_WindowHeight = 480;
-uint32_t g_GameOptionFlags = 0;
-const char* g_HeaderFileName = nullptr;
-const char* g_ConfigName = nullptr;
-const char* g_DisplayName = nullptr;
-std::vector<int32_t> g_HeaderRoomOrder;
-
-bool g_HasBytecode = false;
 std::vector<CodeEntryInfo> g_CodeEntries;
 int32_t g_CodeCount = 0;
 VMStringPool* g_StringTable = nullptr;
@@ -53,6 +36,10 @@ std::vector<const char*> g_DebugSourceTable;
 std::vector<const char*> g_DebugStrings;
 
 bool g_LoadFatalShown = false;
+
+void (*g_LoaderInitFunctions)() = nullptr;
+
+ExtensionHooks g_ExtensionHooks;
 
 namespace {
 
@@ -179,7 +166,7 @@ bool HeaderPassHeader(uint32_t body, uint32_t size, const GameImage& image) {
   if (!ReadRoomOrder(body, size, image, &order)) return false;
   g_GameFileVersion = 800;
   g_DebugConsole->Output("InitBLSFunctions\n");
-  InitBLSFunctions();
+  if (g_LoaderInitFunctions != nullptr) g_LoaderInitFunctions();
   return true;
 }
 
@@ -267,15 +254,6 @@ bool HeaderPassStrings(uint32_t body, uint32_t size, const GameImage& image) {
 
 }  // namespace
 
-void Loader_Error(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  g_DebugConsole->Output("Bad game data: %s\n", text);
-}
-
 uint32_t Loader_RoomOrderOffset(int32_t dataVersion) {
   switch (dataVersion) {
     case 10: return 104;
@@ -313,7 +291,7 @@ void Loader_Reset() {
   g_CodeRanges.clear();
   g_BoundOperands.clear();
   g_LoadFatalShown = false;
-  Extension_Free();
+  if (g_ExtensionHooks.free != nullptr) g_ExtensionHooks.free();
 }
 
 bool VARI_Load(uint32_t body, uint32_t size, GameImage& image) {
@@ -568,7 +546,7 @@ bool ProcessGameChunks(GameImage& image) {
     } else if (t == GameChunkTag("OPTN")) {
       ok = OPTN_Load(body, size, image);
     } else if (t == GameChunkTag("EXTN")) {
-      ok = listed(Extension_Load);
+      ok = g_ExtensionHooks.load == nullptr || listed(g_ExtensionHooks.load);
     } else if (t == GameChunkTag("SOND")) {
       ok = listed(g_UseNewAudio ? Audio_Load : Sound_Init);
     } else if (t == GameChunkTag("AUDO")) {

@@ -12,33 +12,15 @@
 #include <vector>
 
 #include "Code/Code_Code.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 class VMStringPool;
 
-// The game data file and the debug side file, kept for the whole run.
-extern GameImage g_GameImage;
+// The game data file, the header's values and Loader_Error are in
+// Support/Support_GameData.h; the debug side file is kept here for the run.
 extern GameImage g_DebugImage;
 
-// The header record: file offset and length of the header chunk's body (0
-// before a header was read).
-extern uint32_t g_GameHeader;
-extern uint32_t g_GameHeaderSize;
-extern uint8_t g_GameHeaderDebug;  // the header's debug byte (bit 0: debug_mode)
-extern int32_t g_DataVersion;
-extern int32_t g_GameFileVersion;
-extern int32_t g_GameId;
-extern int32_t g_WindowWidth;
-extern int32_t g_WindowHeight;
-extern uint32_t g_GameOptionFlags;
-extern const char* g_HeaderFileName;  // field 4: the game file name the header carries
-extern const char* g_ConfigName;
-extern const char* g_DisplayName;
-// The room order as the chunk pass read it from the header.
-extern std::vector<int32_t> g_HeaderRoomOrder;
-
-// Compiled code: true when the file has a CODE chunk.
-extern bool g_HasBytecode;
 // One entry per code index, handed to the compiled-code objects.
 extern std::vector<CodeEntryInfo> g_CodeEntries;
 extern int32_t g_CodeCount;
@@ -70,6 +52,11 @@ bool ProcessGameChunks(GameImage& image);
 // Reads the debug side file; a malformed one is logged and ignored.
 bool LoadDebugInfo(GameImage& image);
 
+// Every area registers its built-in functions (the order fixes their ids)
+// when the header chunk has been read: installed by start-up when its code
+// starts.
+extern void (*g_LoaderInitFunctions)();
+
 // Readers of the chunks of compiled code (exposed for tests).
 bool GEN8_Load(uint32_t body, uint32_t size, const GameImage& image);
 bool VARI_Load(uint32_t body, uint32_t size, GameImage& image);
@@ -80,9 +67,6 @@ bool TXTR_Load(uint32_t body, uint32_t size, const GameImage& image);
 // Where the room order lies in the header for a data version: the file
 // offset of the count relative to the header body.
 uint32_t Loader_RoomOrderOffset(int32_t dataVersion);
-
-// Writes one console line about a malformed file.
-void Loader_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Forgets everything read from the game and debug files (tests, the fuzz
 // target); the images themselves are kept.

@@ -1,8 +1,7 @@
 // What the loader, start-up and shutdown call in the areas that own the game
 // world's resources (objects, rooms, timelines, paths, instances, the run
 // loop, input) and in the drawable-resource tables of the graphics layer.
-// Each area provides these when it is built; until then src/Stubs holds
-// stand-ins that accept every chunk and do nothing.
+// Each area provides these.
 #pragma once
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 
 #include "Code/Code_Code.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 // The text handed out for scripts that have none.

@@ -12,8 +12,8 @@
 #include "Code/Code_Interpreter.h"
 #include "Code/VM.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 int32_t g_ScriptCount = 0;
 CScript** g_Scripts = nullptr;

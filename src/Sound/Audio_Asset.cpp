@@ -8,11 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Code/Code_Constant.h"
+#include "Platform/Console.h"
 #include "Sound/Sound_Main.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 
@@ -97,3 +98,13 @@ int32_t Audio_FindByName(const char* name) {
   }
   return -1;
 }
+
+namespace {
+
+// Code finds audio assets (by their name up to the extension) by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Audio] = Audio_FindByName; }
+} s_Audio_FindByNameConstantInstaller;
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Sound/Audio_Asset.h"
 #include "Sound/Linux/Sound_DeviceM.h"
 #include "Sound/Sound_Hardware.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/Sound_DeviceM.h"

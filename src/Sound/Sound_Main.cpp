@@ -6,14 +6,15 @@
 #include <memory>
 #include <optional>
 
-#include "Base/Console.h"
-#include "IO/Linux/LoadSave.h"
+#include "Code/Code_Constant.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
 #include "Sound/Sound_Hardware.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
 #include "Support/Support_Stream.h"
 
 namespace {
@@ -242,6 +243,16 @@ int32_t Sound_Find(const char* name) {
       return static_cast<int32_t>(i);
   return -1;
 }
+
+namespace {
+
+// Code finds the sounds of the sound table by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Sound] = Sound_Find; }
+} s_Sound_FindConstantInstaller;
+
+}  // namespace
 
 int32_t Sound_Add(const char* path, int32_t kind, bool preload) {
   const int32_t index = Sound_Count();

@@ -45,3 +45,6 @@ int32_t Sound_Find(const char* name);
 // Index of the audio asset whose name up to its "." extension equals the
 // name; -1 when none.
 int32_t Audio_FindByName(const char* name);
+
+// Ends the input and gamepad state and the sound system (after the game ends).
+void ShutdownIOAndSound();

@@ -3,16 +3,16 @@
 // textures, own page entries, bounding box and masks made again.
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/Linux/LoadSave.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Linux/LoadSave.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

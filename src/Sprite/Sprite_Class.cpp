@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
-#include "Platform/TBitmap.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_GameData.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

@@ -5,11 +5,10 @@
 // wherever the room view describes the target.
 #include <cmath>
 
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
-#include "Room/Room_Draw.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include <memory>
 #include <vector>
 
+#include "Code/Code_Constant.h"
 #include "Graphics/Graphics_ResourceTable.h"
 #include "Graphics/Graphics_Services.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Networking/Http_Client.h"
-#include "Run/Run_Async.h"
-#include "Run/Run_Instance.h"
-#include "Run/Run_SpriteCollision.h"
-#include "Runner/Runner_GameImage.h"
-#include "Runner/Runner_Load.h"
+#include "Sprite/Run_SpriteCollision.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Runner_GameImage.h"
+#include "Support/Support_Data_Structures.h"
+#include "Support/Support_GameData.h"
 
 namespace {
 
@@ -86,6 +86,16 @@ bool Sprite_Exists(int index) { return s_Sprites.Exists(index); }
 CSprite* Sprite_Get(int index) { return s_Sprites.Get(index); }
 const char* Sprite_GetName(int index) { return s_Sprites.GetName(index); }
 int Sprite_Find(const char* name) { return s_Sprites.Find(name); }
+
+namespace {
+
+// Code finds sprites by name as constants through the constant table's
+// finders, installed when this code starts.
+struct ConstantFinderInstaller {
+  ConstantFinderInstaller() { g_ConstantResourceFinders[eCRK_Sprite] = Sprite_Find; }
+} s_Sprite_FindConstantInstaller;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Additions, replacements, deletions

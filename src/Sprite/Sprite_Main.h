@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 class CSprite;
 class GameImage;

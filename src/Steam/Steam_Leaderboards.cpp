@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Platform/Console.h"
 #include "Steam/Steam_Callbacks.h"
 #include "Steam/Steam_Services.h"
 #include "Steam/Steam_UserStats.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

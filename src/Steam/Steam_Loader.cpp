@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 
 SteamApi g_SteamApi;
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Steam/Steam_Callbacks.h"
 #include "Steam/Steam_Services.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

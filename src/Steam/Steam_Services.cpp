@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Steam/Steam_Loader.h"
 #include "Steam/Steam_RemoteStorage.h"
 #include "Steam/Steam_UserStats.h"
 #include "Support/Linux/Support_FileM.h"
 
-bool g_SteamEnabled = false;
 int32_t g_SteamAppId = 0;
 SteamInterfaces g_Steam;
 

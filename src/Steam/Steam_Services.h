@@ -10,9 +10,8 @@
 #pragma once
 
 #include "Steam/Steam_API.h"
+#include "Support/Support_RunOptions.h"
 
-// "-steam" or bit 12 of the header option flags.
-extern bool g_SteamEnabled;
 // The game's Steam app id: field 120 of the header (data version 13 and
 // later), 0 when the game names none; stored by the header pass.
 extern int32_t g_SteamAppId;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Steam/Steam_Callbacks.h"
 #include "Steam/Steam_Services.h"
 

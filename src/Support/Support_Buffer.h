@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 enum : int32_t {
   eBuffer_Fixed = 0,

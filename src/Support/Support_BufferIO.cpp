@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Support_Base64.h"
 #include "Support/Support_Buffer.h"
 #include "Support/Support_Digest.h"

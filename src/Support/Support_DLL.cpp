@@ -7,7 +7,7 @@
 // shapes are made by the templates below, one instantiation per shape.
 #include "Support/Support_DLL.h"
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 std::vector<DLLFunction> g_DLLFunctions;
 bool g_NoExternalCalls = false;

@@ -215,3 +215,34 @@ void DS_Free() {
   g_DsGrids.FreeAll();
   g_DsPrecision = kDsDefaultPrecision;
 }
+
+namespace {
+
+void AsyncMapKey(CValue* key, const char* text) {
+  key->SetString(text);
+  key->kind = VALUE_STRING;  // a null key is a string key without text
+}
+
+}  // namespace
+
+int32_t CreateDsMap(int32_t count, const DsMapEntry* entries) {
+  CDS_Map* map = new CDS_Map(CDS_Map::kDefaultBuckets);
+  for (int32_t i = 0; i < count; ++i) {
+    CValue key, value;
+    AsyncMapKey(&key, entries[i].key);
+    if (entries[i].text != nullptr) {
+      value.SetString(entries[i].text);
+      value.kind = VALUE_STRING;
+    } else {
+      value.SetReal(entries[i].number);
+    }
+    map->Add(&key, &value);
+  }
+  const int32_t index = NewDsMapIndex();
+  g_DsMaps.Set(index, map);
+  return index;
+}
+
+int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries) {
+  return CreateDsMap(static_cast<int32_t>(entries.size()), entries.begin());
+}

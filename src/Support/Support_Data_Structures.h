@@ -15,10 +15,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
-#include "Code/Code_Value.h"
 #include "Platform/Hash.h"
+#include "Support/Code_Value.h"
 
 class CStream;
 
@@ -424,6 +425,21 @@ extern DsPool<CDS_Grid> g_DsGrids;
 
 int NewDsListIndex();
 int NewDsMapIndex();
+
+// Maps of asynchronous results (Run/Run_Async.h): async_load names one during
+// the asynchronous event.
+// One key of a new map: the key text (may be null), and the value: the text
+// when it is not null, else the number.
+struct DsMapEntry {
+  const char* key;
+  double number;
+  const char* text;
+};
+
+// A new map of 4096 buckets with the entries added in order (a repeated key
+// keeps its first value), at the lowest free map index; answers the index.
+int32_t CreateDsMap(int32_t count, const DsMapEntry* entries);
+int32_t CreateDsMap(std::initializer_list<DsMapEntry> entries);
 
 // Destroys the containers that the marked values name (those that still
 // exist) and every container nested in them, walking a work list rather than

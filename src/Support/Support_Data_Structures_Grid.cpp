@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures.h"
 #include "Support/Support_Stream.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/Console.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

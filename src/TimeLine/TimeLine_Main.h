@@ -11,7 +11,6 @@
 #include <vector>
 
 class CEvent;
-class CInstance;
 class GameImage;
 
 // The event type under which timeline moments run and are compiled.
@@ -69,11 +68,3 @@ bool TimeLine_Delete(int32_t index);
 // own; the run loop calls this between phases, where no game code runs.
 void TimeLine_FreeDeleted();
 
-// Runs one moment of a timeline for an instance (nothing while a room
-// change is pending or when the timeline or moment is missing).
-void PerformTimelineEvent(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
-// One step of an instance's timeline: advances the position by the speed,
-// performs the moments passed (in increasing order forwards, decreasing
-// backwards) and wraps a looping timeline.  Does nothing unless the
-// timeline runs, its speed is not 0 and it has moments.
-void TimeLine_StepInstance(CInstance* instance);

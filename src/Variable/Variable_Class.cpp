@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Code/Code_Variable.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
+#include "Variable/Code_Variable.h"
 
 VariableIndexError g_VariableIndexError = {0, 0, 0, 0, 0};
 bool g_ErrorOnUnsetVariable = false;

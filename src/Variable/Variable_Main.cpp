@@ -4,11 +4,10 @@
 #include <map>
 #include <string>
 
-#include "Base/Console.h"
-#include "Brickloom/Brickloom.h"
-#include "Code/Code_Variable.h"
-#include "Function/Function_Services.h"
+#include "Linux/DialogWindowM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 
 VariableEntry g_BuiltinVariables[kMaxBuiltinVariables];
@@ -117,6 +116,8 @@ void Variable_BuiltIn_Add(const char* name, VariableGetter getter, VariableSette
   ++g_BuiltinVariableCount;
 }
 
+void (*g_VariablePlatformGroup)() = nullptr;
+
 void Variable_BuiltIn_Init() {
   for (VariableEntry& row : g_BuiltinVariables) {
     if (row.name != nullptr) MemoryManager::Free(row.name);
@@ -125,7 +126,7 @@ void Variable_BuiltIn_Init() {
   g_BuiltinVariableCount = 0;
   for (const char* name : kInstanceVariables) RegisterName(name);
   for (const char* name : kGlobalVariables) RegisterName(name);
-  TobuFunctions_InitVariables();
+  if (g_VariablePlatformGroup != nullptr) g_VariablePlatformGroup();
 }
 
 void Variable_BuiltIn_Provide(const char* name, VariableGetter getter, VariableSetter setter, int32_t field) {

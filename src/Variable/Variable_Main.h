@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Code/Code_Value.h"
-#include "Code/Code_Variable.h"
+#include "Support/Code_Value.h"
+#include "Variable/Code_Variable.h"
 
 class CInstance;
 class CVariableList;
@@ -49,6 +49,9 @@ extern cARRAY_STRUCTURE g_GlobalDefined;
 // (Variable_BuiltIn_Provide) get them; the others read real 0 and are
 // read-only until their subsystem provides handlers.
 void Variable_BuiltIn_Init();
+// Registers the platform-services group's read-only variables, last of the
+// built-in variables; installed by that group when its code starts.
+extern void (*g_VariablePlatformGroup)();
 // Appends a row; shows "INTERNAL ERROR: Adding too many variables" when the
 // registry is full.
 void Variable_BuiltIn_Add(const char* name, VariableGetter getter, VariableSetter setter, bool settable);

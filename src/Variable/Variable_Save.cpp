@@ -3,11 +3,11 @@
 // a list loads into any run of the same game.
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Code/Code_Variable.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Support/Support_Buffer.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 

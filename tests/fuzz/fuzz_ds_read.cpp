@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures.h"
 

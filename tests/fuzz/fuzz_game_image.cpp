@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Variable.h"
 #include "Extension/Extension_Services.h"
+#include "Platform/Console.h"
+#include "Variable/Code_Variable.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Main.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/Function_HighScore.h"
 #include "Function/Function_Services.h"
+#include "Platform/Console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

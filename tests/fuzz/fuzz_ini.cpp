@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Base/IniFile.h"
 #include "Platform/MemoryManager.h"
+#include "Support/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

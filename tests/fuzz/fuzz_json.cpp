@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/Function_Json.h"
+#include "Platform/Console.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

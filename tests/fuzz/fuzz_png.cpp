@@ -10,9 +10,9 @@
 
 #include <zlib.h>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Platform/Console.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
-#include "IO/LoadSaveFOpen.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/LoadSaveFOpen.h"
 #include "Support/Support_Stream.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 
 class CInstance;
 

@@ -11,9 +11,9 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Font/Font_Sprites.h"
-#include "Graphics/Graphics_Text.h"
-#include "Graphics/Graphics_Texture.h"
-#include "Runner/Runner_GameImage.h"
+#include "Font/Graphics_Text.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Support/Runner_GameImage.h"
 
 // Sprite 0 exists with the given frames; every frame's glyph box is the one
 // set for it (default: the whole frame).  Draws are kept in order.

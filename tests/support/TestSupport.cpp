@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Graphics/Graphics_D3D.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 
 namespace {

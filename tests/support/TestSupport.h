@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Base/Console.h"
+#include "Platform/Console.h"
 
 // Captures everything the process console prints while it lives.
 class ConsoleCapture {

@@ -4,8 +4,8 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
-#include "Code/Code_Variable.h"
 #include "Code/VM.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Value.h"
+#include "Support/Code_Value.h"
 #include "TestSupport.h"
 #include "VMAssembler.h"
 #include "Variable/Variable_Class.h"

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 
-#include "Base/Console.h"
 #include "Base/UTF8.h"
 #include "Brickloom/Brickloom_Start.h"
 #include "Brickpack.h"
@@ -14,11 +13,12 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Gen.h"
 #include "Code/Code_Tree.h"
-#include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Bytecode.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_FormWriter.h"
 #include "Runner/Runner_Load.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

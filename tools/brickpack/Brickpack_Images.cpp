@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "Base/Console.h"
 #include "Brickpack.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Platform/Console.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "Brickpack.h"
-#include "Graphics/Graphics_PNG.h"
+#include "Graphics_API/Graphics_PNG.h"
 #include "Runner/Runner_FormWriter.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
 #include "Function/AchievementCache.h"
 #include "Function/Function_Services.h"
 #include "Function/Tobu_Platform.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Linux/ProcessM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -123,7 +123,6 @@ int32_t TobuPlatform_GetCPUDetails() { return 0; }
 bool TobuPlatform_IsNetworkConnected() { return true; }
 void TobuPlatform_PowerSaveEnable(bool) {}
 void TobuPlatform_LockOrientation(bool) {}
-void Platform_SetOrientation(bool, bool, bool, bool) {}
 
 // --- Achievements and the partner game network ----------------------------------
 

@@ -11,17 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
-#include "Function/Function_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Linux/DialogWindowM.h"
+#include "Platform/Console.h"
 #include "Platform/Numbers.h"
-#include "Room/Room_Class.h"
-#include "Runner/Runner_Load.h"
+#include "Support/Support_GameData.h"
 
 int32_t g_MouseWindowX = 0, g_MouseWindowY = 0;
 int32_t g_MouseDeviceX[5] = {}, g_MouseDeviceY[5] = {};
+bool (*g_WindowCurrentRoom)(WindowRoom* out) = nullptr;
 
 namespace {
 
@@ -74,13 +72,15 @@ unsigned FontCursorShape(int code) {
 // room.
 const WindowView* MouseViews() {
   if (s_Views) return s_Views;
-  if (!g_CurrentRoom) return nullptr;
-  static WindowView live[8];
-  for (int i = 0; i < 8; ++i) {
-    const RoomView& v = g_CurrentRoom->views[i];
-    live[i] = {true, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.angle};
-  }
-  return live;
+  static WindowRoom live;
+  if (g_WindowCurrentRoom == nullptr || !g_WindowCurrentRoom(&live)) return nullptr;
+  return live.views;
+}
+
+// Whether a room runs with its views on.
+bool RoomViewsEnabled() {
+  WindowRoom room;
+  return g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(&room) && room.viewsEnabled;
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void Window_PollFullscreenTimeout() {
 // The dialog boxes take the window's caption as their title.
 void Window_SetCaption(const char* text) {
   s_Caption = text ? text : "";
-  Dialog_SetCaption(s_Caption.c_str());
+  if (g_WindowCompanions.setDialogCaption != nullptr) g_WindowCompanions.setDialogCaption(s_Caption.c_str());
   if (!HaveWindow()) return;
   XTextProperty prop;
   char* list[1] = {const_cast<char*>(s_Caption.c_str())};
@@ -260,7 +260,7 @@ bool View_RoomToWindow(const WindowView& v, double x, double y, double* outX, do
 void Window_RoomToScreen(float x, float y, int* outX, int* outY) {
   double sx = x, sy = y;
   bool viaView = false;
-  if (g_CurrentRoom && g_CurrentRoom->viewsEnabled) {
+  if (RoomViewsEnabled()) {
     if (const WindowView* views = MouseViews()) {
       for (int i = 7; i >= 0 && !viaView; --i) {
         const WindowView& v = views[i];

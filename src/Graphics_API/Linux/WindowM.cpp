@@ -15,18 +15,17 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/Linux/LoadSave.h"
-#include "Linux/BrickloomM.h"
-#include "Linux/DialogWindowM.h"
-#include "Linux/XEventLoopM.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 
 Display* g_XDisplay = nullptr;
 unsigned long g_XWindow = 0;
 unsigned long g_XDialogWindow = 0;
+WindowCompanions g_WindowCompanions;
 GLXContext g_GLXContext = nullptr;
 bool g_WindowDoubleBuffered = false;
 bool g_WindowHasFocus = true;
@@ -141,7 +140,7 @@ void Window_Create(int width, int height) {
   g_WMDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   Atom del = g_WMDeleteWindow;
   XSetWMProtocols(dpy, g_XWindow, &del, 1);
-  Main_OpenTextInput(dpy, g_XWindow);
+  if (g_WindowCompanions.openTextInput != nullptr) g_WindowCompanions.openTextInput(dpy, g_XWindow);
   Pixmap iconPixmap = 0;
   if (!icon.empty()) {
     XImage* img = XCreateImage(dpy, vi->visual, 24, ZPixmap, 0, reinterpret_cast<char*>(icon.data()),
@@ -185,7 +184,7 @@ void Window_Create(int width, int height) {
   XSetStandardProperties(dpy, g_XDialogWindow, title, title, 0, nullptr, 0, nullptr);
   XSetWMProtocols(dpy, g_XDialogWindow, &del, 1);
   XSetTransientForHint(dpy, g_XDialogWindow, g_XWindow);
-  g_DialogWindow->Init(dpy, g_XDialogWindow, 480, 240);
+  if (g_WindowCompanions.startDialog != nullptr) g_WindowCompanions.startDialog(dpy, g_XDialogWindow, 480, 240);
   XFree(vi);
   XFlush(dpy);
 }
@@ -209,8 +208,8 @@ void Window_Close() {
     g_GL->MakeCurrent(g_XDisplay, None, nullptr);
     g_GL->DestroyContext(g_XDisplay, g_GLXContext);
   }
-  g_DialogWindow->Free();
-  Main_CloseTextInput();
+  if (g_WindowCompanions.freeDialog != nullptr) g_WindowCompanions.freeDialog();
+  if (g_WindowCompanions.closeTextInput != nullptr) g_WindowCompanions.closeTextInput();
   if (g_XDialogWindow) XDestroyWindow(g_XDisplay, g_XDialogWindow);
   if (g_XWindow) XDestroyWindow(g_XDisplay, g_XWindow);
   XCloseDisplay(g_XDisplay);

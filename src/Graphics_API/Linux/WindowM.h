@@ -17,6 +17,20 @@ extern bool g_WindowHasFocus;
 extern unsigned long g_WMDeleteWindow;  // X Atom
 extern float g_DisplayDpiX, g_DisplayDpiY;
 
+// What the platform layer above keeps on the game window: the text input of
+// the event loop (opened on the new window, closed before it goes), the
+// dialog box (started on the dialog window, freed before it goes) and the
+// dialogs' title (the window's caption).  Each is installed by its owner
+// when its code starts; an unset one is left out.
+struct WindowCompanions {
+  bool (*openTextInput)(Display* display, unsigned long window) = nullptr;
+  void (*closeTextInput)() = nullptr;
+  void (*startDialog)(Display* display, unsigned long dialogWindow, int width, int height) = nullptr;
+  void (*freeDialog)() = nullptr;
+  void (*setDialogCaption)(const char* text) = nullptr;
+};
+extern WindowCompanions g_WindowCompanions;
+
 // Values of the loaded game and the run loop that the window reads (owned by
 // the game data loader, options.ini reader and the run loop).
 extern int32_t g_NewRoom;
@@ -73,6 +87,18 @@ struct WindowView {
   int32_t xview, yview, wview, hview, xport, yport, wport, hport;
   float angle;
 };
+// The running room as the layers below the world see it (the window, the
+// read-back, the overlay, particles and sound fades): its size and speed,
+// whether its views are on, and its eight views (every view of a room
+// exists).  The room layer
+// installs the source when its code starts (Room/Room_Instances.cpp); it
+// answers false when no room runs, as does the window layer without one.
+struct WindowRoom {
+  int32_t width, height, speed;
+  bool viewsEnabled;
+  WindowView views[8];
+};
+extern bool (*g_WindowCurrentRoom)(WindowRoom* out);
 // The room views the mouse mapping uses: by default the current room's own
 // views (none without a room); a list set here takes their place until it is
 // set back to null.  The window scale is kept by the room drawing.
@@ -97,6 +123,9 @@ int Display_MouseY();
 void Display_SetMouse(int x, int y);
 void Display_QueryPointer(int* x, int* y);
 void Display_Reset();
+// The display's size in pixels.
+int32_t Display_GetWidth();
+int32_t Display_GetHeight();
 int Display_GetOrientation();
 int Display_GetFrequency();
 int Display_GetColorDepth();

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Console.h"
 #include "Networking/Http_Client.h"
 #include "Networking/Networking_Services.h"
+#include "Platform/Console.h"
 
 HttpSettings g_HttpSettings;
 

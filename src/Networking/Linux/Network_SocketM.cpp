@@ -18,8 +18,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Base/Console.h"
 #include "Networking/Network_Socket.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Buffer.h"
 

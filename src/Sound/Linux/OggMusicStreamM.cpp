@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
-#include "IO/Linux/LoadSave.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
+#include "Support/Linux/LoadSave.h"
 
 OggMusicStream g_MusicStream;
 

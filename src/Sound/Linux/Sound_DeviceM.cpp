@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/Console.h"
-#include "Room/Room_Class.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/OggMusicStreamM.h"
 #include "Sound/Sound_Hardware.h"
@@ -68,9 +68,10 @@ void Sound_CheckError() {
 
 int32_t Sound_FadeSteps(int32_t timeMs) {
   int32_t frame = 33;
-  if (g_CurrentRoom != nullptr) {
+  WindowRoom room;
+  if (g_WindowCurrentRoom != nullptr && g_WindowCurrentRoom(&room)) {
     // A speed of 0 runs one frame a second, as the frame pacing takes it.
-    frame = g_CurrentRoom->speed != 0 ? 1000 / g_CurrentRoom->speed : 1000;
+    frame = room.speed != 0 ? 1000 / room.speed : 1000;
     if (frame <= 0) frame = 1;
   }
   int32_t steps = timeMs / frame;

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Console.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 
 namespace {
 

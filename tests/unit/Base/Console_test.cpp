@@ -1,4 +1,4 @@
-#include "Base/Console.h"
+#include "Platform/Console.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../IO/FileRootsFixture.h"
-#include "Base/IniFile.h"
 #include "Platform/MemoryManager.h"
+#include "Support/IniFile.h"
 #include "TestSupport.h"
 
 namespace {

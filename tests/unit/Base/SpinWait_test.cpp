@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 
 namespace {
 

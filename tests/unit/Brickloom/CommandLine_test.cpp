@@ -8,14 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Base/Common.h"
 #include "Brickloom/Brickloom.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "DialogTestSupport.h"
+#include "Extension/Extension_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_DLL.h"
 #include "Sound/Sound_Services.h"
 #include "Steam/Steam_Services.h"
-#include "DialogTestSupport.h"
 #include "Support/Linux/Support_FileM.h"
 #include "TestSupport.h"
 

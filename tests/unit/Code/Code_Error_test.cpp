@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Code/Code_Error.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 #include "TestSupport.h"
 #include "TimeLine/TimeLine_Main.h"
 

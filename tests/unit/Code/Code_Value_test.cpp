@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Code_Value.h"
 
 namespace {
 

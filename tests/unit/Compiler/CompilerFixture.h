@@ -14,9 +14,10 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Interpreter.h"
-#include "Code/Code_Variable.h"
-#include "Steam/Steam_Services.h"
 #include "Code/VM.h"
+#include "Function/Function_Services.h"
+#include "Steam/Steam_Services.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 
@@ -128,6 +129,10 @@ class CompilerTest : public ::testing::Test {
     Error_Reset();
     g_UseVM = 1;
     g_ErrorOnUnsetVariable = false;
+    // The platform-services group's constants and variables come last, as in
+    // the program (which holds that group, whose code installs these).
+    g_ConstantPlatformGroup = TobuFunctions_InitConstants;
+    g_VariablePlatformGroup = TobuFunctions_InitVariables;
     Variable_BuiltIn_Init();
     Variable_BuiltIn_Provide("argument0", g_CodeArgumentGetters[0], nullptr);
     Variable_BuiltIn_Provide("argument1", g_CodeArgumentGetters[1], nullptr);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Code_Value.h"
 #include "Support/Support_Data_Structures.h"
 
 inline CValue Real(double v) { return CValue(v); }

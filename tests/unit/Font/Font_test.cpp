@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
 #include "FontTestSupport.h"
-#include "Runner/Runner_GameImage.h"
+#include "Platform/Console.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "Base/Console.h"
+#include "Font/Graphics_Text.h"
 #include "FontTestSupport.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "TestSupport.h"
 

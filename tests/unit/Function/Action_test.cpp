@@ -11,7 +11,7 @@
 #include "Function/Function_Action.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 
 namespace {
 

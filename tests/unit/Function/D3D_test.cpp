@@ -15,10 +15,10 @@
 #include "Function/Function_Services.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 namespace {
 

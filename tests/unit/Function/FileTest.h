@@ -8,7 +8,7 @@
 #include "BuiltinTest.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Services.h"
-#include "IO/Linux/LoadSave.h"
+#include "Support/Linux/LoadSave.h"
 
 class FileBuiltins : public FileRootsTestOn<BuiltinTest> {
  protected:

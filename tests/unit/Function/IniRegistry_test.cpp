@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Base/IniFile.h"
 #include "FileTest.h"
+#include "Support/IniFile.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "Function/Function_DialogRequest.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Services.h"
+#include "Function/Linux/InputQueryM.h"
 #include "IO/IO_Main.h"
-#include "IO/LoadSaveFOpen_Async.h"
-#include "Linux/InputM.h"
-#include "Linux/InputQueryM.h"
+#include "IO/Linux/InputM.h"
 #include "Run/Run_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <memory>
 
 #include "BuiltinTest.h"
-#include "Code/Code_Variable.h"
 #include "Function/Function_Services.h"
 #include "VMTestWorld.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 

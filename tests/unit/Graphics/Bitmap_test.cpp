@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Platform/TBitmap.h"
+#include "Graphics_API/Graphics_Bitmap32.h"
 #include "Support/Support_Stream.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

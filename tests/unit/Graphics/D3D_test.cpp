@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "GraphicsTestFixture.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Texture.h"
+#include "GraphicsTestFixture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

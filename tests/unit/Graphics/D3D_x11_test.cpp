@@ -8,16 +8,16 @@
 #include <tuple>
 #include <vector>
 
-#include "Base/Console.h"
 #include "Base/Matrix.h"
 #include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics/Graphics_3D_Model.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
+#include "Platform/Console.h"
 #include "Run/Run_Global.h"
 #include "TestSupport.h"
 

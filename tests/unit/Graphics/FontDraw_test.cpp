@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "DrawCapture.h"
+#include "Font/Graphics_Text.h"
 #include "FontTestSupport.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Platform/Console.h"
 
 class GraphicsFixture : public ::testing::Test {
  protected:

@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "Base/Console.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
+#include "Support/TBitmap.h"
+#include "TestSupport.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <deque>
 #include <string>
 
-#include "Base/Console.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Linux/XEventLoopM.h"
+#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "DrawCapture.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Graphics/Graphics_Screen.h"
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/TBitmap.h"
+#include "Support/TBitmap.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "DrawCapture.h"
+#include "Font/Graphics_Text.h"
 #include "FontTestSupport.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
+#include "Graphics_API/Graphics_Texture.h"
 
 namespace {
 

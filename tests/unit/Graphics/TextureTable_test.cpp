@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Surface.h"
-#include "Graphics/Graphics_Texture.h"
 #include "GraphicsTestFixture.h"
+#include "Graphics_API/Graphics_Surface.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace {
 

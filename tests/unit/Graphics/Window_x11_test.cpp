@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Base/Console.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Linux/XEventLoopM.h"
+#include "Platform/Console.h"
 #include "Runner/Runner_Load.h"
 
 namespace {

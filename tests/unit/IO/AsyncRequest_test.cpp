@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "IO/LoadSaveFOpen_Async.h"
+#include "Support/LoadSaveFOpen_Async.h"
 
 namespace {
 

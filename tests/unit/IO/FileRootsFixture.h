@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Linux/Support_FileM.h"
 
 template <class Base = ::testing::Test>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FileRootsFixture.h"
-#include "IO/LoadSaveFOpen.h"
+#include "Support/LoadSaveFOpen.h"
 
 using LoadSaveFOpenTest = FileRootsTest;
 

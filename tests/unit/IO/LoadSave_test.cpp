@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FileRootsFixture.h"
-#include "IO/Linux/LoadSave.h"
+#include "Support/Linux/LoadSave.h"
 #include "Support/Support_Stream.h"
 #include "TestSupport.h"
 

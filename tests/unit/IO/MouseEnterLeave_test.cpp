@@ -4,7 +4,7 @@
 
 #include "../Run/RunFixture.h"
 #include "Graphics_API/CommonOpenGL.h"
-#include "IO/IO_Dispatch.h"
+#include "Run/IO_Dispatch.h"
 
 namespace run_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "TestSupport.h"
 
 namespace {

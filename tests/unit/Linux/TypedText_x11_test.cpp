@@ -11,7 +11,7 @@
 #include <string>
 
 #include "IO/IO_Main.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Linux/XEventLoopM.h"
 
 namespace {

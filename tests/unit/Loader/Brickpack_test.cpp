@@ -9,15 +9,15 @@
 #include <set>
 
 #include "Code/Code_Code.h"
-#include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Extension/Extension_Class.h"
 #include "Extension/Extension_Main.h"
 #include "LoaderFixture.h"
-#include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Steam/Steam_Services.h"
+#include "Support/Linux/LoadSave.h"
 #include "TestSupport.h"
+#include "Variable/Code_Variable.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "Brickpack.h"
 #include "Code/Code_Constant.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "LoaderFixture.h"
 #include "TestSupport.h"
 

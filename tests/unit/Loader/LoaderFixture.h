@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Brickloom/Brickloom_Start.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_Bytecode.h"
@@ -129,6 +130,9 @@ inline uint32_t ReadWord(const GameImage& image, uint32_t offset) {
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The loader registers the built-ins as in the program, whose start-up
+    // installs them.
+    g_LoaderInitFunctions = InitBLSFunctions;
     Loader_Reset();
     Error_Reset();
     Code_Function_Free();

@@ -4,13 +4,13 @@
 #include <functional>
 
 #include "Code/Code_Code.h"
-#include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
-#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "LoaderFixture.h"
-#include "IO/Linux/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Runner/Runner_Services.h"
+#include "Support/Linux/LoadSave.h"
+#include "Variable/Code_Variable.h"
 
 namespace {
 

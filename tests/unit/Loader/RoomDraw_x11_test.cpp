@@ -9,13 +9,12 @@
 #include <fstream>
 #include <functional>
 
-#include "TestSupport.h"
 #include "Background/Background_Main.h"
 #include "Brickpack.h"
-#include "Graphics/Graphics_D3D.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "LoaderFixture.h"
 #include "Platform/MemoryManager.h"
@@ -23,6 +22,7 @@
 #include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Main.h"
+#include "TestSupport.h"
 
 namespace {
 

@@ -4,17 +4,16 @@
 #include <fstream>
 
 #include "../IO/FileRootsFixture.h"
-#include "Base/IniFile.h"
 #include "Brickloom/Brickloom.h"
 #include "Brickloom/Brickloom_Start.h"
+#include "DialogTestSupport.h"
 #include "LoaderFixture.h"
 #include "Networking/Http_Client.h"
 #include "Networking/Network_Socket.h"
 #include "Option/Option_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Form.h"
-#include "DialogTestSupport.h"
-#include "Stubs/Stubs_Log.h"
+#include "Support/IniFile.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ class StartTest : public FileRootsTest {
     Loader_Reset();
     Error_Reset();
     Code_Function_Free();
-    Stubs_ClearCallLog();
     MemoryManager::Free(g_GameFileName);
     g_GameFileName = nullptr;
   }

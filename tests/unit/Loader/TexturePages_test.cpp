@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "Brickpack.h"
-#include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_PNG.h"
+#include "Graphics_API/Graphics_Texture.h"
 #include "LoaderFixture.h"
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "MotionFixture.h"
-#include "Runner/Runner_GameImage.h"
+#include "Support/Runner_GameImage.h"
 
 namespace motion_test {
 namespace {

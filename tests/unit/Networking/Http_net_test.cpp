@@ -23,10 +23,10 @@
 #include "../Function/BuiltinTest.h"
 #include "Function/Function_Http.h"
 #include "Function/Function_Services.h"
-#include "IO/LoadSaveFOpen_Async.h"
+#include "LocalHttpServer.h"
 #include "Networking/Http_Client.h"
 #include "Networking/Networking_Services.h"
-#include "LocalHttpServer.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

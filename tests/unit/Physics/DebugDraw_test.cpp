@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
 #include "Physics/Physics_Internal.h"
 #include "PhysicsFixture.h"
 

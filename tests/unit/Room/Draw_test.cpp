@@ -2,8 +2,9 @@
 // GUI pass, views that follow an instance, the port scale and the window
 // size a room asks for.
 #include "Function/Function_Services.h"
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics_API/CommonOpenGL.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Linux/WindowM.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
 #include "RoomFixture.h"

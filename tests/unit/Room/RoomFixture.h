@@ -10,8 +10,8 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
 #include "TimeLine/TimeLine_Main.h"
 
 namespace room_test {

@@ -1,6 +1,7 @@
 // Timelines from the TMLN chunk: moment searches, clearing and deleting,
 // and an instance's timeline run forwards, backwards and looping.
 #include "RoomFixture.h"
+#include "Run/Run_TimeLine.h"
 
 namespace room_test {
 namespace {

@@ -1,6 +1,7 @@
 // Asynchronous event maps and the completion pass: the map of an event
 // lives exactly as long as its event, and only the map the completion made
 // is destroyed.
+#include "Function/Function_Data_Structures.h"
 #include "RunFixture.h"
 
 namespace run_test {

@@ -2,7 +2,7 @@
 // after a slow frame, the room speed floor, and the frames-per-second count.
 #include <gtest/gtest.h>
 
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Base/IniFile.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/Gamepad.h"
-#include "IO/IO_Dispatch.h"
+#include "Run/IO_Dispatch.h"
 #include "RunFixture.h"
+#include "Support/IniFile.h"
 #include "TestSupport.h"
 
 namespace run_test {

@@ -4,19 +4,19 @@
 #pragma once
 
 #include "../World/WorldFixture.h"
-#include "Function/Function_Data_Structures.h"
 #include "Brickloom/Brickloom.h"
+#include "Function/Function_Data_Structures.h"
 #include "IO/IO_Main.h"
-#include "Room/Room_Main.h"
-#include "IO/LoadSaveFOpen_Async.h"
-#include "Linux/InputM.h"
+#include "IO/Linux/InputM.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Save.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Variables.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Buffer.h"
 #include "Support/Support_Data_Structures.h"
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Linux/BrickloomM.h"
+#include "Platform/Clock.h"
 #include "SoundFixture.h"
 
 namespace sound_test {

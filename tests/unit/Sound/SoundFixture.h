@@ -19,7 +19,6 @@
 #include "../Function/BuiltinTest.h"
 #include "Room/Room_Class.h"
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
 #include "Sound/Audio_Asset.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Linux/OggMusicStreamM.h"
@@ -27,6 +26,7 @@
 #include "Sound/Sound_Hardware.h"
 #include "Sound/Sound_Main.h"
 #include "Sound/Sound_Services.h"
+#include "Support/Runner_GameImage.h"
 
 namespace sound_test {
 

@@ -2,10 +2,10 @@
 // local server, and filled when the completion pass meets the request.
 #include <chrono>
 
-#include "IO/LoadSaveFOpen_Async.h"
 #include "LocalHttpServer.h"
 #include "Networking/Networking_Services.h"
 #include "SpriteFixture.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Sprite drawing against the recording GL: view culling, the placements
 // that draw nothing, and runs of one page's sprites in one draw call.
-#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Surface.h"
+#include "Graphics_API/Graphics_D3D.h"
+#include "Graphics_API/Graphics_Surface.h"
 #include "Room/Room_Draw.h"
 #include "SpriteFixture.h"
 

@@ -2,8 +2,8 @@
 // bundle, downloads, replacements, deletions, duplicates and assignments,
 // with their names and indices.
 #include "Background/Background_Class.h"
-#include "IO/LoadSaveFOpen_Async.h"
 #include "SpriteFixture.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {

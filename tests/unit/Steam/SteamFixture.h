@@ -11,11 +11,11 @@
 #include "../Function/BuiltinTest.h"
 #include "../IO/FileRootsFixture.h"
 #include "Function/Function_Steam.h"
-#include "IO/Linux/LoadSave.h"
-#include "IO/LoadSaveFOpen_Async.h"
 #include "Steam/Steam_Loader.h"
 #include "Steam/Steam_Services.h"
 #include "SteamStandIn.h"
+#include "Support/Linux/LoadSave.h"
+#include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace steam_test {

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "Code/Code_Variable.h"
-#include "Platform/MemoryManager.h"
 #include "DialogTestSupport.h"
+#include "Platform/MemoryManager.h"
 #include "Support/Support_Buffer.h"
 #include "VMTestWorld.h"
+#include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"
 

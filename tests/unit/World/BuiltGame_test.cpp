@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Code/Code_Variable.h"
+#include "Brickloom/Brickloom_Start.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
-#include "WorldFixture.h"
 #include "TestSupport.h"
+#include "Variable/Code_Variable.h"
+#include "WorldFixture.h"
 
 using namespace world_test;
 
@@ -26,6 +27,9 @@ class BuiltGameTest : public WorldTest, public ::testing::WithParamInterface<boo
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The loader registers the built-ins as in the program, whose start-up
+    // installs them.
+    g_LoaderInitFunctions = InitBLSFunctions;
     Loader_Reset();
     Code_Function_Free();
     Code_Variable_Free();

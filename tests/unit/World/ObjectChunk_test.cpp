@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "Runner/Runner_FormWriter.h"
-#include "Runner/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"
+#include "Support/Runner_GameImage.h"
 #include "WorldFixture.h"
 
 using namespace world_test;
