@@ -26,6 +26,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "BenchEvents.h"
 #include "Code/VM.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
@@ -67,17 +68,7 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void SetEvent(int32_t object, int32_t type, int32_t number, const char* code) {
-  CEvent* event = Object_Get(object)->GetEventSlot(type, number);
-  event->SetText(code);
-  g_EventObject = object;
-  g_EventType = type;
-  g_EventNumber = number;
-  if (!event->Compile()) {
-    std::fprintf(stderr, "%s\n", g_LastError != nullptr ? g_LastError : "compile error");
-    std::exit(1);
-  }
-}
+using bench::SetEvent;
 
 int32_t g_Mover = 0, g_Block = 0;
 
