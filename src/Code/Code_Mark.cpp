@@ -29,7 +29,7 @@ void MarkNode(CCode* code, CodeNode* node) {
     case eCN_Variable: {
       CodeNode& instance = node->children[0];
       if (instance.kind != eCN_Constant) break;
-      if (instance.value.kind == VALUE_REAL && instance.value.val == eInst_Unspecified && IsLocal(node->op)) {
+      if (instance.value.kind == VALUE_REAL && instance.value.val == static_cast<double>(eInst_Unspecified) && IsLocal(node->op)) {
         instance.value.SetReal(eInst_Local);
       }
       if (node->childCount() == 1) {

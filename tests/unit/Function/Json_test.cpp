@@ -132,7 +132,9 @@ TEST_F(JsonBuiltins, NestingDeeperThanTheParserTakesBecomesText) {
     json_object_put(wrapped);
     const std::string decoded = Decode(S(text.c_str()));
     EXPECT_EQ(decoded.rfind("{default:L", 0) == 0, parses) << depth;
-    if (!parses) EXPECT_EQ(decoded, "{default:'" + text + "'}") << depth;
+    if (!parses) {
+      EXPECT_EQ(decoded, "{default:'" + text + "'}") << depth;
+    }
     DS_Free();
   }
   EXPECT_EQ(Decode(S((std::string(100000, '[') + std::string(100000, ']')).c_str())).substr(0, 10), "{default:'");

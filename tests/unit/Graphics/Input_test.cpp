@@ -300,7 +300,9 @@ TEST(VSync, OnlyAdvertisedSwapControlIsCalled) {
     GL_SetApi(nullptr);
     int swapCalls = gl.Count("SwapIntervalEXT") + gl.Count("SwapIntervalSGI") + gl.Count("SwapIntervalMESA");
     EXPECT_EQ(swapCalls, c.call ? 1 : 0) << c.extensions;
-    if (c.call) EXPECT_TRUE(gl.Has(c.call)) << c.extensions;
+    if (c.call) {
+      EXPECT_TRUE(gl.Has(c.call)) << c.extensions;
+    }
     EXPECT_NE(log.find(c.line), std::string::npos) << c.extensions;
   }
   g_XDisplay = oldDisplay;

@@ -88,8 +88,9 @@ TEST_F(X11Window, StartupReportsAndFrameIsPresentedInRoomColour) {
            (DisplayHeight(g_XDisplay, screen) - 240) / 2);
   EXPECT_NE(startLog.find(centre), std::string::npos) << centre;
   // The server advertises no swap control: nothing unadvertised is called.
-  if (startLog.find("Vsync:") == std::string::npos)
+  if (startLog.find("Vsync:") == std::string::npos) {
     EXPECT_NE(startLog.find("Sync to vblank: Unable to switch on\n"), std::string::npos);
+  }
   Frame(0xFF2080C0);  // 0xAABBGGRR
   EXPECT_EQ(WindowPixel(160, 120), 0x2080C0u);
   EXPECT_EQ(g_FramePresented, true);

@@ -143,7 +143,9 @@ TEST_F(BrickpackTest, EveryStatementThatMakesCodeHasADebugLineNestedOnesToo) {
   for (int32_t k = 0; k < count; k++) {
     const int32_t offset = entries[2 * k];
     EXPECT_LT(offset, all->code->size);
-    if (k > 0) EXPECT_GT(offset, entries[2 * k - 2]);
+    if (k > 0) {
+      EXPECT_GT(offset, entries[2 * k - 2]);
+    }
     const VMDebugInfo* entry = VM_FindDebugInfo(all->debugInfo, offset);
     ASSERT_NE(entry, nullptr);
     lines.insert(VM_GetSourceLine(entry, all->sourceText));

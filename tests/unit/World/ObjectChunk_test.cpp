@@ -18,7 +18,7 @@ struct ObjectSpec {
   uint32_t sprite = 0xFFFFFFFFu;
   int32_t visible = 1, solid = 0, depth = 0, persistent = 0, parent = -1, mask = -1;
   // {type, number, code text}
-  std::vector<std::tuple<int32_t, int32_t, const char*>> events;
+  std::vector<std::tuple<int32_t, int32_t, const char*>> events = {};
 };
 
 struct ChunkOptions {
