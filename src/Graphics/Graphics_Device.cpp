@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Graphics/Graphics_3D_Model.h"
+#include "Graphics/Graphics_Overlay.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
-#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 

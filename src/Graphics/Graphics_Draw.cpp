@@ -13,9 +13,7 @@
 #include "Graphics_API/Graphics_Texture.h"
 #include "Platform/Numbers.h"
 
-uint32_t g_DrawColour = 0xFF000000;
 DrawRegion g_DrawRegion = {-1000000000, -1000000000, 1000000000, 1000000000};
-int32_t g_DrawAlpha = 255;
 int32_t g_CirclePrecision = 24;
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-extern uint32_t g_DrawColour;   // 0xAABBGGRR: colour and draw alpha
-extern int32_t g_DrawAlpha;     // draw alpha 0..255
+#include "Graphics_API/Graphics_D3D.h"  // the draw colour and alpha: g_DrawColour, g_DrawAlpha
+
 extern int32_t g_CirclePrecision;  // segments of a full circle, a multiple of 4 in 4..64
 extern float g_CircleCos[65];
 extern float g_CircleSin[65];

@@ -31,22 +31,9 @@ GLTexture* g_OverlayFont = nullptr;
 
 namespace {
 
-struct Marker {
-  int64_t start;
-  int64_t end;
-  uint32_t colour;
-  const char* name;
-};
-
-struct Profiler {
-  Marker markers[kProfilerMaxMarkers];
-  int32_t count = 0;
-  Marker* open[kProfilerMaxDepth];
-  int32_t depth = 0;
-  bool frameBegun = false;
-  int64_t frameStart = 0;
-  float timeScale = 66666.664f;
-} s_Profiler;
+// The span of the timing bars' axis, the window's width: four frames of a
+// 60 Hz display, in microseconds.
+constexpr float kTimeAxisMicros = 66666.664f;
 
 // Touch codes: bits 0-7 a column, 8-15 a row, 16-23 a tolerance in cells.
 constexpr uint32_t Cell(uint32_t column, uint32_t row, uint32_t tolerance) {
@@ -67,11 +54,6 @@ constexpr int kSavedStateIds[4] = {RS_ZENABLE, RS_CULLMODE, RS_LIGHTING, RS_FOGE
 
 int64_t s_LastFrameMicros = 0;
 int32_t s_LastFps = 0;
-
-void CloseInnermost() {
-  if (s_Profiler.depth <= 0) return;
-  s_Profiler.open[--s_Profiler.depth]->end = GetMicroseconds();
-}
 
 // The pointer in the units the touch grid and the panel's boxes use.
 void OverlayPointer(int* px, int* py) {
@@ -119,14 +101,17 @@ Vertex2D* Quad(Vertex2D* v, float x0, float y0, float x1, float y1, float z, uin
 
 void DrawTimingBars() {
   const float ww = float(Window_GetWidth());
-  const float scale = s_Profiler.timeScale;
-  if (s_Profiler.count > 0) {
-    auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(4, nullptr, 24, s_Profiler.count * 6));
+  const float scale = kTimeAxisMicros;
+  int32_t count = 0;
+  const ProfilerMarker* markers = Profiler_Markers(&count);
+  const int64_t frameStart = Profiler_FrameStart();
+  if (count > 0) {
+    auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(4, nullptr, 24, count * 6));
     const int room = Graphics::GetMaxVerts() / 6;
-    for (int i = 0; i < s_Profiler.count && i < room; i++) {
-      const Marker& m = s_Profiler.markers[i];
-      const float x0 = ww * float(m.start - s_Profiler.frameStart) / scale;
-      const float x1 = ww * float(m.end - s_Profiler.frameStart) / scale;
+    for (int i = 0; i < count && i < room; i++) {
+      const ProfilerMarker& m = markers[i];
+      const float x0 = ww * float(m.start - frameStart) / scale;
+      const float x1 = ww * float(m.end - frameStart) / scale;
       v = Quad(v, x0, 10, x1, 20, 0.5f, m.colour, 0, 0, 0, 0);
     }
   }
@@ -172,45 +157,36 @@ void DrawPanel() {
   if (g_DebugOverlayFlags & 8) Overlay_Text(10, 10, white, (g_DebugOverlayFlags & 2) ? "FPS : ON" : "FPS : OFF");
 }
 
+// The frame's end, after the profiler's: the rate measured, the pointer
+// read for the touch codes and the panel's boxes, and what the flags ask for
+// drawn over the frame.
+void ShowFrame(int64_t frameMicros) {
+  s_LastFrameMicros = frameMicros + g_PresentTimeMicros;
+  s_LastFps = Overlay_FramesPerSecond(s_LastFrameMicros);
+  ReadInput();
+  // Nothing to show: the drawing state is left alone.
+  if (g_GraphicsReady && (g_DebugOverlayFlags & 3) != 0) {
+    Overlay_BeginDraw();
+    if (g_DebugOverlayFlags & 2) {
+      if (!g_DebugPaused) DrawTimingBars();
+      Overlay_TextOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", s_LastFps, g_GraphicsDrawCalls,
+                           g_GraphicsTextureBinds);
+    }
+    if (g_DebugOverlayFlags & 1) DrawPanel();
+    Overlay_EndDraw();
+  }
+}
+
+// The render targets end each frame through the overlay once it is linked in.
+struct OverlayInstaller {
+  OverlayInstaller() { g_FrameOverlay = ShowFrame; }
+} s_OverlayInstaller;
+
 }  // namespace
 
 void Overlay_Init() {
-  s_Profiler.timeScale = 66666.664f;
-  s_Profiler.depth = 0;
+  Profiler_Reset();
   if (g_OverlayFont == nullptr) g_OverlayFont = EmbeddedImage_CreateTexture(kEmbeddedImageFont);
-  s_Profiler.frameBegun = false;
-}
-
-void Profiler_BeginFrame() {
-  s_Profiler.depth = 0;
-  s_Profiler.frameBegun = true;
-  s_Profiler.frameStart = GetMicroseconds();
-  s_Profiler.count = 0;
-  g_GraphicsDrawCalls = 0;
-  g_GraphicsTextureBinds = 0;
-  Profiler_Begin(0xFF000080u, "Total");
-}
-
-void Profiler_Begin(uint32_t colour, const char* name) {
-  if (!s_Profiler.frameBegun) Profiler_BeginFrame();
-  if (s_Profiler.count >= kProfilerMaxMarkers) return;
-  Marker& m = s_Profiler.markers[s_Profiler.count];
-  // Nesting deeper than the open stack holds is not recorded.
-  if (s_Profiler.depth >= kProfilerMaxDepth) return;
-  s_Profiler.count++;
-  s_Profiler.open[s_Profiler.depth++] = &m;
-  m.start = GetMicroseconds();
-  m.end = m.start;
-  m.colour = colour;
-  m.name = name;
-}
-
-void Profiler_End() { CloseInnermost(); }
-
-int32_t Profiler_MarkerCount() { return s_Profiler.count; }
-int32_t Profiler_OpenDepth() { return s_Profiler.depth; }
-const char* Profiler_MarkerName(int32_t index) {
-  return index >= 0 && index < s_Profiler.count ? s_Profiler.markers[index].name : nullptr;
 }
 
 int32_t Overlay_FramesPerSecond(int64_t frameMicros) {
@@ -241,26 +217,7 @@ void Overlay_ResetTouchCode() { s_CodeProgress = 0; }
 const uint32_t* Overlay_SwitchOnCode() { return kSwitchOnCode; }
 const uint32_t* Overlay_FrameRateSwitchCode() { return kFrameRateSwitchCode; }
 
-void Overlay_EndFrame() {
-  if (!s_Profiler.frameBegun) Profiler_BeginFrame();
-  CloseInnermost();
-  const Marker& total = s_Profiler.markers[0];
-  s_LastFrameMicros = std::max<int64_t>(0, total.end - total.start) + g_PresentTimeMicros;
-  s_LastFps = Overlay_FramesPerSecond(s_LastFrameMicros);
-  ReadInput();
-  // Nothing to show: the drawing state is left alone.
-  if (g_GraphicsReady && (g_DebugOverlayFlags & 3) != 0) {
-    Overlay_BeginDraw();
-    if (g_DebugOverlayFlags & 2) {
-      if (!g_DebugPaused) DrawTimingBars();
-      Overlay_TextOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", s_LastFps, g_GraphicsDrawCalls,
-                           g_GraphicsTextureBinds);
-    }
-    if (g_DebugOverlayFlags & 1) DrawPanel();
-    Overlay_EndDraw();
-  }
-  s_Profiler.frameBegun = false;
-}
+void Overlay_EndFrame() { ShowFrame(Profiler_EndFrame()); }
 
 void Overlay_BeginDraw() {
   for (int i = 0; i < 4; i++) s_SavedStates[i] = Graphics::LastRenderState(kSavedStateIds[i]);

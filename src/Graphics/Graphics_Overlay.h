@@ -1,19 +1,31 @@
-// The debug overlay and frame profiler beyond the frame hooks of
-// Graphics_Profiler.h: text in the built-in font in screen pixels, the
-// touch codes that switch the panel on, and what tests read back.
+// The debug overlay over the frame profiler's markers
+// (Graphics_API/Graphics_Profiler.h): the frame rate, the timing bars and
+// the panel drawn over a frame as it ends, text in the built-in font in
+// screen pixels, the touch codes that switch the panel on, and what tests
+// read back.
 #pragma once
 
 #include <cstdint>
+
+#include "Graphics_API/Graphics_Profiler.h"
 
 struct GLTexture;
 
 // The built-in font's texture, made at graphics start-up.
 extern GLTexture* g_OverlayFont;
 
-constexpr int32_t kProfilerMaxMarkers = 1024;  // markers kept per frame
-constexpr int32_t kProfilerMaxDepth = 24;      // deepest nesting recorded
 constexpr int32_t kOverlayTextBuffer = 2048;   // formatted text is cut to this
 constexpr int32_t kOverlayGlyphs = 105;        // characters 32 to 136
+
+// The font made and the profiler set back (graphics start-up).
+void Overlay_Init();
+// Ends the profiler's frame and shows the overlay over it, as the render
+// targets do at the end of every frame (through g_FrameOverlay).
+void Overlay_EndFrame();
+// Screen-pixel drawing: saves the matrices and render states that it
+// changes, and puts them back.
+void Overlay_BeginDraw();
+void Overlay_EndDraw();
 
 // Formatted (printf-style) text at (x, y), the top left of the first glyph;
 // centred in 0..width; with a one-pixel outline.  A tab moves to the next
@@ -37,8 +49,3 @@ bool Overlay_FeedTouchCode(const uint32_t* code, int32_t length, int px, int py,
 void Overlay_ResetTouchCode();
 const uint32_t* Overlay_SwitchOnCode();          // 7 entries
 const uint32_t* Overlay_FrameRateSwitchCode();   // 8 entries
-
-// The markers of the frame in progress (tests).
-int32_t Profiler_MarkerCount();
-int32_t Profiler_OpenDepth();
-const char* Profiler_MarkerName(int32_t index);

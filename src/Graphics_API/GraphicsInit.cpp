@@ -4,7 +4,6 @@
 
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
-#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Graphics_Surface.h"
 #include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"

@@ -7,6 +7,10 @@
 
 extern uint8_t g_3DEnabled;
 extern float g_DrawDepth;
+// The draw colour and alpha that game code sets (Graphics/Graphics_Draw.h):
+// shapes take both, the texture drawing takes the alpha.
+extern uint32_t g_DrawColour;   // 0xAABBGGRR: colour and draw alpha
+extern int32_t g_DrawAlpha;     // draw alpha 0..255
 extern uint8_t g_SurfaceTargetActive;
 
 // Draw settings.

@@ -10,6 +10,8 @@
 bool g_StartupInterpolation = true;
 uint8_t g_3DEnabled = 0;
 float g_DrawDepth = 0.0f;
+uint32_t g_DrawColour = 0xFF000000;
+int32_t g_DrawAlpha = 255;
 uint8_t g_SurfaceTargetActive = 0;
 
 namespace {

@@ -109,7 +109,8 @@ void StartFrame() {
 
 void EndFrame() {
   if (!s_InFrame) return;
-  Overlay_EndFrame();
+  const int64_t frameMicros = Profiler_EndFrame();
+  if (g_FrameOverlay != nullptr) g_FrameOverlay(frameMicros);
   if (g_GraphicsReady) {
     Flush();
     ResetBatch();

@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "Base/Matrix.h"
+#include "Graphics_API/Graphics_Profiler.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Platform/Clock.h"
 #include "GraphicsTestFixture.h"
 
 namespace {
@@ -273,6 +275,57 @@ TEST(MouseMapping, ViewsMapWindowPositionsIntoTheRoom) {
   EXPECT_EQ(x, 400);
   EXPECT_EQ(y, 300);
   Window_SetRoomViews(nullptr);
+}
+
+// What the frame's end shows the overlay hook: the profiler's frame closed
+// with every marker of the frame readable, its time, and the frame's target
+// still bound, so that what the hook draws is part of the frame shown.
+struct FrameEndSeen {
+  int calls = 0;
+  int64_t micros = -1;
+  int32_t markers = 0, openDepth = -1, targetDepth = -1;
+  std::string first;
+};
+FrameEndSeen s_FrameEndSeen;
+
+TEST_F(PresentFrame, FrameEndHandsTheClosedFrameToTheOverlayHookOnceBeforeItIsShown) {
+  TFakeClock clock(1000, 0);
+  IClock* previousClock = Clock_SetSource(&clock);
+  auto* const previousHook = g_FrameOverlay;
+  g_FrameOverlay = [](int64_t micros) {
+    FrameEndSeen& seen = s_FrameEndSeen;
+    seen.calls++;
+    seen.micros = micros;
+    seen.markers = Profiler_MarkerCount();
+    seen.openDepth = Profiler_OpenDepth();
+    seen.targetDepth = Graphics::RenderTargetDepth();
+    seen.first = Profiler_MarkerName(0) != nullptr ? Profiler_MarkerName(0) : "";
+  };
+  s_FrameEndSeen = {};
+  ASSERT_TRUE(GR_D3D_Start_Frame());
+  Graphics::Clear(0, 1.0f, 0, 2);  // a marker of its own inside the frame
+  clock.Advance(2500);
+  gl.Reset();
+  ASSERT_TRUE(GR_D3D_Finish_Frame(true));
+  EXPECT_EQ(s_FrameEndSeen.calls, 1);
+  EXPECT_EQ(s_FrameEndSeen.micros, 2500);
+  EXPECT_EQ(s_FrameEndSeen.markers, 2);
+  EXPECT_EQ(s_FrameEndSeen.openDepth, 0);
+  EXPECT_EQ(s_FrameEndSeen.first, "Total");
+  EXPECT_EQ(s_FrameEndSeen.targetDepth, 1);
+  EXPECT_TRUE(gl.Has("BindFramebuffer 0"));
+
+  // Without the overlay the frame ends and is shown all the same.
+  g_FrameOverlay = nullptr;
+  ASSERT_TRUE(GR_D3D_Start_Frame());
+  Profiler_Begin(0xFF00FF00u, "left open");
+  gl.Reset();
+  ASSERT_TRUE(GR_D3D_Finish_Frame(true));
+  EXPECT_EQ(s_FrameEndSeen.calls, 1);
+  EXPECT_TRUE(gl.Has("BindFramebuffer 0"));
+  EXPECT_EQ(Graphics::RenderTargetDepth(), 0);
+  g_FrameOverlay = previousHook;
+  Clock_SetSource(previousClock);
 }
 
 }  // namespace

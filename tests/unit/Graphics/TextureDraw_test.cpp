@@ -255,6 +255,16 @@ TEST_F(Emitters, SimpleAndPosDrawTheStoredImage) {
   EXPECT_FLOAT_EQ(v[10].u, 32.0f / 256);
   EXPECT_FLOAT_EQ(v[10].v, 80.0f / 256);
   EXPECT_EQ(v[6].colour, 0x7F00FF00u);
+  // The simple draws take the draw alpha that game code set, byte for byte.
+  g_DrawAlpha = 0x80;
+  GR_TPage_Draw_Simple(&e, 0, 0);
+  GR_Texture_Draw(page, 0, 0);
+  g_DrawAlpha = 255;
+  d = Drawn();
+  ASSERT_EQ(d.size(), 1u);  // two lists of one texture: one draw call
+  ASSERT_EQ(d[0].v.size(), 12u);
+  EXPECT_EQ(d[0].v[0].colour, 0x80FFFFFFu);
+  EXPECT_EQ(d[0].v[6].colour, 0x80FFFFFFu);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "Graphics/Graphics_Services.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Texture.h"
@@ -32,7 +31,9 @@ uint32_t AlphaRounded(float alpha) {
 
 uint32_t Colour(uint32_t colour, uint32_t alphaByte) { return alphaByte << 24 | (colour & 0xFFFFFFu); }
 
-uint32_t DrawAlphaWhite() { return Colour(0xFFFFFF, AlphaTruncated(GR_Draw_Get_Alpha())); }
+// White in the draw alpha (kept as a byte; as a fraction of 1 it is the
+// alpha game code reads back).
+uint32_t DrawAlphaWhite() { return Colour(0xFFFFFF, AlphaTruncated(float(g_DrawAlpha) / 255.0f)); }
 
 // Local points relative to (x, y), turned by an angle unless it is below the
 // emitter's threshold.

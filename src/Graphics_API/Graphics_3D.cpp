@@ -1,14 +1,13 @@
-// 3D mode, the depth of 2D drawing, the four cameras, the world transform,
-// the stack of saved world matrices and the lights.  Every matrix ends in
-// Graphics::SetMatrix (0 view, 1 projection, 2 world).
+// 3D mode, the depth of 2D drawing, the four cameras, the world transform
+// and the stack of saved world matrices (the lights are drawing's own,
+// Graphics/Graphics_3D_Lights.cpp).  Every matrix ends in Graphics::SetMatrix
+// (0 view, 1 projection, 2 world).
 #include <cmath>
 #include <cstring>
 
 #include "Base/Matrix.h"
-#include "Graphics/Graphics_3D_Draw.h"
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
-
 
 namespace {
 
@@ -197,26 +196,4 @@ bool GR_D3D_Transform_Stack_Discard() {
   if (s_StackTop < 0) return false;
   --s_StackTop;
   return true;
-}
-
-// Lights.  GL takes a light's definition at once, so the batch is drawn
-// first: vertices already in it keep the lighting they were added under.
-void GR_D3D_Light_Define_Ambient(int32_t colour) {
-  Graphics::Flush();
-  Graphics::SetAmbient(uint32_t(colour));
-}
-
-void GR_D3D_Light_Define_Direction(int index, float dx, float dy, float dz, int32_t colour) {
-  Graphics::Flush();
-  Graphics::SetLightDirection(index, dx, dy, dz, uint32_t(colour));
-}
-
-void GR_D3D_Light_Define_Point(int index, float x, float y, float z, float range, int32_t colour) {
-  Graphics::Flush();
-  Graphics::SetLightPoint(index, x, y, z, range, uint32_t(colour));
-}
-
-void GR_D3D_Light_Enable(int index, bool flag) {
-  Graphics::Flush();
-  Graphics::EnableLight(index, flag);
 }
