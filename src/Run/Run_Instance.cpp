@@ -12,6 +12,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/BlockPool.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
@@ -32,6 +33,35 @@ int32_t SpriteFrames(int32_t sprite) {
 constexpr float kPi = 3.1415927f;
 
 }  // namespace
+
+namespace {
+
+// Made on first use and never destroyed: instances may be deleted by other
+// objects' destructors at exit.
+CBlockPool& InstancePool() {
+  static CBlockPool* pool = new CBlockPool(sizeof(CInstance), alignof(CInstance));
+  return *pool;
+}
+
+}  // namespace
+
+// (A block that is not the pool's, made when the pool had no memory or
+// under the sanitizer, comes from the heap.)
+void* CInstance::operator new(std::size_t size, std::align_val_t align) {
+  if (size == InstancePool().BlockSize() && static_cast<size_t>(align) <= alignof(CInstance)) {
+    if (void* block = InstancePool().Alloc()) return block;
+  }
+  return ::operator new(size, align);
+}
+
+void CInstance::operator delete(void* block, std::size_t size, std::align_val_t align) {
+  if (block == nullptr) return;
+  if (InstancePool().Owns(block)) {
+    InstancePool().Free(block);
+    return;
+  }
+  ::operator delete(block, align);
+}
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists) {
   i_createstamp = g_EventStamp;
