@@ -1,7 +1,10 @@
 // One step, phase by phase: the order of every event kind, the creation
 // stamp rule, alarms, the early end on a pending room change, and the
 // motion, other and collision phases.
+#include <algorithm>
+
 #include "RunFixture.h"
+#include "Run/Run_InstanceCommands.h"
 
 namespace run_test {
 namespace {
@@ -242,6 +245,50 @@ TEST_F(RunTest, SolidCollisionsPutBothBackAroundTheirEvents) {
   EXPECT_EQ(log, "hit,100001,0;hit,100002,30;");
   EXPECT_FLOAT_EQ(p->i_x, 0);
   EXPECT_FLOAT_EQ(q->i_x, 30);
+}
+
+// The walks of the step follow the lists as they are, whatever order the
+// walks of earlier steps met: instances destroyed during a step and
+// destroyed, made and moved to another object between steps.
+TEST_F(RunTest, StepsFollowTheListsAsTheyChangeBetweenSteps) {
+  const int32_t a = AddObject("a");
+  const int32_t b = AddObject("b");
+  SetEvent(a, ev_step, 0, "log(id)");
+  SetEvent(b, ev_step, 0, "log('b', id)");
+  // During the walk: an instance ahead of the one running is destroyed.
+  SetEvent(a, ev_step, 2, "if (id == 100005) with (100009) instance_destroy()");
+  Object_BuildEventLists();
+  std::vector<CInstance*> made;
+  for (int i = 0; i < 30; ++i) {
+    CInstance* instance = Add(a, float(i), 0);
+    instance->SetHSpeed(1);
+    made.push_back(instance);
+  }
+  auto expect = [&](const std::string& want) {
+    log.clear();
+    Run_Step();
+    EXPECT_EQ(log, want);
+  };
+  auto ids = [](int from, int to, std::initializer_list<int> skip = {}) {
+    std::string out;
+    for (int id = from; id <= to; ++id)
+      if (std::find(skip.begin(), skip.end(), id) == skip.end()) out += std::to_string(id) + ";";
+    return out;
+  };
+  expect(ids(100001, 100030));
+  expect(ids(100001, 100030, {100009}));
+  // Destroyed and made between steps.
+  Command_InstanceDestroy(made[0]);
+  Command_InstanceDestroy(made[14]);
+  CInstance* late = Add(a, 0, 0);
+  late->SetHSpeed(1);
+  expect(ids(100002, 100030, {100009, 100015}) + "100031;");
+  // One changed to the other object, and made again afterwards.
+  Command_InstanceChange(made[1], b, false);
+  Run_FlushPendingChanges();
+  expect(ids(100003, 100030, {100009, 100015}) + "100031;b,100002;");
+  EXPECT_FLOAT_EQ(late->i_x, 2);
+  EXPECT_FLOAT_EQ(made[29]->i_x, 29 + 4);
 }
 
 }  // namespace
