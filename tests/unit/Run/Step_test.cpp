@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "RunFixture.h"
+#include "Code/VM_Translate.h"
+#include "Function/Function_Event.h"
 #include "Run/Run_InstanceCommands.h"
 
 namespace run_test {
@@ -289,6 +291,54 @@ TEST_F(RunTest, StepsFollowTheListsAsTheyChangeBetweenSteps) {
   expect(ids(100003, 100030, {100009, 100015}) + "100031;b,100002;");
   EXPECT_FLOAT_EQ(late->i_x, 2);
   EXPECT_FLOAT_EQ(made[29]->i_x, 29 + 4);
+}
+
+// An event's code that names no local runs without a locals list; each
+// shape of event gives what it gives when every instruction is decoded
+// one by one (as while breakpoints are written into code), where a list
+// is always taken: locals in the event or only in the one it calls,
+// nested both ways, a with-loop, an exit, a string local, and the same
+// instances run again.
+TEST_F(RunTest, EventsWithAndWithoutLocalsGiveWhatTheDecodedCodeGives) {
+  struct Shape {
+    const char* step;
+    const char* user;  // user event 0, or null
+  } shapes[] = {
+      {"x += 1; if (x > 1) x -= 3; log(x)", nullptr},
+      {"var k; k = x * 2 + 1; log(k); x = k", nullptr},
+      {"var i, n; n = 0; for (i = 0; i < 4; i += 1) n += i; log(n)", nullptr},
+      {"event_user(0); log('back', x)", "var u; u = 5; log('user', u); x += u"},
+      {"var p; p = 7; event_user(0); log('kept', p)", "x += 2; log('user', x)"},
+      {"var p; p = 7; event_user(0); log('kept', p)", "var p; p = 1; log('inner', p)"},
+      {"with (all) x += 1; log(x)", nullptr},
+      {"log('in'); exit; log('not')", nullptr},
+      {"var t; t = 'at '; t += 'x'; log(t, x); x += 1", nullptr},
+  };
+  Code_Function_Add("event_user", F_EventUser, 1);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.step);
+    const int32_t a = AddObject("mover");
+    SetEvent(a, ev_step, 0, shape.step);
+    if (shape.user != nullptr) SetEvent(a, ev_other, 10, shape.user);
+    Object_BuildEventLists();
+    std::string outcome[2];
+    for (int decoded = 0; decoded < 2; ++decoded) {
+      CInstance* first = Add(a, 1, 0);
+      CInstance* second = Add(a, 4, 0);
+      log.clear();
+      g_VMBreakpointsArmed = static_cast<uint8_t>(decoded);
+      Run_StepEvents(0);
+      Run_StepEvents(0);
+      g_VMBreakpointsArmed = 0;
+      outcome[decoded] = log + "|" + std::to_string(first->i_x) + "," + std::to_string(second->i_x) + "|" +
+                         std::to_string(g_VMLocalsDepth);
+      Command_InstanceDestroy(first);
+      Command_InstanceDestroy(second);
+      room->RemoveDestroyedInstances();
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+    EXPECT_NE(log, "");
+  }
 }
 
 }  // namespace
