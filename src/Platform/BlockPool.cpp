@@ -60,15 +60,14 @@ bool CBlockPool::Owns(const void* block) const {
 }
 
 void* CBlockPool::Alloc() {
-  if (BLOCKPOOL_GENERAL_HEAP) return ::operator new(m_Size, std::align_val_t(m_Align), std::nothrow);
+  if (BLOCKPOOL_GENERAL_HEAP) return ::operator new(m_Size, std::align_val_t(m_Align));
   void* block;
   if (m_Free != nullptr) {
     block = m_Free;
     m_Free = m_Free->next;
   } else {
-    if (m_Carve == nullptr || static_cast<size_t>(m_CarveEnd - m_Carve) < m_Size) {
-      if (!AddSlab()) return nullptr;
-    }
+    if ((m_Carve == nullptr || static_cast<size_t>(m_CarveEnd - m_Carve) < m_Size) && !AddSlab())
+      return ::operator new(m_Size, std::align_val_t(m_Align));
     block = m_Carve;
     m_Carve += m_Size;
   }
@@ -78,7 +77,7 @@ void* CBlockPool::Alloc() {
 
 void CBlockPool::Free(void* block) {
   if (block == nullptr) return;
-  if (BLOCKPOOL_GENERAL_HEAP) {
+  if (BLOCKPOOL_GENERAL_HEAP || !Owns(block)) {
     ::operator delete(block, std::align_val_t(m_Align));
     return;
   }

@@ -24,9 +24,10 @@ class CBlockPool {
   CBlockPool(const CBlockPool&) = delete;
   CBlockPool& operator=(const CBlockPool&) = delete;
 
-  // A block (uninitialised), or null when memory ran out.
+  // A block (uninitialised).  When no slab can be had the block comes from
+  // the general heap, which fails as any allocation does.
   void* Alloc();
-  // Gives back a block of this pool.
+  // Gives back a block that Alloc gave.
   void Free(void* block);
 
   // Whether a block lies in one of this pool's slabs (false for every

@@ -1,9 +1,7 @@
 #include "Variable/Variable_Class.h"
 
 #include <cstring>
-#include <new>
 
-#include "Platform/BlockPool.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
@@ -65,37 +63,6 @@ T* GrowExactly(T* block, int32_t oldCount, int32_t newCount) {
 }
 
 }  // namespace
-
-namespace {
-
-// Made on first use and never destroyed: lists may be deleted by other
-// objects' destructors at exit.  Blocks on cache-line boundaries, so that
-// the head of a list and its first variables share as few lines as they
-// can.
-CBlockPool& ListPool() {
-  static CBlockPool* pool = new CBlockPool(sizeof(CVariableList), 64);
-  return *pool;
-}
-
-}  // namespace
-
-// (A block that is not the pool's, made when the pool had no memory or
-// under the sanitizer, comes from the heap with the pool's alignment.)
-void* CVariableList::operator new(std::size_t size) {
-  if (size == sizeof(CVariableList)) {
-    if (void* block = ListPool().Alloc()) return block;
-  }
-  return ::operator new(size, std::align_val_t(64));
-}
-
-void CVariableList::operator delete(void* block, std::size_t size) {
-  if (block == nullptr) return;
-  if (ListPool().Owns(block)) {
-    ListPool().Free(block);
-    return;
-  }
-  ::operator delete(block, std::align_val_t(64));
-}
 
 CVariableList::CVariableList() : inlineIds{}, inlineCount(0), count(0), head(nullptr), inlineNodes{} {
   for (VariableNode*& b : buckets) b = nullptr;

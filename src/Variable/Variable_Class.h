@@ -5,7 +5,6 @@
 // row * 32000 + column; index 0 is always the scalar value.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "Support/Code_Value.h"
@@ -48,11 +47,6 @@ class CVariableList {
   virtual ~CVariableList();
   CVariableList(const CVariableList&) = delete;
   CVariableList& operator=(const CVariableList&) = delete;
-
-  // Lists come from a pool of their own (Platform/BlockPool.h), so that the
-  // lists of instances made one after the other lie side by side.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size);
 
   // Stores a copy of the value, creating the variable, rows and cells on
   // demand; a negative row or column stores nothing and fills
