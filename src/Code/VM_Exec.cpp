@@ -1934,7 +1934,10 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   const int32_t savedArgCount = g_VMArgCount;
   VMFrame* const savedFrame = g_VMCurrentFrame;
   g_VMCurrentFrame = &frame;
-  frame.locals = VM_NextLocals();
+  const VMXOp* xops = frame.codeSize > 0 ? TranslationFor(&frame, false) : nullptr;
+  // Code that never names a local takes no locals list, as a script call
+  // of it takes none (an event's code mostly names none).
+  frame.locals = xops == nullptr || code->translation->usesLocals ? VM_NextLocals() : nullptr;
   // Anything may have written the argument slots since the last run.
   g_ArgumentsLive = 0xFFFFu;
 
@@ -1942,7 +1945,6 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   // leaves (the usual decoding, breakpoints, a stack to grow), unless the
   // code ran to its end.
   uint8_t* sp = frame.stackEnd - 16;
-  const VMXOp* xops = frame.codeSize > 0 ? TranslationFor(&frame, false) : nullptr;
   if (xops != nullptr) sp = RunTranslated(&frame, sp, xops);
   if (xops == nullptr || static_cast<uint32_t>(frame.pc) < static_cast<uint32_t>(frame.codeSize) ||
       frame.callDepth != 0)

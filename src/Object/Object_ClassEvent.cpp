@@ -27,8 +27,9 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t number, int3
 namespace {
 
 // PerformEvent once the handler is found: the nesting limit, and the
-// running-event values around the code.
-void PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t definedIn, int32_t type,
+// running-event values around the code.  (Inline: it runs once for every
+// instance of a step's event walks.)
+__attribute__((always_inline)) inline void PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t definedIn, int32_t type,
                        int32_t number) {
   if (++g_EventDepth > kEventDepthLimit) {
     Error_ReportRunTime(
@@ -76,8 +77,13 @@ CEvent* FindEventHandlerCached(const CInstance* instance, int32_t type, int32_t 
 
 void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache) {
   if (instance == nullptr || g_NewRoom != -1) return;
-  if (FindEventHandlerCached(instance, type, number, cache) == nullptr) return;
-  PerformFoundEvent(instance, instance, cache->event, cache->definedIn, type, number);
+  // The handler of the last instance serves the next of the same object
+  // while the tables stay as they were, without a call.
+  CEvent* event = cache->event;
+  if (instance->i_objindex != cache->objectIndex || g_ObjectTablesGeneration != cache->generation)
+    event = FindEventHandlerCached(instance, type, number, cache);
+  if (event == nullptr) return;
+  PerformFoundEvent(instance, instance, event, cache->definedIn, type, number);
 }
 
 void PerformEventAll(int32_t type, int32_t number) {

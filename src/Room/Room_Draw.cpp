@@ -23,6 +23,7 @@
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Services.h"
 #include "Platform/Numbers.h"
+#include "Platform/WalkAhead.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_Instance.h"
@@ -35,6 +36,9 @@ float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 namespace {
 
 constexpr double kNoParticles = -1e8;  // particle depths at or below this end their sequence
+
+// The look-ahead of the depth-ordered pass over the room's list.
+CWalkAhead g_DrawWalk;
 
 // The instance a view follows: an object's earliest-added instance (of it
 // or an object below it), or an instance by id; none when marked or
@@ -192,6 +196,7 @@ void DrawDepthOrdered(const DrawRegion& region) {
   nextTile();
   CInstance* inst = Drawable(room->activeTail);
   EventHandlerCache drawEvent;
+  g_DrawWalk.Begin();
   double particles = ParticleSystem_HighestDepth();
   for (;;) {
     const bool haveTile = tile < room->tiles.size(), haveParticles = particles > kNoParticles;
@@ -206,6 +211,7 @@ void DrawDepthOrdered(const DrawRegion& region) {
       // instance is drawn is decided after it, so a draw event that hides,
       // destroys or deactivates a deeper instance keeps it out of this pass.
       CInstance* next = inst->i_prev;
+      g_DrawWalk.Step(inst);
       if (next != nullptr) Instance_Prefetch(next);
       DrawInstance(inst, &drawEvent);
       inst = Drawable(next);
@@ -219,6 +225,7 @@ void DrawDepthOrdered(const DrawRegion& region) {
       nextTile();
     }
   }
+  g_DrawWalk.End();
   Graphics::Flush();
 }
 

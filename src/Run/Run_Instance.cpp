@@ -12,6 +12,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Services.h"
+#include "Platform/BlockPool.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
@@ -33,6 +34,37 @@ constexpr float kPi = 3.1415927f;
 
 }  // namespace
 
+namespace {
+
+// Made on first use and never destroyed: instances may be deleted by other
+// objects' destructors at exit.  The instances' own variable lists have a
+// pool of their own beside them (on cache-line boundaries, so that a
+// list's head and its first variables share as few lines as they can);
+// the other lists (globals, locals) stay on the heap.
+CBlockPool& InstancePool() {
+  static CBlockPool* pool = new CBlockPool(sizeof(CInstance), alignof(CInstance));
+  return *pool;
+}
+CBlockPool& VariablesPool() {
+  static CBlockPool* pool = new CBlockPool(sizeof(CVariableList), 64);
+  return *pool;
+}
+
+}  // namespace
+
+void* CInstance::operator new(std::size_t size, std::align_val_t align) {
+  if (size == InstancePool().BlockSize() && static_cast<size_t>(align) <= alignof(CInstance))
+    return InstancePool().Alloc();
+  return ::operator new(size, align);  // (a larger type of instance)
+}
+
+void CInstance::operator delete(void* block, std::size_t size, std::align_val_t align) {
+  if (size == InstancePool().BlockSize() && static_cast<size_t>(align) <= alignof(CInstance))
+    InstancePool().Free(block);
+  else
+    ::operator delete(block, align);
+}
+
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists) {
   i_createstamp = g_EventStamp;
   for (int32_t& t : i_timer) t = -1;
@@ -45,7 +77,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
   i_y = i_ystart = i_yprevious = y;
   i_id = id;
   i_imageindex = 0.0f;
-  i_variables = new CVariableList();
+  i_variables = new (VariablesPool().Alloc()) CVariableList();
   i_bboxdirty = 1;
 }
 
@@ -56,7 +88,8 @@ CInstance::~CInstance() {
     Physics_DestroyObject(i_physicsobject);
     delete i_physicsobject;
   }
-  delete i_variables;
+  i_variables->~CVariableList();
+  VariablesPool().Free(i_variables);
   Collision_Forget(this);
   // Nothing pending may keep pointing at a deleted instance.
   g_ObjectChangeList.Forget(this);

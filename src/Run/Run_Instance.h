@@ -7,7 +7,9 @@
 // instance (i_marked); the room deletes marked instances at fixed points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Sprite/Run_SpriteCollision.h"
@@ -166,6 +168,11 @@ class alignas(64) CInstance {
   // Marks the box for recomputation and tells the collision index that the
   // instance's shape or place changed.
   void MarkMoved();
+
+  // Instances come from a pool of their own (Platform/BlockPool.h): those
+  // made one after the other lie side by side for the walks of every step.
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void operator delete(void* block, std::size_t size, std::align_val_t align);
 
  private:
   void ResetFrame();

@@ -15,6 +15,7 @@
 #include "Physics/Physics_Services.h"
 #include "Platform/Clock.h"
 #include "Platform/Numbers.h"
+#include "Platform/WalkAhead.h"
 #include "Room/Room_Class.h"
 #include "Run/IO_Dispatch.h"
 #include "Run/Run_Async.h"
@@ -52,6 +53,12 @@ const EventObjectList* ListedObjects(int32_t type, int32_t number) {
   return &g_EventObjectLists[type][number];
 }
 
+// The look-ahead of each object's own instance list (by object index), and
+// of the room's active list walked forwards (animation, motion; the
+// depth-ordered drawing walks it backwards with its own).
+std::vector<CWalkAhead> g_ObjectWalks;
+CWalkAhead g_ActiveWalk;
+
 // Calls visit(instance) for every qualifying own instance of every listed
 // object that still exists; the next node is taken before the visit.
 template <typename Visit>
@@ -61,10 +68,18 @@ void ForListedInstances(int32_t type, int32_t number, uint64_t before, Visit vis
   for (int32_t i = 0; i < list->count; ++i) {
     CObject* object = Object_Get(list->objects[i]);
     if (object == nullptr) continue;  // deleted since the tables were built
+    // The walk's hints are found by index at each step: a visit may delete
+    // the object, or make one and grow the table.
+    const size_t walk = static_cast<size_t>(object->index);
+    if (walk >= g_ObjectWalks.size()) g_ObjectWalks.resize(walk + 1);
+    g_ObjectWalks[walk].Begin();
     for (InstanceListNode* node = object->instances.head; node != nullptr;) {
       InstanceListNode* next = node->next;
       CInstance* instance = node->instance;
-      // The next instance comes from memory while this one's event runs.
+      // The records of the instances further on come from memory while
+      // this one's event runs: the next one's always, those beyond as the
+      // last walk of the list met them.
+      g_ObjectWalks[walk].Step(node, instance, instance->i_variables);
       if (next != nullptr) {
         __builtin_prefetch(next->next);
         Instance_Prefetch(next->instance);
@@ -72,6 +87,7 @@ void ForListedInstances(int32_t type, int32_t number, uint64_t before, Visit vis
       if (Run_InstanceQualifies(instance, before)) visit(instance);
       node = next;
     }
+    g_ObjectWalks[walk].End();
   }
 }
 
@@ -86,8 +102,10 @@ void AnimateInstances(bool* anyTimeline, bool* anyPath) {
   // (An instance without a sprite ends its animation in every step: the
   // handler is found once per object in a row of instances.)
   EventHandlerCache animationEnd;
+  g_ActiveWalk.Begin();
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
+    g_ActiveWalk.Step(instance);
     if (next != nullptr) Instance_Prefetch(next);
     instance->i_xprevious = instance->i_x;
     instance->i_yprevious = instance->i_y;
@@ -102,6 +120,7 @@ void AnimateInstances(bool* anyTimeline, bool* anyPath) {
     if (instance->i_pathindex >= 0) *anyPath = true;
     instance = next;
   }
+  g_ActiveWalk.End();
 }
 
 void Back(CInstance* instance) {
@@ -263,8 +282,10 @@ bool Run_MoveInstances(bool anyOnPath) {
   }
   const uint64_t before = BumpStamp();
   if (g_CurrentRoom == nullptr) return false;
+  g_ActiveWalk.Begin();
   for (CInstance* instance = g_CurrentRoom->activeHead; instance != nullptr;) {
     CInstance* next = instance->i_next;
+    g_ActiveWalk.Step(instance);
     if (next != nullptr) Instance_Prefetch(next);
     instance->ApplyFrictionGravity();
     if (instance->StepPath() && instance->i_createstamp <= before)
@@ -272,6 +293,7 @@ bool Run_MoveInstances(bool anyOnPath) {
     instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
     instance = next;
   }
+  g_ActiveWalk.End();
   return false;
 }
 

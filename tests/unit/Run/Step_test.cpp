@@ -1,7 +1,12 @@
 // One step, phase by phase: the order of every event kind, the creation
 // stamp rule, alarms, the early end on a pending room change, and the
 // motion, other and collision phases.
+#include <algorithm>
+
 #include "RunFixture.h"
+#include "Code/VM_Translate.h"
+#include "Function/Function_Event.h"
+#include "Run/Run_InstanceCommands.h"
 
 namespace run_test {
 namespace {
@@ -242,6 +247,98 @@ TEST_F(RunTest, SolidCollisionsPutBothBackAroundTheirEvents) {
   EXPECT_EQ(log, "hit,100001,0;hit,100002,30;");
   EXPECT_FLOAT_EQ(p->i_x, 0);
   EXPECT_FLOAT_EQ(q->i_x, 30);
+}
+
+// The walks of the step follow the lists as they are, whatever order the
+// walks of earlier steps met: instances destroyed during a step and
+// destroyed, made and moved to another object between steps.
+TEST_F(RunTest, StepsFollowTheListsAsTheyChangeBetweenSteps) {
+  const int32_t a = AddObject("a");
+  const int32_t b = AddObject("b");
+  SetEvent(a, ev_step, 0, "log(id)");
+  SetEvent(b, ev_step, 0, "log('b', id)");
+  // During the walk: an instance ahead of the one running is destroyed.
+  SetEvent(a, ev_step, 2, "if (id == 100005) with (100009) instance_destroy()");
+  Object_BuildEventLists();
+  std::vector<CInstance*> made;
+  for (int i = 0; i < 30; ++i) {
+    CInstance* instance = Add(a, float(i), 0);
+    instance->SetHSpeed(1);
+    made.push_back(instance);
+  }
+  auto expect = [&](const std::string& want) {
+    log.clear();
+    Run_Step();
+    EXPECT_EQ(log, want);
+  };
+  auto ids = [](int from, int to, std::initializer_list<int> skip = {}) {
+    std::string out;
+    for (int id = from; id <= to; ++id)
+      if (std::find(skip.begin(), skip.end(), id) == skip.end()) out += std::to_string(id) + ";";
+    return out;
+  };
+  expect(ids(100001, 100030));
+  expect(ids(100001, 100030, {100009}));
+  // Destroyed and made between steps.
+  Command_InstanceDestroy(made[0]);
+  Command_InstanceDestroy(made[14]);
+  CInstance* late = Add(a, 0, 0);
+  late->SetHSpeed(1);
+  expect(ids(100002, 100030, {100009, 100015}) + "100031;");
+  // One changed to the other object, and made again afterwards.
+  Command_InstanceChange(made[1], b, false);
+  Run_FlushPendingChanges();
+  expect(ids(100003, 100030, {100009, 100015}) + "100031;b,100002;");
+  EXPECT_FLOAT_EQ(late->i_x, 2);
+  EXPECT_FLOAT_EQ(made[29]->i_x, 29 + 4);
+}
+
+// An event's code that names no local runs without a locals list; each
+// shape of event gives what it gives when every instruction is decoded
+// one by one (as while breakpoints are written into code), where a list
+// is always taken: locals in the event or only in the one it calls,
+// nested both ways, a with-loop, an exit, a string local, and the same
+// instances run again.
+TEST_F(RunTest, EventsWithAndWithoutLocalsGiveWhatTheDecodedCodeGives) {
+  struct Shape {
+    const char* step;
+    const char* user;  // user event 0, or null
+  } shapes[] = {
+      {"x += 1; if (x > 1) x -= 3; log(x)", nullptr},
+      {"var k; k = x * 2 + 1; log(k); x = k", nullptr},
+      {"var i, n; n = 0; for (i = 0; i < 4; i += 1) n += i; log(n)", nullptr},
+      {"event_user(0); log('back', x)", "var u; u = 5; log('user', u); x += u"},
+      {"var p; p = 7; event_user(0); log('kept', p)", "x += 2; log('user', x)"},
+      {"var p; p = 7; event_user(0); log('kept', p)", "var p; p = 1; log('inner', p)"},
+      {"with (all) x += 1; log(x)", nullptr},
+      {"log('in'); exit; log('not')", nullptr},
+      {"var t; t = 'at '; t += 'x'; log(t, x); x += 1", nullptr},
+  };
+  Code_Function_Add("event_user", F_EventUser, 1);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.step);
+    const int32_t a = AddObject("mover");
+    SetEvent(a, ev_step, 0, shape.step);
+    if (shape.user != nullptr) SetEvent(a, ev_other, 10, shape.user);
+    Object_BuildEventLists();
+    std::string outcome[2];
+    for (int decoded = 0; decoded < 2; ++decoded) {
+      CInstance* first = Add(a, 1, 0);
+      CInstance* second = Add(a, 4, 0);
+      log.clear();
+      g_VMBreakpointsArmed = static_cast<uint8_t>(decoded);
+      Run_StepEvents(0);
+      Run_StepEvents(0);
+      g_VMBreakpointsArmed = 0;
+      outcome[decoded] = log + "|" + std::to_string(first->i_x) + "," + std::to_string(second->i_x) + "|" +
+                         std::to_string(g_VMLocalsDepth);
+      Command_InstanceDestroy(first);
+      Command_InstanceDestroy(second);
+      room->RemoveDestroyedInstances();
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+    EXPECT_NE(log, "");
+  }
 }
 
 }  // namespace
