@@ -39,7 +39,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
 #include "Runner/Runner_Services.h"
 #include "Variable/Variable_Main.h"
 

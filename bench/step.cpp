@@ -37,7 +37,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
 #include "Run/Run_Step.h"
 #include "Runner/Runner_Services.h"
 #include "Variable/Variable_Main.h"

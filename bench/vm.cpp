@@ -30,7 +30,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Interpreter.h"
 #include "Code/VM.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
 #include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"
 #include "Variable/Variable_Main.h"

@@ -6,9 +6,9 @@
 #include "Function/Function_Motion.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
-#include "Run/Run_Instance.h"
 
 using namespace MotionArgs;
 

@@ -7,10 +7,10 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
-#include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 

@@ -8,9 +8,9 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
 
 int32_t g_EventDepth = 0;
 uint32_t g_ObjectTablesGeneration = 1;

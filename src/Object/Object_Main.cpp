@@ -10,10 +10,10 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionIndex.h"
-#include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 

@@ -6,10 +6,10 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Physics/Physics_Internal.h"
 #include "Physics/Physics_Joint.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
 
 CPhysicsWorld* (*g_PhysicsCurrentWorld)() = nullptr;
 

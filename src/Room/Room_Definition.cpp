@@ -6,11 +6,11 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
+#include "Object/Run_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Code/Code_Error.h"
+#include "Object/Run_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Instance.h"
 #include "Support/Code_Value.h"
 #include "Support/Support_Buffer.h"
 

@@ -5,7 +5,7 @@
 #include "IO/IO_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Run/Run_Step.h"
 

@@ -2,12 +2,12 @@
 // removal of destroyed instances and the activation pass.
 #include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
+#include "Object/Run_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CollisionIndex.h"
-#include "Run/Run_Instance.h"
 
 CRoom* g_CurrentRoom = nullptr;
 

@@ -11,8 +11,8 @@
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
 
 bool g_CollisionIndexEnabled = true;
 

@@ -8,6 +8,7 @@
 #include "IO/IO_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Option/Option_Main.h"
 #include "Particle/Particle_Services.h"
 #include "Path/Path_Class.h"
@@ -16,7 +17,6 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
 #include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;

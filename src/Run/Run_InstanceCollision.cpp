@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
-#include "Run/Run_Instance.h"
 
 using namespace Num;
 
