@@ -18,6 +18,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_Global.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"

@@ -290,6 +290,19 @@ void Collision_NoteObjectLeft(CObject* object, CInstance* instance) {
 
 void Collision_NoteParentsChanged() { ++g_ChainEpoch; }
 
+namespace {
+
+// The objects tell the index of their list changes through their watchers.
+struct ObjectListWatchersInstaller {
+  ObjectListWatchersInstaller() {
+    g_ObjectListWatchers.joined = Collision_NoteObjectJoined;
+    g_ObjectListWatchers.left = Collision_NoteObjectLeft;
+    g_ObjectListWatchers.parentsChanged = Collision_NoteParentsChanged;
+  }
+} s_ObjectListWatchersInstaller;
+
+}  // namespace
+
 void Collision_ResetIndex() { Clear(); }
 
 uint64_t Collision_ObjectOrder(const CInstance* instance) { return instance->i_index.objectSeq; }

@@ -16,6 +16,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_Global.h"
 #include "Support/Support_RunOptions.h"
 

@@ -21,6 +21,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Async.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
 #include "Support/Linux/LoadSave.h"
