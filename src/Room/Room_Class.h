@@ -124,3 +124,15 @@ class CRoom {
 };
 
 extern CRoom* g_CurrentRoom;
+
+// What rooms leave to the run, which makes and deletes instances: deleting
+// the instances of both of a room's lists (when the room is deleted or
+// cleared, and when a definition drops the instances its copy built), and
+// making the instances of a copy of a room (see CopyFrom).  The run
+// installs them when its code starts; unset, rooms hold no instances (only
+// the run makes them).
+struct RoomInstanceHooks {
+  void (*deleteAll)(CRoom* room) = nullptr;
+  void (*copy)(CRoom* room, const CRoom* source, bool createFromRecords) = nullptr;
+};
+extern RoomInstanceHooks g_RoomInstanceHooks;

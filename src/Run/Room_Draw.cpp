@@ -25,6 +25,7 @@
 #include "Particle/Particle_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Global.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
