@@ -24,6 +24,7 @@ std::vector<CRoom*> g_RunRooms;
 int32_t g_CurrentRoomIndex = 0;
 std::vector<CInstance*> g_PersistentCarry;
 bool g_GameStartFailed = false;
+ExtensionHooks g_ExtensionHooks;
 
 namespace {
 
