@@ -5,6 +5,10 @@
 // lists, the id table and the pending lists; they are never moved.  Game
 // code may destroy what is being walked, so destruction only marks the
 // instance (i_marked); the room deletes marked instances at fixed points.
+//
+// The record lies with the objects, which list their instances and run
+// events on them; its code, the id table and the pending lists are the
+// run's (Run/Run_Instance*.cpp), called only from the run and above.
 #pragma once
 
 #include <cstdint>

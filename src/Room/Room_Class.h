@@ -22,6 +22,10 @@ class CRoom {
   CRoom(const CRoom&) = delete;
   CRoom& operator=(const CRoom&) = delete;
 
+  // The instance lists are the run's to change (Run/Room_Instances.cpp, with
+  // the saved-game record in Run/Run_RoomState.cpp): only the run and what
+  // lies above it call these and WriteState and ReadState.
+  //
   // A new instance with the next id (g_LastInstanceId + 1), linked by depth
   // and entered in the id table; no event runs.
   CInstance* AddInstance(float x, float y, int32_t object);
