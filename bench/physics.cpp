@@ -40,6 +40,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
 #include "Object/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Runner/Runner_Services.h"
 #include "Variable/Variable_Main.h"
 

@@ -38,6 +38,7 @@
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Global.h"
 #include "Object/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Step.h"
 #include "Runner/Runner_Services.h"
 #include "Variable/Variable_Main.h"

@@ -12,6 +12,7 @@
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_InstanceCommands.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace Num;
 

@@ -9,6 +9,7 @@
 #include "Object/Run_Instance.h"
 #include "Path/Path_Class.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace MotionArgs;
 

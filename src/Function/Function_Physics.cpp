@@ -17,6 +17,7 @@
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Services.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace {
 

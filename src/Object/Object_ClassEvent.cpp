@@ -9,6 +9,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Object/Run_Instance.h"
+#include "Support/Support_RunState.h"
 
 int32_t g_EventDepth = 0;
 uint32_t g_ObjectTablesGeneration = 1;

@@ -7,6 +7,7 @@
 #include "Object/Object_Main.h"
 #include "Object/Run_Instance.h"
 #include "Run/Run_InstanceCommands.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Step.h"
 
 int32_t g_MouseRoomX = 0, g_MouseRoomY = 0;

@@ -8,6 +8,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CollisionIndex.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace {
 

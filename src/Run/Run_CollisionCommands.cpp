@@ -11,6 +11,7 @@
 #include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Step.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;

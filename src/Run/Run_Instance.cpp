@@ -2,6 +2,7 @@
 // the setters that mark it, alarms, the physics fixture, copies and the
 // saved-game record.
 #include "Object/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 
 #include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace Num;
 

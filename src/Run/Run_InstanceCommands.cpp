@@ -7,6 +7,7 @@
 #include "Object/Object_Main.h"
 #include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"
 
 using namespace Num;

@@ -11,6 +11,7 @@
 #include "Object/Run_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Main.h"
 

@@ -14,6 +14,7 @@
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace Num;
 

@@ -6,6 +6,7 @@
 #include "Object/Run_Instance.h"
 #include "Physics/Physics_Internal.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 
 void CPhysicsWorld::Step(int32_t roomSpeed, bool anyOnPath) {
   // The phase's stamp: instances made by its events take no part in it.

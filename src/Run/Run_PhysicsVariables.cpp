@@ -11,6 +11,7 @@
 #include "Object/Run_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Code_Value.h"
 #include "Support/Support_Buffer.h"
 

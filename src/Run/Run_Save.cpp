@@ -19,6 +19,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Linux/LoadSave.h"
 #include "Support/Support_Buffer.h"
 #include "Support/Support_GameData.h"

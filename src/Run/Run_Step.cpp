@@ -22,6 +22,7 @@
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Save.h"
 #include "Run/Run_TimeLine.h"
 #include "Steam/Steam_Services.h"

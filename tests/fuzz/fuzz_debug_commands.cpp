@@ -16,6 +16,7 @@
 #include "Object/Object_Main.h"
 #include "Object/Run_Instance.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

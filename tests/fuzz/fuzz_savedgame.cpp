@@ -10,6 +10,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Save.h"
 #include "Support/Support_Buffer.h"
 #include "Variable/Variable_Main.h"

@@ -13,6 +13,7 @@
 #include "Extension/Extension_Class.h"
 #include "Extension/Extension_Main.h"
 #include "Object/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Variables.h"
 #include "Support/Support_DLL.h"
 

@@ -8,6 +8,7 @@
 #include "Room/Room_Class.h"
 #include "RoomFixture.h"
 #include "Run/Room_Draw.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace room_test {
 namespace {

@@ -20,6 +20,7 @@
 #include "Object/Object_Main.h"
 #include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Runner/Runner_Services.h"
 #include "TestSupport.h"
 #include "Variable/Variable_Class.h"
