@@ -39,7 +39,8 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Runner/Runner_Services.h"
 #include "Variable/Variable_Main.h"
 

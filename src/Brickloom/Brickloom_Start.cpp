@@ -23,6 +23,7 @@
 #include "Particle/Particle_Services.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Console.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Services.h"

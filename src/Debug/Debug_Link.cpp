@@ -15,8 +15,8 @@
 #include "Code/VM_Stack.h"
 #include "Debug/Debug_Services.h"
 #include "Networking/Network_Server.h"
+#include "Object/Run_Instance.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
 #include "Support/Support_Buffer.h"
 
 CNetworkServer* g_DebugServer = nullptr;

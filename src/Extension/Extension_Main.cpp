@@ -22,7 +22,7 @@
 #include "Run/Run_Game.h"
 #include "Support/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"

@@ -16,11 +16,11 @@
 #include "Function/Function_Services.h"
 #include "Function/Linux/InputQueryM.h"
 #include "IO/IO_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CollisionCommands.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Script/Script_Main.h"
 

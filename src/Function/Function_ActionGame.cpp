@@ -24,7 +24,7 @@
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/Clock.h"
-#include "Room/Room_Draw.h"
+#include "Run/Room_Draw.h"
 #include "Run/Run_Global.h"
 #include "Run/Run_MotionCommands.h"
 #include "Run/Run_Save.h"

@@ -11,9 +11,9 @@
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
-#include "Run/Run_Instance.h"
 #include "Run/Run_InstanceCommands.h"
 #include "Run/Run_MotionCommands.h"
 

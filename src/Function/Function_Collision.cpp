@@ -6,9 +6,10 @@
 #include "Function/Function_Motion.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace MotionArgs;
 

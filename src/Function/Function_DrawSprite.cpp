@@ -12,8 +12,8 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Texture.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "Base/Random.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
-#include "Run/Run_Instance.h"
 #include "Run/Run_MotionCommands.h"
 #include "Run/Run_Step.h"
 

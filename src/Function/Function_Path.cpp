@@ -6,9 +6,10 @@
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Path/Path_Class.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace MotionArgs;
 

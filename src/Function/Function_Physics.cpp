@@ -13,10 +13,11 @@
 #include "Function/Function_Args.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Services.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Services.h"
 #include "Motion/Motion_Main.h"
+#include "Object/Run_Instance.h"
 #include "Path/Path_Class.h"
-#include "Run/Run_Instance.h"
 
 namespace {
 

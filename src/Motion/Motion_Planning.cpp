@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Motion/Motion_Main.h"
+#include "Object/Run_Instance.h"
 #include "Path/Path_Class.h"
 #include "Run/Run_CollisionCommands.h"
-#include "Run/Run_Instance.h"
 
 namespace {
 

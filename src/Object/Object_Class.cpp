@@ -7,10 +7,9 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_CollisionIndex.h"
-#include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 
@@ -240,7 +239,7 @@ bool CObject::HasAncestor(int32_t ancestor) const {
 
 void CObject::AddInstance(CInstance* instance) {
   instances.Append(instance);
-  Collision_NoteObjectJoined(this, instance);
+  if (g_ObjectListWatchers.joined != nullptr) g_ObjectListWatchers.joined(this, instance);
   CObject* object = this;
   for (int32_t steps = 0; object != nullptr && steps <= g_ObjectCount; ++steps) {
     object->descendantInstances.Append(instance);
@@ -250,7 +249,7 @@ void CObject::AddInstance(CInstance* instance) {
 
 void CObject::RemoveInstance(CInstance* instance) {
   instances.Remove(instance);
-  Collision_NoteObjectLeft(this, instance);
+  if (g_ObjectListWatchers.left != nullptr) g_ObjectListWatchers.left(this, instance);
   if (instance->i_staleparents) {
     Object_RemoveFromAllLists(instance);
     instance->i_staleparents = 0;

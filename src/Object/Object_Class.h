@@ -178,13 +178,6 @@ struct EventHandlerCache {
 // the instance's object or the object tables changed since it was kept.
 CEvent* FindEventHandlerCached(const CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache);
 void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t number, EventHandlerCache* cache);
-void PerformEventAll(int32_t type, int32_t number);
-
-// Library initialisation code: nothing fills it on this platform.
-extern char** g_LibraryInitCode;
-extern int32_t g_LibraryInitCodeCount;
-bool RunLibraryInitCode();
-void Event_FreeLibraryCode();
 
 // Names of events and keys; the texts live in shared buffers valid until the
 // next call.

@@ -1,6 +1,6 @@
 // Event dispatch: finding an event's handler through the parent chain and
-// running it with the nesting limit; library initialisation code; the names
-// of events and keys used in compiled-code names and error reports.
+// running it with the nesting limit; the names of events and keys used in
+// compiled-code names and error reports.
 #include <cstdio>
 #include <cstring>
 
@@ -8,14 +8,11 @@
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Platform/MemoryManager.h"
-#include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
+#include "Support/Support_RunState.h"
 
 int32_t g_EventDepth = 0;
 uint32_t g_ObjectTablesGeneration = 1;
-char** g_LibraryInitCode = nullptr;
-int32_t g_LibraryInitCodeCount = 0;
 
 CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t number, int32_t* definedIn) {
   if (definedIn != nullptr) *definedIn = objectIndex;
@@ -84,51 +81,6 @@ void PerformInstanceEventCached(CInstance* instance, int32_t type, int32_t numbe
     event = FindEventHandlerCached(instance, type, number, cache);
   if (event == nullptr) return;
   PerformFoundEvent(instance, instance, event, cache->definedIn, type, number);
-}
-
-void PerformEventAll(int32_t type, int32_t number) {
-  if (g_NewRoom != -1 || g_CurrentRoom == nullptr) return;
-  CInstance* instance = g_CurrentRoom->activeHead;
-  while (instance != nullptr) {
-    CInstance* next = instance->i_next;
-    if (!instance->i_marked && !instance->i_deactivated)
-      PerformEvent(instance, instance, instance->i_objindex, type, number);
-    instance = next;
-  }
-}
-
-bool RunLibraryInitCode() {
-  if (g_LibraryInitCode == nullptr) return false;
-  for (int32_t i = 0; i < g_LibraryInitCodeCount; ++i) {
-    const char* text = g_LibraryInitCode[i];
-    if (text == nullptr || text[0] == '\0') continue;
-    CCode* code = new CCode(text, false);
-    char name[32];
-    snprintf(name, sizeof(name), "Library.%d", i);
-    Error_ClearLatch();
-    if (code->Compile(name)) {
-      CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
-      CValue result;
-      Code_ExecuteWithErrors(temporary, temporary, code, &result);
-      delete temporary;
-    } else {
-      char buffer[4096];
-      snprintf(buffer, sizeof(buffer), "COMPILATION ERROR in library initialization code\n%s",
-               g_LastError != nullptr ? g_LastError : "");
-      Error_Show(buffer, true);
-    }
-    delete code;
-  }
-  return true;
-}
-
-void Event_FreeLibraryCode() {
-  if (g_LibraryInitCode == nullptr) return;
-  for (int32_t i = 0; i < g_LibraryInitCodeCount; ++i)
-    if (g_LibraryInitCode[i] != nullptr) MemoryManager::Free(g_LibraryInitCode[i]);
-  MemoryManager::Free(g_LibraryInitCode);
-  g_LibraryInitCode = nullptr;
-  g_LibraryInitCodeCount = 0;
 }
 
 // --- Names ----------------------------------------------------------------------

@@ -10,15 +10,15 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_CollisionIndex.h"
-#include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 
 CObjectHash g_ObjectHash;
 int32_t g_ObjectCount = 0;
+ObjectListWatchers g_ObjectListWatchers;
 
 // --- Hash ------------------------------------------------------------------------
 
@@ -150,7 +150,7 @@ bool Object_Delete(int32_t index) {
       o->parentIndex = -1;
     }
   });
-  Collision_NoteParentsChanged();
+  if (g_ObjectListWatchers.parentsChanged != nullptr) g_ObjectListWatchers.parentsChanged();
   g_DeletedObjects.push_back(object);
   return true;
 }
@@ -177,7 +177,7 @@ void Object_SetParent(CObject* object, int32_t parentIndex) {
   MarkListsStale(object);
   object->parentIndex = parentIndex < 0 ? -1 : parentIndex;
   object->parent = parentIndex < 0 ? nullptr : g_ObjectHash.Find(parentIndex);
-  Collision_NoteParentsChanged();
+  if (g_ObjectListWatchers.parentsChanged != nullptr) g_ObjectListWatchers.parentsChanged();
   Object_BuildEventLists();
 }
 
@@ -208,7 +208,7 @@ void Object_ResolveParents() {
       if (parent != nullptr) object->parent = parent;
     }
   });
-  Collision_NoteParentsChanged();
+  if (g_ObjectListWatchers.parentsChanged != nullptr) g_ObjectListWatchers.parentsChanged();
 }
 
 bool Object_Load(uint32_t body, uint32_t size, const GameImage& image) {

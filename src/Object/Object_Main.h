@@ -72,6 +72,17 @@ void Object_RemoveFromAllLists(CInstance* instance);
 // Whether following parents from the object leads back to it.
 bool Object_HasParentCycle(int32_t index);
 
+// What keeps itself in step with the object lists (the run's collision
+// index): told when an instance joins or leaves an object's own list and
+// when a parent link changes.  The run installs it when its code starts;
+// unset, nobody is told.
+struct ObjectListWatchers {
+  void (*joined)(CObject* object, CInstance* instance) = nullptr;
+  void (*left)(CObject* object, CInstance* instance) = nullptr;
+  void (*parentsChanged)() = nullptr;
+};
+extern ObjectListWatchers g_ObjectListWatchers;
+
 // --- Per-event object tables -----------------------------------------------
 
 struct EventObjectList {

@@ -1,6 +1,7 @@
 // What the files of the physics layer share: the library, the contact
 // records and their store, the contact listener and filter, the debug
-// renderer and the layer's assertions.
+// renderer and the layer's assertions.  The run's part of the physics step
+// (Run/Run_Physics.cpp) reads the bodies and contact records through it.
 #pragma once
 
 #include <box2d/box2d.h>

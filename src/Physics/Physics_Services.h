@@ -166,7 +166,9 @@ class CPhysicsWorld {
   void GetGravity(float* x, float* y) const;
   // One game step: paths of instances, the library's sub-steps, the
   // write-back to instances and the collision events.  The motion and
-  // collision phases of a room with a world.
+  // collision phases of a room with a world.  Step, UpdatePaths, WriteBack
+  // and PerformCollisionEvents act on instances and belong to the run
+  // (Run/Run_Physics.cpp); only the run and what lies above it call them.
   void Step(int32_t roomSpeed, bool anyOnPath);
   // The three parts of a step once the paths have moved: the library's
   // sub-steps (gathering the contact records), the write-back of bodies to

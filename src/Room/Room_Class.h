@@ -22,6 +22,10 @@ class CRoom {
   CRoom(const CRoom&) = delete;
   CRoom& operator=(const CRoom&) = delete;
 
+  // The instance lists are the run's to change (Run/Room_Instances.cpp, with
+  // the saved-game record in Run/Run_RoomState.cpp): only the run and what
+  // lies above it call these and WriteState and ReadState.
+  //
   // A new instance with the next id (g_LastInstanceId + 1), linked by depth
   // and entered in the id table; no event runs.
   CInstance* AddInstance(float x, float y, int32_t object);
@@ -124,3 +128,15 @@ class CRoom {
 };
 
 extern CRoom* g_CurrentRoom;
+
+// What rooms leave to the run, which makes and deletes instances: deleting
+// the instances of both of a room's lists (when the room is deleted or
+// cleared, and when a definition drops the instances its copy built), and
+// making the instances of a copy of a room (see CopyFrom).  The run
+// installs them when its code starts; unset, rooms hold no instances (only
+// the run makes them).
+struct RoomInstanceHooks {
+  void (*deleteAll)(CRoom* room) = nullptr;
+  void (*copy)(CRoom* room, const CRoom* source, bool createFromRecords) = nullptr;
+};
+extern RoomInstanceHooks g_RoomInstanceHooks;

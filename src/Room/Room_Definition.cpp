@@ -10,7 +10,6 @@
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Instance.h"
 #include "Support/Runner_GameImage.h"
 #include "Support/Support_GameData.h"
 
@@ -86,12 +85,19 @@ bool LoadCode(const GameImage& image, uint32_t field, RoomCodeRef* out, std::str
   return true;
 }
 
-void ApplyColour(uint32_t colour, int32_t* blend, float* alpha) {
+}  // namespace
+
+void Room_ApplyColour(uint32_t colour, int32_t* blend, float* alpha) {
   *blend = static_cast<int32_t>(colour & 0xFFFFFFu);
   *alpha = static_cast<float>(static_cast<double>(colour >> 24) / 255.0);
 }
 
-}  // namespace
+RoomInstanceHooks g_RoomInstanceHooks;
+
+CRoom::~CRoom() {
+  if (g_RoomInstanceHooks.deleteAll != nullptr) g_RoomInstanceHooks.deleteAll(this);
+  if (g_CurrentRoom == this) g_CurrentRoom = nullptr;
+}
 
 void CRoom::Clear() {
   lastTileIndex = -1;
@@ -111,8 +117,7 @@ void CRoom::Clear() {
   }
   creationCodeText.reset();
   entry.reset();
-  DeleteActiveInstances();
-  DeleteInactiveInstances();
+  if (g_RoomInstanceHooks.deleteAll != nullptr) g_RoomInstanceHooks.deleteAll(this);
   tiles.clear();
   tiles.shrink_to_fit();
   tileCapacity = 0;
@@ -297,18 +302,6 @@ void CRoom::CopyFrom(const CRoom* source, bool createFromRecords) {
   entry = source->entry;
 
   if (createFromRecords && entry != nullptr) {
-    for (const RoomInstanceRecord& rec : entry->instances) {
-      if (rec.object < 0) continue;
-      CInstance* instance =
-          new CInstance(static_cast<float>(rec.x), static_cast<float>(rec.y), rec.id, rec.object, true);
-      instance->i_creationcode = rec.creationCode != nullptr ? rec.creationCode->code : nullptr;
-      instance->SetImageXScale(rec.xscale);
-      instance->SetImageYScale(rec.yscale);
-      ApplyColour(rec.colour, &instance->i_imageblend, &instance->i_imagealpha);
-      instance->SetImageAngle(rec.rotation);
-      instance->CreatePhysicsFixture(this);
-      LinkInstance(instance);
-    }
     tiles.clear();
     tiles.reserve(entry->tiles.size());
     for (const RoomTileRecord& rec : entry->tiles) {
@@ -324,7 +317,7 @@ void CRoom::CopyFrom(const CRoom* source, bool createFromRecords) {
       tile.id = rec.id;
       tile.xscale = rec.xscale;
       tile.yscale = rec.yscale;
-      ApplyColour(rec.colour, &tile.blend, &tile.alpha);
+      Room_ApplyColour(rec.colour, &tile.blend, &tile.alpha);
       tile.visible = true;
       tiles.push_back(tile);
     }
@@ -332,18 +325,9 @@ void CRoom::CopyFrom(const CRoom* source, bool createFromRecords) {
     tiles = source->tiles;
   }
   tileCapacity = TileCount();
-
-  for (const CInstance* from = source->activeHead; from != nullptr; from = from->i_next) {
-    CInstance* instance = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objindex, false);
-    instance->Assign(from, true);
-    LinkInstance(instance);
-  }
-  for (const CInstance* from = source->inactiveHead; from != nullptr; from = from->i_next) {
-    CInstance* instance = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objindex, false);
-    instance->Assign(from, false);
-    AppendInactive(instance);
-    g_InstanceIdHash.Insert(instance);
-  }
+  // The instances: those of the records (with createFromRecords), then
+  // copies of the source's own.
+  if (g_RoomInstanceHooks.copy != nullptr) g_RoomInstanceHooks.copy(this, source, createFromRecords);
 }
 
 // --- Instance and tile records --------------------------------------------------

@@ -1,6 +1,7 @@
 // The room table: definitions by index, their names, the room order, the
 // ROOM chunk, compiling the creation codes before the game starts, and the
-// definitions made at run time (add, duplicate, assign).
+// definitions made at run time (add, duplicate, assign); the running room,
+// and what the layers below read of it.
 #include "Room/Room_Main.h"
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Graphics_API/Linux/WindowM.h"
+#include "Physics/Physics_Services.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Support/Runner_GameImage.h"
@@ -18,8 +21,33 @@ std::vector<std::optional<std::string>> g_RoomNames;
 std::vector<int32_t> g_RoomOrder;
 int32_t g_LastInstanceId = 100000;
 int32_t g_LastTileId = 10000000;
+CRoom* g_CurrentRoom = nullptr;
 
 namespace {
+
+// The running room for the layers below (the mouse mapping through the
+// views, the screen read-back's scale, the overlay's pointer, particle
+// effects, sound fades), installed when this code starts.
+bool CurrentRoomForWindow(WindowRoom* out) {
+  if (g_CurrentRoom == nullptr) return false;
+  out->width = g_CurrentRoom->width;
+  out->height = g_CurrentRoom->height;
+  out->speed = g_CurrentRoom->speed;
+  out->viewsEnabled = g_CurrentRoom->viewsEnabled;
+  for (int i = 0; i < 8; ++i) {
+    const RoomView& v = g_CurrentRoom->views[i];
+    out->views[i] = {true, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.angle};
+  }
+  return true;
+}
+
+struct RoomSourcesInstaller {
+  RoomSourcesInstaller() {
+    g_WindowCurrentRoom = CurrentRoomForWindow;
+    g_PhysicsCurrentWorld = [] { return g_CurrentRoom != nullptr ? g_CurrentRoom->physicsWorld : nullptr; };
+  }
+} s_RoomSourcesInstaller;
+
 
 // At program exit the table releases the definitions it still holds (it is
 // destroyed before the arrays above, which are defined first).
@@ -192,8 +220,7 @@ bool Room_Assign(int32_t index, int32_t source) {
   // would sit in the object lists and the id table of whatever room runs,
   // and a running copy made from this definition builds them again from
   // the shared records anyway.
-  room->DeleteActiveInstances();
-  room->DeleteInactiveInstances();
+  if (g_RoomInstanceHooks.deleteAll != nullptr) g_RoomInstanceHooks.deleteAll(room);
   // The old definition goes; what it shared (its record and creation code)
   // stays alive for any running copy that still refers to it.
   delete g_Rooms[static_cast<size_t>(index)];

@@ -51,6 +51,13 @@ int32_t Room_Next(int32_t room);
 
 void Room_FreeAll();
 
+// A record's colour word: the blend colour in its low 24 bits and the
+// alpha, 0..255, in its top byte.
+void Room_ApplyColour(uint32_t colour, int32_t* blend, float* alpha);
+
+// The view being drawn (view_current), 0 outside the draw.
+extern int32_t g_ViewCurrent;
+
 // Hands the room, background and view variable handlers to the registry.
 void Room_ProvideVariables();
 

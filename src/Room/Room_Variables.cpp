@@ -10,7 +10,7 @@
 #include "Support/Code_Value.h"
 #include "Variable/Variable_Main.h"
 
-extern int32_t g_ViewCurrent;
+int32_t g_ViewCurrent = 0;
 
 namespace {
 

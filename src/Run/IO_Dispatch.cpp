@@ -5,8 +5,9 @@
 #include "IO/IO_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_Instance.h"
+#include "Object/Run_Instance.h"
 #include "Run/Run_InstanceCommands.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Step.h"
 
 int32_t g_MouseRoomX = 0, g_MouseRoomY = 0;

@@ -11,8 +11,8 @@
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
 
 bool g_CollisionIndexEnabled = true;
 
@@ -289,6 +289,19 @@ void Collision_NoteObjectLeft(CObject* object, CInstance* instance) {
 }
 
 void Collision_NoteParentsChanged() { ++g_ChainEpoch; }
+
+namespace {
+
+// The objects tell the index of their list changes through their watchers.
+struct ObjectListWatchersInstaller {
+  ObjectListWatchersInstaller() {
+    g_ObjectListWatchers.joined = Collision_NoteObjectJoined;
+    g_ObjectListWatchers.left = Collision_NoteObjectLeft;
+    g_ObjectListWatchers.parentsChanged = Collision_NoteParentsChanged;
+  }
+} s_ObjectListWatchersInstaller;
+
+}  // namespace
 
 void Collision_ResetIndex() { Clear(); }
 

@@ -8,6 +8,7 @@
 #include "IO/IO_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Option/Option_Main.h"
 #include "Particle/Particle_Services.h"
 #include "Path/Path_Class.h"
@@ -15,14 +16,16 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Support_RunOptions.h"
 
 std::vector<CRoom*> g_RunRooms;
 int32_t g_CurrentRoomIndex = 0;
 std::vector<CInstance*> g_PersistentCarry;
 bool g_GameStartFailed = false;
+ExtensionHooks g_ExtensionHooks;
 
 namespace {
 

@@ -40,7 +40,6 @@ int32_t g_Lives = -1;
 uint8_t g_ShowLives = 0;
 double g_Health = 100.0;
 uint8_t g_ShowHealth = 0;
-int32_t g_ViewCurrent = 0;
 int32_t g_CursorSprite = -1;
 
 namespace {

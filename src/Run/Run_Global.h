@@ -55,7 +55,6 @@ extern int32_t g_Lives;
 extern uint8_t g_ShowLives;
 extern double g_Health;
 extern uint8_t g_ShowHealth;
-extern int32_t g_ViewCurrent;
 extern int32_t g_CursorSprite;
 
 // The defaults of the run state (start-up); also hands the game, system,

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace Num;
 

@@ -3,8 +3,8 @@
 // gravity as the motion phase applies them, and the path position setters.
 #include <cmath>
 
+#include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
-#include "Run/Run_Instance.h"
 
 using namespace Num;
 

@@ -5,8 +5,8 @@
 // the path scale.
 #include <cmath>
 
+#include "Object/Run_Instance.h"
 #include "Path/Path_Class.h"
-#include "Run/Run_Instance.h"
 
 namespace {
 

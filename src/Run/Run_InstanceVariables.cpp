@@ -3,8 +3,9 @@
 // wherever a field has derived state (box, motion vector, frame).
 #include <cmath>
 
+#include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"
 
 using namespace Num;

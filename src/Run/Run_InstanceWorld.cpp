@@ -8,9 +8,10 @@
 #include "Code/Code_Interpreter.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Main.h"
 

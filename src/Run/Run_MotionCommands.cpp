@@ -9,11 +9,12 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/Linux/WindowM.h"
+#include "Object/Run_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace Num;
 

@@ -8,9 +8,10 @@
 #include <box2d/box2d.h>
 
 #include "Code/VM.h"
+#include "Object/Run_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

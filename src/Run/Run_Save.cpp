@@ -11,6 +11,7 @@
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
@@ -18,7 +19,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Linux/LoadSave.h"
 #include "Support/Support_Buffer.h"
 #include "Support/Support_GameData.h"

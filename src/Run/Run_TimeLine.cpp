@@ -2,8 +2,8 @@
 
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Object/Run_Instance.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
 #include "TimeLine/TimeLine_Main.h"
 
 void PerformTimelineEvent(CInstance* self, CInstance* other, int32_t timeline, int32_t moment) {

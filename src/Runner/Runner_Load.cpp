@@ -39,8 +39,6 @@ bool g_LoadFatalShown = false;
 
 void (*g_LoaderInitFunctions)() = nullptr;
 
-ExtensionHooks g_ExtensionHooks;
-
 namespace {
 
 // The bytecode ranges [start, end) of the code entries, sorted, so that a

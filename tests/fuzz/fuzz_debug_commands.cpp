@@ -14,8 +14,9 @@
 #include "Networking/Network_Internal.h"
 #include "Networking/Network_Server.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"
 
 namespace {

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Save.h"
 #include "Support/Support_Buffer.h"
 #include "Variable/Variable_Main.h"

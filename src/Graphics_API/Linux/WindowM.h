@@ -91,7 +91,7 @@ struct WindowView {
 // read-back, the overlay, particles and sound fades): its size and speed,
 // whether its views are on, and its eight views (every view of a room
 // exists).  The room layer
-// installs the source when its code starts (Room/Room_Instances.cpp); it
+// installs the source when its code starts (Room/Room_Main.cpp); it
 // answers false when no room runs, as does the window layer without one.
 struct WindowRoom {
   int32_t width, height, speed;

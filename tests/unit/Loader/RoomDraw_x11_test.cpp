@@ -19,8 +19,8 @@
 #include "LoaderFixture.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
+#include "Run/Room_Draw.h"
 #include "Sprite/Sprite_Main.h"
 #include "TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "MotionFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace motion_test {
 namespace {

@@ -1,6 +1,7 @@
 // Joints made by game code: their ids, their property reads and writes per
 // kind, the gear joint's refusal, and records that go with their bodies.
 #include "PhysicsFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace physics_test;
 

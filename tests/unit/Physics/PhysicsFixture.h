@@ -14,6 +14,7 @@
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace physics_test {
 

@@ -5,6 +5,7 @@
 
 #include "Path/Path_Class.h"
 #include "PhysicsFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace physics_test;
 

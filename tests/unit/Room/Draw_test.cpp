@@ -6,8 +6,9 @@
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Room/Room_Class.h"
-#include "Room/Room_Draw.h"
 #include "RoomFixture.h"
+#include "Run/Room_Draw.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace room_test {
 namespace {

@@ -2,6 +2,7 @@
 // codes and the game and room events, persistent instances travelling
 // between rooms, and persistent rooms kept with their state.
 #include "RoomFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace room_test {
 namespace {

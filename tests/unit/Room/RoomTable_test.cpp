@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "RoomFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 namespace room_test {
 namespace {

@@ -1,6 +1,7 @@
 // Tiles of a running room, tile layers, background scrolling and the
 // room's saved-game record.
 #include "RoomFixture.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Support_Buffer.h"
 
 namespace room_test {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "../IO/FileRootsFixture.h"
+#include "Run/Run_InstanceWorld.h"
 #include "RunFixture.h"
 
 namespace run_test {

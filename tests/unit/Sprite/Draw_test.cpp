@@ -3,7 +3,7 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Surface.h"
-#include "Room/Room_Draw.h"
+#include "Run/Room_Draw.h"
 #include "SpriteFixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "Brickloom/Brickloom_Start.h"
 #include "Run/Run_InstanceCommands.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
 #include "TestSupport.h"

@@ -2,6 +2,7 @@
 // event, copies, changes, destruction inside with-loops, counting, finding
 // and the activation families.
 #include "WorldFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace world_test;
 

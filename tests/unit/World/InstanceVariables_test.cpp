@@ -1,6 +1,7 @@
 // The built-in instance variables as game code sees them: conversions,
 // special setters and read-only rows.
 #include "WorldFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace world_test;
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Physics/Physics_Services.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Support/Support_Buffer.h"
 #include "WorldFixture.h"
 

@@ -2,6 +2,7 @@
 // collision pairs, the object table, event names and event dispatch.
 #include <cstring>
 
+#include "Run/Run_Events.h"
 #include "WorldFixture.h"
 
 using namespace world_test;

@@ -7,6 +7,8 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_Services.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Events.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Step.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"

@@ -5,6 +5,7 @@
 // object waits for the end of the phase is found through that object by the
 // virtual machine alone.
 #include "WorldFixture.h"
+#include "Run/Run_InstanceWorld.h"
 
 using namespace world_test;
 

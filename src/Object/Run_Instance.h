@@ -1,18 +1,19 @@
-// One running instance of an object in the current room, the instance-id
-// table and the lists of changes that wait for the end of the event phase.
+// One running instance of an object in the current room.
 //
 // Instances are referenced by pointer from the room's lists, the objects'
 // lists, the id table and the pending lists; they are never moved.  Game
 // code may destroy what is being walked, so destruction only marks the
 // instance (i_marked); the room deletes marked instances at fixed points.
+//
+// The record lies with the objects, which list their instances and run
+// events on them; its code is the run's (Run/Run_Instance*.cpp), called
+// only from the run and above, and so are the id table and the pending
+// lists (Run/Run_InstanceWorld.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <vector>
-
-#include "Sprite/Run_SpriteCollision.h"
 
 class CCode;
 class CObject;
@@ -20,10 +21,6 @@ class CPhysicsObject;
 class CRoom;
 class CVariableList;
 class IBuffer;
-
-// The sprite table's answer (Sprite/Run_SpriteCollision.h); tests point the
-// hook at their own sprites.
-extern bool (*g_InstanceSpriteInfo)(int32_t sprite, InstanceSpriteInfo* out);
 
 // Aligned to a cache line, so that its first fields share as few lines as
 // they can.
@@ -190,68 +187,3 @@ inline void Instance_Prefetch(const CInstance* instance) {
   __builtin_prefetch(at + 64);
   __builtin_prefetch(at + 128);
 }
-
-// --- The instance-id table ---------------------------------------------------
-
-// Instances by id in 512 buckets (id & 511); a new entry goes to the end of
-// its bucket and a lookup takes the first entry with the id.
-class CInstanceHash {
- public:
-  static constexpr int32_t kBuckets = 512;
-  CInstance* Find(int32_t id) const;
-  void Insert(CInstance* instance);
-  // Removes the first entry that is this instance.
-  void Remove(CInstance* instance);
-  int32_t Count() const { return m_Count; }
-  // Every entry, bucket by bucket, in each bucket's order.
-  void Collect(std::vector<CInstance*>* out) const;
-  void Clear();
-
- private:
-  std::vector<CInstance*> m_Buckets[kBuckets];
-  int32_t m_Count = 0;
-};
-extern CInstanceHash g_InstanceIdHash;
-void InstanceIdHash_DeleteAll();
-
-// --- Run state used by instances --------------------------------------------
-
-extern uint64_t g_EventStamp;
-// Counts instances marked for deletion and marked instances put into a
-// room's list: a room whose last sweep saw the same count has none.
-extern uint32_t g_InstanceMarks;
-extern int32_t g_NewRoom;
-
-// Pending lists: growable arrays of instances that double when full.  An
-// instance enters each at most once.
-struct InstancePendingList {
-  CInstance** items = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  bool Contains(const CInstance* instance) const;
-  // Appends unless already present.
-  void AddOnce(CInstance* instance);
-  // Forgets one instance (it is being deleted).
-  void Forget(const CInstance* instance);
-  void Clear() { count = 0; }
-  void Free();
-};
-extern InstancePendingList g_ObjectChangeList;
-extern InstancePendingList g_DepthChangeList;
-extern InstancePendingList g_ActivationList;
-extern uint8_t g_ActivationChanged;
-
-// Applies what the last phase deferred: object changes, depth changes and
-// activation changes.
-void Run_FlushPendingChanges();
-void ApplyDepthChanges();
-void Run_ClearPendingLists();
-void Instance_FreeTables();
-
-// Installs the instance world into the variable layer (variable access and
-// with-loops) and hands the built-in instance variables to the registry.
-void Instance_InitSeams();
-void Instance_ProvideVariables();
-// The phy_* variables (Run_PhysicsVariables.cpp), with the debugger's view
-// of an instance's body.
-void Instance_ProvidePhysicsVariables();

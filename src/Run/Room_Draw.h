@@ -15,7 +15,6 @@ class CRoom;
 // (or by the room size without views); 1 at start.
 extern float g_PortScaleX, g_PortScaleY;
 
-extern int32_t g_ViewCurrent;
 extern int32_t g_CursorSprite;
 extern int32_t g_GuiWidth, g_GuiHeight;
 

@@ -5,7 +5,7 @@
 // background layers, tiles, instances and particle systems from the highest
 // depth down, foreground layers.  Then the GUI draw events and the cursor
 // sprite.
-#include "Room/Room_Draw.h"
+#include "Run/Room_Draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +21,14 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Object/Run_Instance.h"
 #include "Particle/Particle_Services.h"
 #include "Platform/Numbers.h"
 #include "Platform/WalkAhead.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Global.h"
-#include "Run/Run_Instance.h"
+#include "Run/Run_InstanceWorld.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 

@@ -1,48 +1,60 @@
 // The room's instance lists: depth-ordered insertion, the id-table entries,
-// removal of destroyed instances and the activation pass.
-#include "Graphics_API/Linux/WindowM.h"
+// removal of destroyed instances, the activation pass, and the instances of
+// a copy of a room.
 #include "Object/Object_Class.h"
+#include "Object/Run_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CollisionIndex.h"
-#include "Run/Run_Instance.h"
-
-CRoom* g_CurrentRoom = nullptr;
+#include "Run/Run_InstanceWorld.h"
 
 namespace {
 
-// The running room for the layers below (the mouse mapping through the
-// views, the screen read-back's scale, the overlay's pointer, particle
-// effects, sound fades), installed when this code starts.
-bool CurrentRoomForWindow(WindowRoom* out) {
-  if (g_CurrentRoom == nullptr) return false;
-  out->width = g_CurrentRoom->width;
-  out->height = g_CurrentRoom->height;
-  out->speed = g_CurrentRoom->speed;
-  out->viewsEnabled = g_CurrentRoom->viewsEnabled;
-  for (int i = 0; i < 8; ++i) {
-    const RoomView& v = g_CurrentRoom->views[i];
-    out->views[i] = {true, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.angle};
+// The instances of a copy of a room (CRoom::CopyFrom): with createFromRecords
+// those of the copy's records, then copies of the source's own instances,
+// active ones linked by depth, inactive ones kept inactive.
+void CopyInstances(CRoom* room, const CRoom* source, bool createFromRecords) {
+  if (createFromRecords && room->entry != nullptr) {
+    for (const RoomInstanceRecord& rec : room->entry->instances) {
+      if (rec.object < 0) continue;
+      CInstance* instance =
+          new CInstance(static_cast<float>(rec.x), static_cast<float>(rec.y), rec.id, rec.object, true);
+      instance->i_creationcode = rec.creationCode != nullptr ? rec.creationCode->code : nullptr;
+      instance->SetImageXScale(rec.xscale);
+      instance->SetImageYScale(rec.yscale);
+      Room_ApplyColour(rec.colour, &instance->i_imageblend, &instance->i_imagealpha);
+      instance->SetImageAngle(rec.rotation);
+      instance->CreatePhysicsFixture(room);
+      room->LinkInstance(instance);
+    }
   }
-  return true;
+  for (const CInstance* from = source->activeHead; from != nullptr; from = from->i_next) {
+    CInstance* instance = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objindex, false);
+    instance->Assign(from, true);
+    room->LinkInstance(instance);
+  }
+  for (const CInstance* from = source->inactiveHead; from != nullptr; from = from->i_next) {
+    CInstance* instance = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objindex, false);
+    instance->Assign(from, false);
+    room->AppendInactive(instance);
+    g_InstanceIdHash.Insert(instance);
+  }
 }
 
-struct RoomSourcesInstaller {
-  RoomSourcesInstaller() {
-    g_WindowCurrentRoom = CurrentRoomForWindow;
-    g_PhysicsCurrentWorld = [] { return g_CurrentRoom != nullptr ? g_CurrentRoom->physicsWorld : nullptr; };
+// Rooms delete and copy their instances through these.
+struct RoomInstanceHooksInstaller {
+  RoomInstanceHooksInstaller() {
+    g_RoomInstanceHooks.deleteAll = [](CRoom* room) {
+      room->DeleteActiveInstances();
+      room->DeleteInactiveInstances();
+    };
+    g_RoomInstanceHooks.copy = CopyInstances;
   }
-} s_RoomSourcesInstaller;
+} s_RoomInstanceHooksInstaller;
 
 }  // namespace
-
-CRoom::~CRoom() {
-  DeleteActiveInstances();
-  DeleteInactiveInstances();
-  if (g_CurrentRoom == this) g_CurrentRoom = nullptr;
-}
 
 CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
   // The last id comes from the game file or a saved game; wrap rather than
