@@ -30,7 +30,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Interpreter.h"
 #include "Code/VM.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Run/Run_InstanceWorld.h"
 #include "Variable/Code_Variable.h"
 #include "Variable/Variable_Class.h"

@@ -15,7 +15,7 @@
 #include "Code/VM_Stack.h"
 #include "Debug/Debug_Services.h"
 #include "Networking/Network_Server.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Run/Run_Global.h"
 #include "Support/Support_Buffer.h"
 

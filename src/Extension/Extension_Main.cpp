@@ -13,19 +13,19 @@
 #include <string>
 #include <unordered_map>
 
-#include "Platform/Console.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Extension/Extension_Class.h"
-#include "Run/Run_Game.h"
-#include "Support/Linux/LoadSave.h"
+#include "Object/Object_Instance.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Object/Run_Instance.h"
-#include "Support/Runner_GameImage.h"
+#include "Run/Run_Game.h"
 #include "Runner/Runner_Load.h"
 #include "Script/Script_Main.h"
+#include "Support/Linux/LoadSave.h"
+#include "Support/Runner_GameImage.h"
 #include "Support/Support_DLL.h"
 
 std::vector<CExtensionPackage*> g_ExtensionPackages;

@@ -16,7 +16,7 @@
 #include "Function/Function_Services.h"
 #include "Function/Linux/InputQueryM.h"
 #include "IO/IO_Main.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CollisionCommands.h"
 #include "Run/Run_Game.h"

@@ -16,7 +16,7 @@
 #include "Function/Function_HighScore.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Global.h"

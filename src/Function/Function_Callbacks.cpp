@@ -6,7 +6,7 @@
 #include "Code/Code_Error.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Services.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Numbers.h"
 #include "Run/Run_Async.h"
 #include "Script/Script_Main.h"

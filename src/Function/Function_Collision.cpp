@@ -5,8 +5,8 @@
 
 #include "Function/Function_Motion.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
 #include "Run/Run_InstanceWorld.h"

@@ -12,7 +12,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Texture.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Room/Room_Class.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"

@@ -7,8 +7,8 @@
 
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_InstanceCommands.h"

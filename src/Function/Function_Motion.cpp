@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Base/Random.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionCommands.h"
 #include "Run/Run_MotionCommands.h"

@@ -11,7 +11,7 @@
 #include "Graphics_API/Graphics_Bitmap32.h"
 #include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/Graphics_Surface.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Sprite/Sprite_Class.h"

@@ -7,7 +7,7 @@
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Services.h"
 #include "Motion/Motion_Main.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Path/Path_Class.h"
 
 namespace {

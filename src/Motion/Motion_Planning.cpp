@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Motion/Motion_Main.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Path/Path_Class.h"
 #include "Run/Run_CollisionCommands.h"
 

@@ -6,8 +6,8 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Runner_GameImage.h"

@@ -7,8 +7,8 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Support/Support_RunState.h"
 
 int32_t g_EventDepth = 0;

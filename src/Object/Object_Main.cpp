@@ -10,7 +10,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Runner_GameImage.h"

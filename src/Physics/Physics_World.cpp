@@ -6,8 +6,8 @@
 
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Physics/Physics_Internal.h"
 #include "Physics/Physics_Joint.h"
 

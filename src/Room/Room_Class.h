@@ -22,7 +22,7 @@ class CRoom {
   CRoom(const CRoom&) = delete;
   CRoom& operator=(const CRoom&) = delete;
 
-  // The instance lists are the run's to change (Run/Room_Instances.cpp, with
+  // The instance lists are the run's to change (Run/Run_RoomInstances.cpp, with
   // the saved-game record in Run/Run_RoomState.cpp): only the run and what
   // lies above it call these and WriteState and ReadState.
   //

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_CollisionIndex.h"
 #include "Run/Run_InstanceWorld.h"

@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 
 bool g_CollisionIndexEnabled = true;

@@ -7,7 +7,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Support/Support_RunState.h"

@@ -1,7 +1,7 @@
 // The instance record: construction, object changes, the bounding box and
 // the setters that mark it, alarms, the physics fixture, copies and the
 // saved-game record.
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Run/Run_InstanceWorld.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Numbers.h"
 #include "Run/Run_InstanceWorld.h"
 

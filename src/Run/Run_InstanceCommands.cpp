@@ -4,8 +4,8 @@
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Services.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_InstanceWorld.h"
 

@@ -3,7 +3,7 @@
 // gravity as the motion phase applies them, and the path position setters.
 #include <cmath>
 
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Numbers.h"
 
 using namespace Num;

@@ -5,7 +5,7 @@
 // the path scale.
 #include <cmath>
 
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Path/Path_Class.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // wherever a field has derived state (box, motion vector, frame).
 #include <cmath>
 
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Numbers.h"
 #include "Run/Run_InstanceWorld.h"
 #include "Variable/Variable_Main.h"

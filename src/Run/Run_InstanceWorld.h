@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Sprite/Run_SpriteCollision.h"
 #include "Support/Support_RunState.h"
 

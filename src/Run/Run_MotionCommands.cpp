@@ -9,7 +9,7 @@
 #include "Graphics_API/CommonOpenGL.h"
 #include "Graphics_API/Graphics_PNG.h"
 #include "Graphics_API/Linux/WindowM.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"

@@ -3,7 +3,7 @@
 // then the library's sub-steps, the bodies' places and angles written back
 // to their instances, and the collision events of the contacts gathered.
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Physics/Physics_Internal.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_InstanceWorld.h"

@@ -8,7 +8,7 @@
 #include <box2d/box2d.h>
 
 #include "Code/VM.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_InstanceWorld.h"

@@ -1,7 +1,7 @@
 // The running room's record in a saved game: its settings, layers, views
 // and tiles, then its active and inactive instances.
 #include "Code/Code_Error.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"

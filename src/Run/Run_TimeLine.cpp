@@ -2,7 +2,7 @@
 
 #include "Code/Code_Error.h"
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Run/Run_Global.h"
 #include "TimeLine/TimeLine_Main.h"
 

@@ -13,7 +13,7 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "IO/IO_Main.h"
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

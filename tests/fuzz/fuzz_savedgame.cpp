@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Global.h"

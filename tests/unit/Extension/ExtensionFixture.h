@@ -12,7 +12,7 @@
 #include "Code/VM.h"
 #include "Extension/Extension_Class.h"
 #include "Extension/Extension_Main.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Run/Run_InstanceWorld.h"
 #include "Run/Run_Variables.h"
 #include "Support/Support_DLL.h"

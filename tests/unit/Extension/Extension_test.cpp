@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ExtensionFixture.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Room_Draw.h"
+#include "Run/Run_RoomDraw.h"
 #include "Sprite/Sprite_Main.h"
 #include "TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include "Graphics_API/Linux/WindowM.h"
 #include "Room/Room_Class.h"
 #include "RoomFixture.h"
-#include "Run/Room_Draw.h"
 #include "Run/Run_InstanceWorld.h"
+#include "Run/Run_RoomDraw.h"
 
 namespace room_test {
 namespace {

@@ -3,7 +3,7 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_D3D.h"
 #include "Graphics_API/Graphics_Surface.h"
-#include "Run/Room_Draw.h"
+#include "Run/Run_RoomDraw.h"
 #include "SpriteFixture.h"
 
 namespace {

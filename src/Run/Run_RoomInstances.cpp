@@ -2,7 +2,7 @@
 // removal of destroyed instances, the activation pass, and the instances of
 // a copy of a room.
 #include "Object/Object_Class.h"
-#include "Object/Run_Instance.h"
+#include "Object/Object_Instance.h"
 #include "Physics/Physics_Services.h"
 #include "Platform/Numbers.h"
 #include "Room/Room_Class.h"

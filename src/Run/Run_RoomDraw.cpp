@@ -1,11 +1,11 @@
-// Room drawing (see Room_Draw.h).  Once per step the current room is drawn
+// Room drawing (see Run_RoomDraw.h).  Once per step the current room is drawn
 // into the screen target: the views that follow an instance move, then the
 // room is drawn once per visible view through its projection and port (or
 // once whole without views), each time as: clear to the room colour,
 // background layers, tiles, instances and particle systems from the highest
 // depth down, foreground layers.  Then the GUI draw events and the cursor
 // sprite.
-#include "Run/Room_Draw.h"
+#include "Run/Run_RoomDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@
 #include "Graphics_API/Graphics_Texture.h"
 #include "Graphics_API/Linux/WindowM.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Object/Run_Instance.h"
 #include "Particle/Particle_Services.h"
 #include "Platform/Numbers.h"
 #include "Platform/WalkAhead.h"
