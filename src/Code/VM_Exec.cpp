@@ -1951,7 +1951,10 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     sp = Run(&frame, sp);
 
   // Script calls still open (the code was stopped by an error): the
-  // callers' argument slots come back, innermost first.
+  // callers' argument slots come back, innermost first.  The stack top is
+  // then inside a called script's part of the stack, where no value of
+  // this code lies: the result is left as it was.
+  const bool stoppedInCall = static_cast<int32_t>(g_VMCallStates.size()) > frame.callStateMark;
   while (static_cast<int32_t>(g_VMCallStates.size()) > frame.callStateMark) {
     VM_UnwindArguments(g_VMCallStates.back().callerArgumentsLive);
     g_VMCallStates.pop_back();
@@ -1961,7 +1964,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   g_ArgumentsLive = 0xFFFFu;
 
   g_VMArgCount = savedArgCount;
-  if (sp < frame.stackEnd - 16 && result != nullptr) {
+  if (sp < frame.stackEnd - 16 && result != nullptr && !stoppedInCall) {
     result->Free();
     result->kind = VM_Load<int32_t>(sp);
     result->val = VM_Load<double>(sp + 8);

@@ -11,6 +11,9 @@ source "$(dirname "$0")/../lib.sh"
 own_x_server
 
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
+# stdbuf puts its own library ahead of the program's: a sanitizer build's
+# runtime would refuse to start behind it (other builds ignore this).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 (cd / && HOME="$work/home" timeout 30 stdbuf -o0 -e0 "$work/prog/brickloom" > "$work/out.txt" 2>&1) &
 game=$!
 

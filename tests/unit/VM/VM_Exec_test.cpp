@@ -535,6 +535,9 @@ TEST_F(VMCalls, CallsAndReturnsOfTheInternalFormGiveWhatTheInstructionsGive) {
   EXPECT_THAT(outcome(programs[7]), ::testing::StartsWith("300.000000 | "));
   EXPECT_THAT(outcome(programs[8]), ::testing::StartsWith("705.000000 "));
   EXPECT_THAT(outcome(programs[9]), ::testing::StartsWith("11.000000 | "));
+  // An error inside a called script stops the code with the stack top in
+  // the callee's part of the stack: no result is taken from there.
+  EXPECT_THAT(outcome(programs[10]), ::testing::StartsWith("s:untouched | "));
   // The calls and returns above were entries of their own.
   std::vector<int> kinds;
   for (const TestScript* script : {&fib, &twice, &product, &difference, &less})
