@@ -1928,7 +1928,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
   frame.callStateMark = static_cast<int32_t>(g_VMCallStates.size());
   frame.withMark = static_cast<int32_t>(g_VMWithInstances.size());
   frame.localsDepthAtEntry = g_VMLocalsDepth;
-  if (g_VMDepth == 0) VM_ForgetScripts();
+  if (g_VMDepth == 0) ++g_VMScriptGeneration;  // VM_ForgetScripts, without the call
   frame.depth = ++g_VMDepth;
 
   const int32_t savedArgCount = g_VMArgCount;

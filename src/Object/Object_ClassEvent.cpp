@@ -6,6 +6,7 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "Code/VM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
@@ -22,6 +23,28 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t number, int3
 }
 
 namespace {
+
+// Runs an event's code as CEvent::Execute does; code for the virtual machine
+// (the usual case) goes to it directly, without the result value that an
+// event throws away and the calls between.
+inline void RunEventCode(CEvent* event, CInstance* self, CInstance* other) {
+  CCode* code = event->code;
+  if (code == nullptr || !g_UseVM) {
+    event->Execute(self, other);
+    return;
+  }
+  const uint8_t relative = g_ArgumentRelative;
+  g_ArgumentRelative = 0;
+  Error_ClearLatch();
+  if (code->kind > 0 && code->kind != eCodeKind_Constant) {
+    if (code->native != nullptr) {
+      if (code->native->function != nullptr) code->native->function(self, other);
+    } else if (code->code != nullptr) {
+      VM_Exec(code->name, self, other, code->code, nullptr, code->debugInfo, code->sourceText);
+    }
+  }
+  g_ArgumentRelative = relative;
+}
 
 // PerformEvent once the handler is found: the nesting limit, and the
 // running-event values around the code.  (Inline: it runs once for every
@@ -40,7 +63,7 @@ __attribute__((always_inline)) inline void PerformFoundEvent(CInstance* self, CI
   g_EventObject = definedIn;
   g_EventType = type;
   g_EventNumber = number;
-  event->Execute(self, other);
+  RunEventCode(event, self, other);
   g_EventObject = savedObject;
   g_EventType = savedType;
   g_EventNumber = savedNumber;

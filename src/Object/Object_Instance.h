@@ -37,7 +37,13 @@ class alignas(64) CInstance {
   void ApplyObjectChange();
 
   void ComputeBoundingBox();
-  void SetPosition(float x, float y);
+  // (Inline: the x and y stores of a moving instance's code come here.)
+  void SetPosition(float x, float y) {
+    const bool moved = x != i_x || y != i_y;
+    i_x = x;
+    i_y = y;
+    if (moved) MarkMoved();
+  }
   void SetSprite(int32_t sprite);
   void SetMask(int32_t mask);
   void SetImageXScale(float v);

@@ -196,13 +196,6 @@ void CInstance::MarkMoved() {
   Collision_NoteMoved(this);
 }
 
-void CInstance::SetPosition(float x, float y) {
-  const bool moved = x != i_x || y != i_y;
-  i_x = x;
-  i_y = y;
-  if (moved) MarkMoved();
-}
-
 void CInstance::SetSprite(int32_t sprite) {
   i_spriteindex = sprite;
   ResetFrame();

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "RunFixture.h"
+#include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
+#include "Function/Function_Action.h"
 #include "Function/Function_Event.h"
 #include "Run/Run_InstanceCommands.h"
 
@@ -332,6 +334,62 @@ TEST_F(RunTest, EventsWithAndWithoutLocalsGiveWhatTheDecodedCodeGives) {
       g_VMBreakpointsArmed = 0;
       outcome[decoded] = log + "|" + std::to_string(first->i_x) + "," + std::to_string(second->i_x) + "|" +
                          std::to_string(g_VMLocalsDepth);
+      Command_InstanceDestroy(first);
+      Command_InstanceDestroy(second);
+      room->RemoveDestroyedInstances();
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+    EXPECT_NE(log, "");
+  }
+}
+
+// The step's events run their code straight in the virtual machine; each
+// shape gives what running the handler through its general entry gives, in
+// the same order: a value or a string left by the code (thrown away, not
+// kept alive), the relative flag (cleared for the code, set inside, back as
+// it was after), a nested event, a with-loop and an exit.
+TEST_F(RunTest, StepEventsGiveWhatTheGeneralEntryGives) {
+  const char* const steps[] = {
+      "var t; t = 'left '; x += 1; log(x); return t + 'x'",
+      "x *= 2; log(x); return x + 1",
+      "action_set_relative(1); log(argument_relative); x += 1",
+      "event_user(0); log('back', x, argument_relative)",
+      "with (all) x += 1; log(x); exit",
+  };
+  Code_Function_Add("event_user", F_EventUser, 1);
+  Code_Function_Add("action_set_relative", F_ActionSetRelative, 1);
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    const int32_t a = AddObject("mover");
+    SetEvent(a, ev_step, 0, step);
+    SetEvent(a, ev_other, 10, "log('user', argument_relative); x += 3");
+    Object_BuildEventLists();
+    std::string outcome[2];
+    for (int general = 0; general < 2; ++general) {
+      CInstance* first = Add(a, 1, 0);
+      CInstance* second = Add(a, 4, 0);
+      log.clear();
+      const int32_t strings = VMStrings::LiveCount();
+      g_ArgumentRelative = 1;  // as set by an action around the walk
+      for (int step = 0; step < 2; ++step) {
+        if (general == 0) {
+          Run_StepEvents(0);
+          continue;
+        }
+        CEvent* event = FindEventHandler(a, ev_step, 0, nullptr);
+        ASSERT_NE(event, nullptr);
+        g_EventObject = a;
+        g_EventType = ev_step;
+        g_EventNumber = 0;
+        for (CInstance* instance : {first, second}) {
+          ++g_EventDepth;
+          event->Execute(instance, instance);
+          --g_EventDepth;
+        }
+      }
+      outcome[general] = log + "|" + std::to_string(first->i_x) + "," + std::to_string(second->i_x) + "|" +
+                         std::to_string(VMStrings::LiveCount() - strings) + "|" +
+                         std::to_string(g_ArgumentRelative);
       Command_InstanceDestroy(first);
       Command_InstanceDestroy(second);
       room->RemoveDestroyedInstances();
