@@ -138,6 +138,18 @@ def strongly_connected(nodes, edges):
     return components
 
 
+def print_graph(folders, counts, loop_of, unit, out):
+    """Prints the folders' loops and every folder edge with its count of
+    `unit` (includes, symbols)."""
+    loops = sorted({tuple(c) for c in loop_of.values()})
+    print(f'{len(folders)} folders, {len(counts)} folder edges ({sum(counts.values())} {unit}), '
+          f'{sum(len(c) for c in loops)} folders in {len(loops)} loop(s)', file=out)
+    for component in loops:
+        print(f'loop: {" ".join(component)}', file=out)
+    for (a, b), n in sorted(counts.items()):
+        print(f'edge {a} -> {b}: {n}', file=out)
+
+
 def check(root, map_path, show_graph=False, out=sys.stdout, allowed_path=None, list_faults=False):
     layers, layer_of = read_map(map_path)
     allowed = read_allowed(allowed_path) if allowed_path else {}
@@ -202,13 +214,7 @@ def check(root, map_path, show_graph=False, out=sys.stdout, allowed_path=None, l
             fault(rel, number, target, f' in a loop between the folders {", ".join(component)}')
 
     if show_graph:
-        loops = sorted({tuple(c) for c in loop_of.values()})
-        print(f'{len(folders)} folders, {len(counts)} folder edges ({sum(counts.values())} includes), '
-              f'{sum(len(c) for c in loops)} folders in {len(loops)} loop(s)', file=out)
-        for component in loops:
-            print(f'loop: {" ".join(component)}', file=out)
-        for (a, b), n in sorted(counts.items()):
-            print(f'edge {a} -> {b}: {n}', file=out)
+        print_graph(folders, counts, loop_of, 'includes', out)
     if list_faults:
         for rel, number, target in faults:
             print(f'{rel}:{number} {target}', file=out)

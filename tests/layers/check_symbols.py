@@ -40,7 +40,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_layers import read_map, strongly_connected  # noqa: E402
+from check_layers import print_graph, read_map, strongly_connected  # noqa: E402
 
 # Symbol kinds (nm) of a definition that only one object file may hold: code,
 # data, read-only data, zero-filled data (and their small-data forms), common.
@@ -218,13 +218,7 @@ def check(objects, root, map_path, show_graph=False, out=sys.stdout, allowed_pat
             problems.append(f'{rel}.o: uses {readable[name]}, {why}')
 
     if show_graph:
-        loops = sorted({tuple(c) for c in loop_of.values()})
-        print(f'{len(folders)} folders, {len(counts)} folder edges ({sum(counts.values())} symbols), '
-              f'{sum(len(c) for c in loops)} folders in {len(loops)} loop(s)', file=out)
-        for component in loops:
-            print(f'loop: {" ".join(component)}', file=out)
-        for (a, b), n in sorted(counts.items()):
-            print(f'edge {a} -> {b}: {n}', file=out)
+        print_graph(folders, counts, loop_of, 'symbols', out)
     if list_faults:
         for rel, symbol in sorted(faults):
             print(f'{rel} {symbol}', file=out)
