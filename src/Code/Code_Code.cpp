@@ -138,16 +138,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, CValue* result
   Error_ClearLatch();
   if (code == nullptr) return true;
   if (g_UseVM) {
-    if (code->kind <= 0) return true;
-    if (code->kind == eCodeKind_Constant) {
-      if (result != nullptr) result->Copy(code->constant);
-      return true;
-    }
-    if (code->native != nullptr) {
-      if (code->native->function != nullptr) code->native->function(self, other);
-    } else if (code->code != nullptr) {
-      VM_Exec(code->name, self, other, code->code, result, code->debugInfo, code->sourceText);
-    }
+    Code_ExecuteOnVM(self, other, code, result);
     return true;
   }
 

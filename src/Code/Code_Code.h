@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Code/VM.h"
 #include "Support/Code_Value.h"
 
 class CInstance;
@@ -120,6 +121,23 @@ extern void (*g_CodeReleaseTree)(CodeNode* root);
 // Runs a compiled tree (the tree interpreter installs it): kind 1 or 2 code
 // whose object is compiled, with self and other present.
 extern bool (*g_CodeInterpretTree)(CCode* code, CInstance* self, CInstance* other, CValue* result);
+
+// Code_Execute's run on the virtual machine, for code that is there: empty
+// code does nothing, constant code gives its value, native code is called,
+// the rest runs on the VM.  Inline, so that the step's event walks reach the
+// VM without calls between.
+inline void Code_ExecuteOnVM(CInstance* self, CInstance* other, CCode* code, CValue* result) {
+  if (code->kind <= 0) return;
+  if (code->kind == eCodeKind_Constant) {
+    if (result != nullptr) result->Copy(code->constant);
+    return;
+  }
+  if (code->native != nullptr) {
+    if (code->native->function != nullptr) code->native->function(self, other);
+  } else if (code->code != nullptr) {
+    VM_Exec(code->name, self, other, code->code, result, code->debugInfo, code->sourceText);
+  }
+}
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, CValue* result);
 bool Code_ExecuteWithErrors(CInstance* self, CInstance* other, CCode* code, CValue* result);

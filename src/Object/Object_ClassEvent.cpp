@@ -6,7 +6,6 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
-#include "Code/VM.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
@@ -36,13 +35,7 @@ inline void RunEventCode(CEvent* event, CInstance* self, CInstance* other) {
   const uint8_t relative = g_ArgumentRelative;
   g_ArgumentRelative = 0;
   Error_ClearLatch();
-  if (code->kind > 0 && code->kind != eCodeKind_Constant) {
-    if (code->native != nullptr) {
-      if (code->native->function != nullptr) code->native->function(self, other);
-    } else if (code->code != nullptr) {
-      VM_Exec(code->name, self, other, code->code, nullptr, code->debugInfo, code->sourceText);
-    }
-  }
+  Code_ExecuteOnVM(self, other, code, nullptr);
   g_ArgumentRelative = relative;
 }
 
