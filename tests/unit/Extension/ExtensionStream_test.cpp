@@ -232,6 +232,16 @@ TEST_F(ExtensionStreamTest, ResultKindsOtherThanStringOrRealReadAsReal) {
   }
 }
 
+// The record's reader answers false for every proper prefix of its bytes.
+template <typename T>
+void ExpectEveryPrefixFails(const std::vector<uint8_t>& bytes) {
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    std::unique_ptr<CStream> stream(StreamOf(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))));
+    T record;
+    EXPECT_FALSE(record.LoadFromStream(stream.get())) << cut << " of " << bytes.size();
+  }
+}
+
 TEST_F(ExtensionStreamTest, AStreamCutShortAnywhereAnswersFalseKeepingWhatWasRead) {
   const std::vector<uint8_t> bytes = PackageBytes(WholePackage());
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
@@ -239,15 +249,14 @@ TEST_F(ExtensionStreamTest, AStreamCutShortAnywhereAnswersFalseKeepingWhatWasRea
     EXPECT_FALSE(Load(&package, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))))
         << cut;
   }
-  for (const StreamFunction& f : WholePackage().files[0].functions) {
-    StreamWriter w;
-    w.Function(f);
-    for (size_t cut = 0; cut < w.bytes.size(); ++cut) {
-      std::unique_ptr<CStream> stream(StreamOf(std::vector<uint8_t>(w.bytes.begin(), w.bytes.begin() + static_cast<long>(cut))));
-      CExtensionFunction function;
-      EXPECT_FALSE(function.LoadFromStream(stream.get())) << cut;
-    }
-  }
+  const StreamFile lib = WholePackage().files[0];
+  StreamWriter fileRecord, functionRecord, constantRecord;
+  fileRecord.File(lib);
+  functionRecord.Function(lib.functions[0]);
+  constantRecord.Constant(lib.constants[0]);
+  ExpectEveryPrefixFails<CExtensionFile>(fileRecord.bytes);
+  ExpectEveryPrefixFails<CExtensionFunction>(functionRecord.bytes);
+  ExpectEveryPrefixFails<CExtensionConstant>(constantRecord.bytes);
 
   // Cut after the function's name: the name stays, the rest keeps its defaults.
   StreamWriter w;
