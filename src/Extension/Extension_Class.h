@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
+class CStream;
+
 constexpr int32_t kExtensionArgKinds = 16;
+
+// The version that every stream record of a package starts with.
+constexpr int32_t kExtensionStreamVersion = 700;
+
+// The most bytes one file of a package's data part may inflate to; a block
+// that would grow past it is skipped.
+constexpr int64_t kExtensionFileLimit = int64_t(256) * 1024 * 1024;
 
 // Argument and result kinds of a function.
 enum : int32_t {
@@ -34,8 +43,16 @@ enum : int32_t {
 // any other kind means the standard-call convention.
 constexpr int32_t kExtensionCallCdecl = 12;
 
+// The stream readers below reset the object, then read its record: false
+// when the record's version is not 700 (an enclosing reader goes on with the
+// next record) or when the stream ends inside the record (what was read is
+// kept).  Every count and length is checked against the bytes left.
+
 class CExtensionConstant {
  public:
+  // Record: version, name, value.
+  bool LoadFromStream(CStream* stream);
+
   std::string name;
   std::string value;
 };
@@ -48,6 +65,11 @@ class CExtensionFunction {
   int32_t GetArgKind(int32_t index) const;
   // Sets it; indices outside 0..15 are ignored.
   void SetArgKind(int32_t index, int32_t kind);
+
+  // Record: version, name, external name, kind, id, argument count, 16
+  // argument kinds, one word that is not kept, result kind (anything but a
+  // string or a real reads as real).
+  bool LoadFromStream(CStream* stream);
 
   std::string name;          // what game code calls it by
   std::string externalName;  // the library symbol, or the "#define" name in a script file
@@ -88,6 +110,10 @@ class CExtensionFile {
   // receives the body (a later definition of the name replaces it).
   void ApplyScriptText(const uint8_t* text, size_t length);
 
+  // Record: version, file name, kind, init function, final function, the
+  // function count and records, the constant count and records.
+  bool LoadFromStream(CStream* stream);
+
   // Back to the defaults, with empty lists.
   void Clear();
 
@@ -116,6 +142,21 @@ class CExtensionPackage {
 
   // Back to the defaults (a new "temp" folder), with no files.
   void Clear();
+
+  // Record: version, name, folder, the file count and records, then the
+  // data part: a length and that many bytes, scrambled after their first
+  // five with the seed that the first word holds; after the seed, one
+  // compressed block per file whose kind is not 3.  Function names are trimmed, each
+  // function's external name becomes its name (the package's name when
+  // that is empty), and a function of more than 4 arguments takes reals
+  // only.  Library and data files are written into the package's folder
+  // under the temporary folder; script files give their functions their
+  // code.  A file is not written when there is no temporary folder, when
+  // the folder or file name is not a plain name (empty, ".", holding "..",
+  // a separator or a NUL) or the path would not fit 1023 bytes, or when its
+  // block inflates past `inflateLimit` bytes or not at all (the next file
+  // is read).
+  bool LoadFromStream(CStream* stream, int64_t inflateLimit = kExtensionFileLimit);
 
   std::string name;
   std::string folder;

@@ -203,7 +203,7 @@ CStream* CStream::ReadStream()
     return stream;
 }
 
-CStream* CStream::ReadCompressedStream()
+CStream* CStream::ReadCompressedStream(int64_t limit)
 {
     int32_t length = ReadInteger();
     CStream packed(0);
@@ -213,7 +213,7 @@ CStream* CStream::ReadCompressedStream()
     }
     g_DebugConsole->Output("ZDecompressStream %d\n", length);
     CStream* result = new CStream(0);
-    if (ZDecompressStream(&packed, result) != 0) {
+    if (ZDecompressStream(&packed, result, limit) != 0) {
         delete result;
         return nullptr;
     }

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+// Default cap on what one inflation may produce (256 MiB).
+constexpr int64_t kStreamInflateLimit = int64_t(256) * 1024 * 1024;
+
 class CStream
 {
 public:
@@ -48,7 +51,8 @@ public:
     int32_t ReadChars(void* destination, int64_t length) { return ReadBuffer(destination, length); }
     void SkipBlock();
     CStream* ReadStream();
-    CStream* ReadCompressedStream();
+    // Null when the block does not inflate, or would inflate past the limit.
+    CStream* ReadCompressedStream(int64_t limit = kStreamInflateLimit);
 
     // Writes. They answer the bytes written; 0 when nothing could be written
     // (null source, length 0 or less, a borrowed stream, a size past 2 GiB).
@@ -82,9 +86,6 @@ private:
     bool Reserve(int64_t length);
     int32_t ReadPartialWord(uint8_t* bytes, int width);
 };
-
-// Default cap on what one inflation may produce (256 MiB).
-constexpr int64_t kStreamInflateLimit = int64_t(256) * 1024 * 1024;
 
 // Deflates the source from its position to its capacity into the destination
 // at its position; 0, a zlib error code, or -1 for a short write.

@@ -21,6 +21,9 @@ std::string g_ExeOverride;
 bool g_ExeOverridden = false;
 char* g_ExeName = nullptr;  // cached result of GetExeName
 
+std::string g_TempOverride;
+bool g_TempOverridden = false;
+
 char* CopyText(const char* text, size_t length)
 {
     if (length >= size_t(INT32_MAX))
@@ -139,6 +142,8 @@ char* NewEmptyString()
 
 char* GetTempDirectory()
 {
+    if (g_TempOverridden)
+        return CopyText(g_TempOverride.data(), g_TempOverride.size());
     return nullptr;
 }
 
@@ -183,4 +188,10 @@ void SupportFile_SetExeName(const char* path)
     g_ExeOverride = path != nullptr ? path : "";
     MemoryManager::Free(g_ExeName);
     g_ExeName = nullptr;
+}
+
+void SupportFile_SetTempDirectory(const char* path)
+{
+    g_TempOverridden = path != nullptr;
+    g_TempOverride = path != nullptr ? path : "";
 }

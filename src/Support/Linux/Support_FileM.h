@@ -27,7 +27,7 @@ char* ExtractFileExt(const char* path);
 // No drive letters here: the very path it is given.
 const char* ExtractFileDrive(const char* path);
 char* NewEmptyString();
-// This platform has no temporary folder: null.
+// This platform has no temporary folder: null (unless a test set one).
 char* GetTempDirectory();
 
 // The running program's path, read once from "/proc/self/exe" and logged as
@@ -44,3 +44,5 @@ void SupportFile_Finalize();
 void SupportFile_SetHome(const char* home);
 const char* SupportFile_GetHome();  // null when unknown
 void SupportFile_SetExeName(const char* path);
+// A temporary folder for tests; null restores none.
+void SupportFile_SetTempDirectory(const char* path);
