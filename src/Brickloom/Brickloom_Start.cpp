@@ -115,7 +115,10 @@ bool StartRunner() {
   }
 
   g_DebugConsole->Output("Create Window\n");
-  g_RunnerGraphics.createWindow(g_WindowWidth, g_WindowHeight);
+  // Without a display (or one that offers no OpenGL visual) nothing would
+  // ever show: the start ends here, as for a game that cannot be loaded,
+  // before sound or anything else starts.  The window code has said why.
+  if (!g_RunnerGraphics.createWindow(g_WindowWidth, g_WindowHeight)) return false;
 
   g_DebugConsole->Output("Init Graphics\n");
   if (!Runner_InitGraphics()) return false;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/Common.h"
@@ -211,6 +212,41 @@ void Object_ResolveParents() {
   if (g_ObjectListWatchers.parentsChanged != nullptr) g_ObjectListWatchers.parentsChanged();
 }
 
+namespace {
+
+// The lowest object index whose chain of parents runs into a cycle (-1 when
+// none does).  Each object is walked once: a walk stops at an object whose
+// verdict is known, so a long chain costs its length, not its length
+// squared as a walk from every object would.
+int32_t FirstObjectReachingParentCycle() {
+  constexpr uint8_t kOnWalk = 1, kEnds = 2, kLoops = 3;
+  std::unordered_map<int32_t, uint8_t> verdict;
+  std::vector<int32_t> walk;
+  for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    if (g_ObjectHash.Find(i) == nullptr || verdict.count(i) != 0) continue;
+    walk.clear();
+    uint8_t result = kEnds;
+    for (int32_t at = i;;) {
+      const CObject* object = g_ObjectHash.Find(at);
+      if (object == nullptr) break;
+      auto known = verdict.find(at);
+      if (known != verdict.end()) {
+        result = known->second == kOnWalk ? kLoops : known->second;
+        break;
+      }
+      verdict[at] = kOnWalk;
+      walk.push_back(at);
+      if (object->parentIndex < 0) break;
+      at = object->parentIndex;
+    }
+    for (int32_t at : walk) verdict[at] = result;
+    if (result == kLoops) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool Object_Load(uint32_t body, uint32_t size, const GameImage& image) {
   ++g_ObjectTablesGeneration;
   std::vector<uint32_t> records;
@@ -229,11 +265,10 @@ bool Object_Load(uint32_t body, uint32_t size, const GameImage& image) {
     }
     g_ObjectHash.Insert(index, object);
   }
-  for (int32_t i = 0; i < g_ObjectCount; ++i) {
-    if (Object_HasParentCycle(i)) {
-      g_DebugConsole->Output("OBJT: the parents of object %d form a cycle\n", i);
-      return false;
-    }
+  const int32_t looping = FirstObjectReachingParentCycle();
+  if (looping >= 0) {
+    g_DebugConsole->Output("OBJT: the parents of object %d form a cycle\n", looping);
+    return false;
   }
   Object_ResolveParents();
   return true;

@@ -34,7 +34,7 @@ IniFile* g_OptionsIni = nullptr;
 
 namespace {
 
-void RealCreateWindow(int width, int height) { Window_Create(width, height); }
+bool RealCreateWindow(int width, int height) { return Window_Create(width, height); }
 bool RealInitDevice(int width, int height, uint32_t flags) {
   return GR_D3D_Init(reinterpret_cast<void*>(g_GLXContext), width, height, static_cast<int>(flags));
 }

@@ -38,9 +38,10 @@ std::string Runner_OptionsPath(const std::string& gamePath);
 std::string Runner_DebugPath(const std::string& gamePath);
 
 // The graphics calls of the start, replaceable so that the start-up can be
-// run without a display (tests).
+// run without a display (tests).  createWindow answers false when there is
+// no window to play in.
 struct RunnerGraphicsSeam {
-  void (*createWindow)(int width, int height);
+  bool (*createWindow)(int width, int height);
   bool (*initDevice)(int width, int height, uint32_t flags);
   bool (*startFrame)();
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Code/Code_Code.h"
@@ -21,6 +22,12 @@ int32_t g_ScriptNameCount = 0;
 char** g_ScriptNames = nullptr;
 
 namespace {
+
+// Each script name with the lowest index that carries it, kept with the
+// table: binding a game's function names and compiling its code look up
+// names many times, and a walk over every script for each would make a
+// game with many of both slow to load.
+std::unordered_map<std::string, int32_t> s_ScriptIndex;
 
 bool VMScriptLookup(int32_t index, CCode** code, const char** name) {
   if (!Script_Exists(index)) return false;
@@ -56,6 +63,7 @@ void Script_FreeAll() {
   g_ScriptNames = nullptr;
   g_ScriptCount = 0;
   g_ScriptNameCount = 0;
+  s_ScriptIndex.clear();
   VM_ForgetScripts();
 }
 
@@ -89,6 +97,7 @@ bool Script_Load(uint32_t body, uint32_t size, const GameImage& image) {
       return false;
     }
     g_ScriptNames[i] = CopyName(script->name);
+    s_ScriptIndex.emplace(script->name, i);
   }
   return true;
 }
@@ -123,11 +132,8 @@ const char* Script_GetName(int32_t index) {
 
 int32_t Script_Find(const char* name) {
   if (name == nullptr) return -1;
-  for (int32_t i = 0; i < g_ScriptCount; i++) {
-    if (g_Scripts[i] != nullptr && g_Scripts[i]->name != nullptr && std::strcmp(g_Scripts[i]->name, name) == 0)
-      return i;
-  }
-  return -1;
+  auto found = s_ScriptIndex.find(name);
+  return found != s_ScriptIndex.end() ? found->second : -1;
 }
 
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, CValue* result, CValue* args) {

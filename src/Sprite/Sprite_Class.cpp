@@ -29,10 +29,13 @@ int32_t I32(const GameImage& image, uint32_t offset) {
 
 // Unpacks one mask: height rows of (width + 7) / 8 bytes, most significant
 // bit first; the bits past the width in a row's last byte carry nothing.
+// A mask of zero width or height holds no bits, whatever the other side
+// says: its rows are not walked, so the work stays within the bytes read.
 void UnpackMask(const uint8_t* packed, int32_t width, int32_t height, CollisionMask* mask) {
   const int64_t rowBytes = (int64_t(width) + 7) / 8;
   mask->size = width * height;
   mask->bytes.assign(size_t(mask->size), 0);
+  if (mask->size == 0) return;
   for (int32_t y = 0; y < height; y++) {
     const uint8_t* row = packed + size_t(y) * size_t(rowBytes);
     uint8_t* out = mask->bytes.data() + size_t(y) * size_t(width);

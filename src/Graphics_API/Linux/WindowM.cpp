@@ -50,12 +50,12 @@ int LogXError(Display* dpy, XErrorEvent* e) {
 int Window_GetWidth() { return s_CreateWidth; }
 int Window_GetHeight() { return s_CreateHeight; }
 
-void Window_Create(int width, int height) {
+bool Window_Create(int width, int height) {
   XSetErrorHandler(LogXError);
   g_XDisplay = XOpenDisplay(nullptr);
   if (!g_XDisplay) {
     g_DebugConsole->Output("Unable to open the X display\n");
-    return;
+    return false;
   }
   Display* dpy = g_XDisplay;
   int screen = DefaultScreen(dpy);
@@ -103,7 +103,7 @@ void Window_Create(int width, int height) {
   }
   if (!vi) {
     g_DebugConsole->Output("Unable to find an OpenGL visual\n");
-    return;
+    return false;
   }
   int glxMajor = 0, glxMinor = 0;
   g_GL->QueryVersion(dpy, &glxMajor, &glxMinor);
@@ -187,6 +187,7 @@ void Window_Create(int width, int height) {
   if (g_WindowCompanions.startDialog != nullptr) g_WindowCompanions.startDialog(dpy, g_XDialogWindow, 480, 240);
   XFree(vi);
   XFlush(dpy);
+  return true;
 }
 
 bool Window_WaitMapped(int timeoutMs) {

@@ -38,8 +38,10 @@ extern uint32_t g_GameOptionFlags;
 extern const char* g_DisplayName;
 extern char* g_OptionsDisplayName;
 
-// Creation and vertical sync.
-void Window_Create(int width, int height);
+// Creation and vertical sync.  Creation fails (after a console line) when
+// the X display cannot be opened or offers no OpenGL visual: the game then
+// has nowhere to show and the start ends.
+bool Window_Create(int width, int height);
 void Window_SetVSync(bool flag);
 // Closes the display (end of the program).
 void Window_Close();

@@ -56,4 +56,24 @@ run -game missing.unx
 [ "$status" -eq 1 ] || fail "missing game: exit status $status"
 expect_lines "FAILED to load File assets/missing.unx" "Failed to load the game"
 
+# No X display to show the game in (none named, or one that does not
+# answer): the line that says so, nothing loaded or started after it, status
+# 1, and the program ends by itself (the time limit only guards a hang).
+"$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack (no display)"
+for display in "" ":987"; do
+  mode="display '${display}'"
+  if [ -z "$display" ]; then
+    out="$(cd / && HOME="$work/home" timeout 60 env -u DISPLAY "$work/prog/brickloom" 2>&1)"
+  else
+    out="$(cd / && HOME="$work/home" DISPLAY="$display" timeout 60 "$work/prog/brickloom" 2>&1)"
+  fi
+  status=$?
+  [ "$status" -ne 124 ] || fail "$mode: the program did not end"
+  [ "$status" -eq 1 ] || fail "$mode: exit status $status"
+  expect_lines "Loaded File assets/game.unx" "Create Window" "Unable to open the X display"
+  for later in "Init Graphics" "LoadGameData()" "Sound_Prepare()" "Run_Start" "Entering main loop."; do
+    case "$out" in *"$later"*) fail "$mode: went on to $later" ;; esac
+  done
+done
+
 report

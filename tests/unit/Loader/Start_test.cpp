@@ -18,7 +18,11 @@
 namespace {
 
 int g_WindowsCreated = 0;
-void FakeCreateWindow(int, int) { g_WindowsCreated++; }
+bool g_WindowFails = false;
+bool FakeCreateWindow(int, int) {
+  g_WindowsCreated++;
+  return !g_WindowFails;
+}
 bool FakeInitDevice(int, int, uint32_t) { return true; }
 bool FakeStartFrame() { return true; }
 
@@ -142,6 +146,22 @@ TEST_F(StartTest, AMissingOrBrokenGameEndsTheStartBeforeAnyWindow) {
     EXPECT_EQ(capture.Text().find("Create Window"), std::string::npos);
   }
   EXPECT_EQ(g_WindowsCreated, 0);
+}
+
+// A window that cannot be made (no display) ends the start right there:
+// no graphics, no loading of the resources, no sound.
+TEST_F(StartTest, AWindowThatCannotBeMadeEndsTheStart) {
+  WriteGame("game.unx", SmallGame());
+  ParseCommandLine("-game game.unx");
+  ASSERT_TRUE(InitRunner());
+  capture.Clear();
+  g_WindowFails = true;
+  EXPECT_FALSE(StartRunner());
+  g_WindowFails = false;
+  EXPECT_EQ(g_WindowsCreated, 1);
+  EXPECT_TRUE(InOrder(capture.Text(), {"Create Window\n"}));
+  for (const char* line : {"Init Graphics", "LoadGameData()", "Sound_Prepare()", "Run_Start"})
+    EXPECT_EQ(capture.Text().find(line), std::string::npos) << line;
 }
 
 // Every entry of the room order must name a room of the ROOM chunk: the

@@ -206,6 +206,34 @@ TEST_F(ObjectChunkTest, PhysicsFieldsFollowTheDataVersion) {
   EXPECT_NE(Object_Get(0)->GetOwnEvent(ev_create, 0), nullptr);
 }
 
+// Each object is parent of the one before it.  A chain that ends in a cycle
+// is refused naming the first object whose parents run into it; the others
+// load with every parent resolved.
+TEST_F(ObjectChunkTest, LongParentChainsLoadUnlessTheyRunIntoACycle) {
+  constexpr int32_t kCount = 3000;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < kCount; ++i) names.push_back("o" + std::to_string(i));
+  std::vector<ObjectSpec> chain;
+  for (int32_t i = 0; i < kCount; ++i) {
+    ObjectSpec o{names[static_cast<size_t>(i)].c_str()};
+    o.parent = i + 1 < kCount ? i + 1 : -1;
+    chain.push_back(o);
+  }
+  ChunkOptions plain;
+  plain.typeCount = 0;
+  ASSERT_TRUE(Load(chain, plain)) << console.Text();
+  EXPECT_EQ(Object_Get(0)->parent, Object_Get(1));
+  EXPECT_EQ(Object_Get(kCount - 1)->parent, nullptr);
+
+  // The last two objects are each other's parent; an object without a
+  // parent at the front does not count.
+  chain.back().parent = kCount - 2;
+  chain.front().parent = -1;
+  console.Clear();
+  EXPECT_FALSE(Load(chain, plain));
+  EXPECT_NE(console.Text().find("the parents of object 1 form a cycle"), std::string::npos) << console.Text();
+}
+
 TEST_F(ObjectChunkTest, MalformedRecordsFailTheLoadWithALine) {
   struct Case {
     const char* what;
