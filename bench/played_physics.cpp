@@ -14,7 +14,7 @@
 // same way; both sides also report the whole frame and the bodies still
 // awake.
 //
-//   bench_played_physics [--repeat N] [--rest-from STEP] [--windows N] [--visible]
+//   bench_played_physics [--repeat N] [--rest-from STEP] [--windows N] [--seed N] [--visible]
 // Needs an X display; pin it to one CPU (taskset -c 2 ...) for figures.
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +37,7 @@ struct Shape {
   int restFrom = 1500;  // the pile rests by then (a game of 25 seconds)
   int windows = 3;
   bool visible = false;
+  int seed = 0;  // shifts the bodies' small offsets: another pile
   int Last() const { return restFrom + windows * kWindow; }
 };
 
@@ -47,7 +48,9 @@ std::string Num(double v) {
 }
 
 // A body's place in pixels, as game code and Lua both work it out.
-const char* kPlaceCode = "px = 40 + c * 19 + ((r * 7 + c * 3) mod 11) * 0.4\npy = 20 + r * 15\n";
+std::string PlaceCode(const Shape& s) {
+  return "px = 40 + c * 19 + ((r * 7 + c * 3 + " + std::to_string(s.seed) + ") mod 11) * 0.4\npy = 20 + r * 15\n";
+}
 
 std::string Box(double hw, double hh) {
   return "[[" + Num(-hw) + ", " + Num(-hh) + "], [" + Num(hw) + ", " + Num(-hh) + "], [" + Num(hw) + ", " + Num(hh) +
@@ -132,7 +135,7 @@ bool WriteGame(bench::PlayedGame* game, const Shape& s) {
                              "rest_sum = 0\nrest_frame_sum = 0\nawake_fall = 0\nt_step = 0\nt_end = get_timer()\n"
                              "var r, c, px, py;\n"
                              "for (r = 0; r < " + std::to_string(kRows) + "; r += 1) for (c = 0; c < " +
-                             std::to_string(kColumns) + "; c += 1) {\n" + kPlaceCode +
+                             std::to_string(kColumns) + "; c += 1) {\n" + PlaceCode(s) +
                              "  if ((r + c) mod 2 == 0) instance_create(px, py, obj_box) else instance_create(px, py, obj_ball)\n"
                              "}\n";
   return !picture.empty() && game->Write("body.png", picture) && game->Write("game.json", json) && game->Write("timer_create.txt", create) &&
@@ -146,7 +149,7 @@ std::string LoveMain(const Shape& s) {
          ", " + Num(kRestitution) + "\n" + "local W, H, FALL_FROM, FALL_TO, REST_FROM, WINDOW, LAST = " +
          std::to_string(kWidth) + ", " + std::to_string(kHeight) + ", " + std::to_string(kFallFrom) + ", " +
          std::to_string(kFallTo) + ", " + std::to_string(s.restFrom) + ", " + std::to_string(kWindow) + ", " +
-         std::to_string(s.Last()) + R"(
+         std::to_string(s.Last()) + "\nlocal SEED = " + std::to_string(s.seed) + R"(
 love.physics.setMeter(1)
 local world = love.physics.newWorld(0, 10, true)
 local function fixture(body, shape, density)
@@ -162,7 +165,7 @@ static(1017, 400, 5, 340)
 local bodies = {}
 for r = 0, ROWS - 1 do
   for c = 0, COLUMNS - 1 do
-    local x, y = 40 + c * 19 + ((r * 7 + c * 3) % 11) * 0.4, 20 + r * 15
+    local x, y = 40 + c * 19 + ((r * 7 + c * 3 + SEED) % 11) * 0.4, 20 + r * 15
     local b = love.physics.newBody(world, x * S, y * S, "dynamic")
     local shape = ((r + c) % 2 == 0) and love.physics.newRectangleShape(HALF * 2 * S, HALF * 2 * S)
                                        or love.physics.newCircleShape(HALF * S)
@@ -244,6 +247,7 @@ int main(int argc, char** argv) {
     if (i + 1 < argc && arg == "--repeat") repeat = std::max(1, std::atoi(argv[++i]));
     else if (i + 1 < argc && arg == "--rest-from") shape.restFrom = std::max(kFallTo, std::atoi(argv[++i]));
     else if (arg == "--visible") shape.visible = true;
+    else if (i + 1 < argc && arg == "--seed") shape.seed = std::max(0, std::atoi(argv[++i]));
     else if (i + 1 < argc && arg == "--windows") shape.windows = std::max(1, std::atoi(argv[++i]));
   }
   if (std::getenv("DISPLAY") == nullptr) {
