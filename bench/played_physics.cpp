@@ -12,7 +12,8 @@
 // physics module (same shapes, sizes, density, friction, restitution and
 // iterations), reading every body's position and angle each step, timed the
 // same way; both sides also report the whole frame and the bodies still
-// awake.
+// awake.  --seed shifts the bodies' small offsets for another pile (whether
+// and when a pile falls asleep differs from pile to pile).
 //
 //   bench_played_physics [--repeat N] [--rest-from STEP] [--windows N] [--seed N] [--visible]
 // Needs an X display; pin it to one CPU (taskset -c 2 ...) for figures.
@@ -262,8 +263,8 @@ int main(int argc, char** argv) {
     Keep(&theirs, bench::PlayLove(bench::LoveConf(kWidth, kHeight), LoveMain(shape)));
   }
   if (!ours.count("fall") || !ours.count("rest")) return 1;
-  std::printf("%d boxes and balls falling into a container, %dx%d, one 1/60 s step of 10/10 iterations a game step\n",
-              kColumns * kRows, kWidth, kHeight);
+  std::printf("%d boxes and balls falling into a container (pile %d), %dx%d, one 1/60 s step of 10/10 iterations a "
+              "game step\n", kColumns * kRows, shape.seed, kWidth, kHeight);
   std::printf("ms a step, best of %d runs: falling = steps %d-%d, resting = best window of %d steps from step %d\n",
               repeat, kFallFrom + 1, kFallTo, kWindow, shape.restFrom + 1);
   std::printf("%-22s %10s %10s %8s\n", "", "brickloom", "love 11.4", "ratio");
