@@ -52,14 +52,17 @@ class PlayedGame {
   }
 
   // Builds game.json into the program folder beside a copy of the program
-  // built with this benchmark; false (with a line on stderr) when it fails.
+  // built with this benchmark (or the one BENCH_PROGRAM names, to time
+  // another build of it); false (with a line on stderr) when it fails.
   bool Build() {
     if (dir_.empty()) return false;
     const std::string bin = BRICKLOOM_BINARY_DIR;
     mkdir((dir_ + "/prog").c_str(), 0755);
     mkdir((dir_ + "/prog/assets").c_str(), 0755);
     mkdir((dir_ + "/home").c_str(), 0755);
-    const std::string copy = "cp '" + bin + "/brickloom' '" + dir_ + "/prog/brickloom'";
+    const char* program = std::getenv("BENCH_PROGRAM");
+    const std::string copy = "cp '" + (program != nullptr ? std::string(program) : bin + "/brickloom") + "' '" + dir_ +
+                             "/prog/brickloom'";
     const std::string pack = "'" + bin + "/brickpack' '" + dir_ + "/game.json' '" + dir_ + "/prog/assets/game.unx' >/dev/null";
     if (std::system(copy.c_str()) != 0 || std::system(pack.c_str()) != 0) {
       std::fprintf(stderr, "the game in %s could not be built\n", dir_.c_str());

@@ -171,7 +171,8 @@ class CPhysicsWorld {
   // (Run/Run_Physics.cpp); only the run and what lies above it call them.
   void Step(int32_t roomSpeed, bool anyOnPath);
   // The three parts of a step once the paths have moved: the library's
-  // sub-steps (gathering the contact records), the write-back of bodies to
+  // sub-steps (gathering the contact records while any object has a
+  // collision event), the write-back of bodies to
   // their instances, and the collision events of the records.  Public so
   // that the physics benchmark times each.
   void Simulate(int32_t roomSpeed);

@@ -351,6 +351,12 @@ void Physics_DestroyObject(CPhysicsObject* object) {
 
 void CPhysicsWorld::Simulate(int32_t roomSpeed) {
   m_Contacts->Begin();
+  // Contact records serve collision events only.  While no object of the
+  // game has one (the collision pair list is empty) none is gathered: the
+  // listener is left off, so the library skips its per-contact reports.
+  // Game code cannot add an event while the library steps, so the records
+  // of a step are gathered whenever its events could use them.
+  world->SetContactListener(g_CollisionPairCount > 0 ? m_Listener.get() : nullptr);
   if (updateSpeed > 0 && roomSpeed > 0) {
     const float dt = 1.0f / static_cast<float>(updateSpeed);
     for (double n = static_cast<double>(updateSpeed) / roomSpeed; n > 0.0; n -= 1.0)

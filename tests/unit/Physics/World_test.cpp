@@ -220,6 +220,52 @@ TEST_F(ContactTest, ASensorReportsOnceWhenItBeginsToTouch) {
   EXPECT_EQ(Log(), "touch,0;touch,0;");
 }
 
+// Contact records serve collision events only: while no object has one,
+// bodies that meet through a shared group are solved as before but leave
+// no record; once any object has a collision event (even between other
+// objects) every touching pair is recorded again, the library's motion
+// unchanged.
+TEST_F(ContactTest, RecordsAreGatheredOnlyWhileSomeObjectHasACollisionEvent) {
+  Object_Get(floor)->collisionGroup = Object_Get(ball)->collisionGroup = 1;
+  Object_BuildEventLists();
+  ASSERT_EQ(g_CollisionPairCount, 0);
+  room->AddInstance(100, 100, floor);
+  CInstance* b = room->AddInstance(100, 30, ball);  // 12 pixels above the floor
+  CPhysicsWorld* world = room->physicsWorld;
+  std::vector<float> heights;
+  auto steps = [&](int n) {
+    int32_t records = 0;
+    for (int i = 0; i < n; ++i) {
+      world->Simulate(room->speed);
+      records += world->ContactCount();
+      heights.push_back(Body(b)->GetPosition().y);
+      world->WriteBack();
+      world->PerformCollisionEvents();
+      Run_FlushPendingChanges();
+    }
+    return records;
+  };
+  EXPECT_EQ(steps(20), 0);
+  EXPECT_NEAR(b->i_y, 42.0, 0.5);  // fallen onto the floor: the pair was solved
+  const std::vector<float> without = heights;
+
+  const int32_t x = PhysicsObject("x", kCircle, 1.0f), y = PhysicsObject("y", kCircle, 1.0f);
+  Collides(x, y);
+  EXPECT_EQ(steps(3), 3);  // the ball on the floor, once a step
+  EXPECT_EQ(Log(), "");
+
+  // The same fall with the records gathered from the start follows the
+  // same heights.
+  room->DeleteActiveInstances();
+  MakeWorld(0.1f, 10.0);
+  room->AddInstance(100, 100, floor);
+  b = room->AddInstance(100, 30, ball);
+  world = room->physicsWorld;
+  heights.clear();
+  EXPECT_GT(steps(20), 0);
+  EXPECT_EQ(heights, without);
+}
+
 TEST_F(ContactTest, EventsThatDestroyBindAndJoinWaitForTheLibrarysStepToReturn) {
   // Both events change the world while the records are being reported:
   // the floor's destroys the ball, the ball's binds a fixture, makes and
