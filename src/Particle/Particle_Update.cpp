@@ -91,8 +91,13 @@ struct LifeLook {
   uint32_t colour = 0;
   float alpha = 0;
 
-  void For(const ParticleType& t, int32_t atAge, int32_t ofLife) {
-    if (&t == type && atAge == age && ofLife == life) return;
+  // The answer is mostly the last one: only a new one is worked out out of
+  // line.
+  __attribute__((always_inline)) void For(const ParticleType& t, int32_t atAge, int32_t ofLife) {
+    if (&t != type || atAge != age || ofLife != life) Compute(t, atAge, ofLife);
+  }
+
+  __attribute__((noinline)) void Compute(const ParticleType& t, int32_t atAge, int32_t ofLife) {
     type = &t;
     age = atAge;
     life = ofLife;
