@@ -256,25 +256,37 @@ void LoadTypes(Lanes& l, TypeCache& cache, bool attracted) {
   }
 }
 
+// The increments of lanes i to i + 3, their displacements cleared; false
+// when none of them turns.  Otherwise gives their speeds and directions,
+// their cached directions and the mask of those that are stale.
+__attribute__((always_inline)) inline bool AddIncrements(Lanes& l, size_t i, __m128* speedOut, __m128* directionOut,
+                                                         __m128* trigDirection, __m128* stale) {
+  const __m128 zero = _mm_setzero_ps();
+  __m128 speed = _mm_add_ps(_mm_load_ps(&l.speed[i]), _mm_load_ps(&l.speedIncr[i]));
+  speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);  // below 0 (not -0, not NaN): 0
+  const __m128 direction = _mm_add_ps(_mm_load_ps(&l.direction[i]), _mm_load_ps(&l.dirIncr[i]));
+  _mm_store_ps(&l.speed[i], speed);
+  _mm_store_ps(&l.direction[i], direction);
+  _mm_store_ps(&l.orientation[i], _mm_add_ps(_mm_load_ps(&l.orientation[i]), _mm_load_ps(&l.orientIncr[i])));
+  _mm_store_ps(&l.dx[i], zero);
+  _mm_store_ps(&l.dy[i], zero);
+  const __m128 turns = Mask(&l.turns[i]);
+  if (!_mm_movemask_ps(turns)) return false;
+  *speedOut = speed;
+  *directionOut = direction;
+  *trigDirection = _mm_load_ps(&l.trigDirection[i]);
+  *stale = _mm_andnot_ps(_mm_cmpeq_ps(direction, *trigDirection), turns);
+  return true;
+}
+
 // Increments; then for the lanes that turn, the velocity vectors with
 // gravity (their sines and cosines from the cache, taken first where
 // stale).  Two lanes at a time, or four with AVX2.
 void StartLanes(Lanes& l) {
   const size_t all = (l.count + 3) & ~size_t(3);
-  const __m128 zero = _mm_setzero_ps();
   for (size_t i = 0; i < all; i += 4) {
-    __m128 speed = _mm_add_ps(_mm_load_ps(&l.speed[i]), _mm_load_ps(&l.speedIncr[i]));
-    speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);  // below 0 (not -0, not NaN): 0
-    const __m128 direction = _mm_add_ps(_mm_load_ps(&l.direction[i]), _mm_load_ps(&l.dirIncr[i]));
-    _mm_store_ps(&l.speed[i], speed);
-    _mm_store_ps(&l.direction[i], direction);
-    _mm_store_ps(&l.orientation[i], _mm_add_ps(_mm_load_ps(&l.orientation[i]), _mm_load_ps(&l.orientIncr[i])));
-    _mm_store_ps(&l.dx[i], zero);
-    _mm_store_ps(&l.dy[i], zero);
-    const __m128 turns = Mask(&l.turns[i]);
-    if (!_mm_movemask_ps(turns)) continue;
-    const __m128 trigDirection = _mm_load_ps(&l.trigDirection[i]);
-    const __m128 stale = _mm_andnot_ps(_mm_cmpeq_ps(direction, trigDirection), turns);
+    __m128 speed, direction, trigDirection, stale;
+    if (!AddIncrements(l, i, &speed, &direction, &trigDirection, &stale)) continue;
     if (_mm_movemask_ps(stale)) {
       __m128d sine, cosine;
       Particle_SinCosBoth(Low(direction), &sine, &cosine);
@@ -303,20 +315,9 @@ void StartLanes(Lanes& l) {
 
 __attribute__((target("avx2"))) void StartLanes4(Lanes& l) {
   const size_t all = (l.count + 3) & ~size_t(3);
-  const __m128 zero = _mm_setzero_ps();
   for (size_t i = 0; i < all; i += 4) {
-    __m128 speed = _mm_add_ps(_mm_load_ps(&l.speed[i]), _mm_load_ps(&l.speedIncr[i]));
-    speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);  // below 0 (not -0, not NaN): 0
-    const __m128 direction = _mm_add_ps(_mm_load_ps(&l.direction[i]), _mm_load_ps(&l.dirIncr[i]));
-    _mm_store_ps(&l.speed[i], speed);
-    _mm_store_ps(&l.direction[i], direction);
-    _mm_store_ps(&l.orientation[i], _mm_add_ps(_mm_load_ps(&l.orientation[i]), _mm_load_ps(&l.orientIncr[i])));
-    _mm_store_ps(&l.dx[i], zero);
-    _mm_store_ps(&l.dy[i], zero);
-    const __m128 turns = Mask(&l.turns[i]);
-    if (!_mm_movemask_ps(turns)) continue;
-    const __m128 trigDirection = _mm_load_ps(&l.trigDirection[i]);
-    const __m128 stale = _mm_andnot_ps(_mm_cmpeq_ps(direction, trigDirection), turns);
+    __m128 speed, direction, trigDirection, stale;
+    if (!AddIncrements(l, i, &speed, &direction, &trigDirection, &stale)) continue;
     __m256d sine = _mm256_load_pd(&l.trigSine[i]), cosine = _mm256_load_pd(&l.trigCosine[i]);
     if (_mm_movemask_ps(stale)) {
       __m256d freshSine, freshCosine;
