@@ -53,6 +53,11 @@ void ParticleArray::MoveDown() {
   head_ = 0;
 }
 
+void ParticleArray::MakeRoom(size_t n) {
+  MoveDown();
+  if (n > data_.capacity() / 2) data_.reserve(2 * n);
+}
+
 // ---------------------------------------------------------------------------
 // Table and settings
 

@@ -78,15 +78,13 @@ class ParticleArray {
   const Particle& back() const { return data_.back(); }
   // A new zero-filled particle at the end.
   Particle& emplace_back() {
-    if (head_ > 0 && data_.size() == data_.capacity()) MoveDown();
-    return data_.emplace_back();
+    if (data_.size() == data_.capacity()) MakeRoom(size() + 1);
+    return data_.emplace_back(Particle{});
   }
-  // Room for n particles in all, growing at least twofold so that bursts
-  // step after step do not copy the array each time.
+  // Room for n particles in all.
   void reserve(size_t n) {
     if (head_ + n <= data_.capacity()) return;
-    MoveDown();
-    if (n > data_.capacity()) data_.reserve(std::max(n, 2 * data_.capacity()));
+    MakeRoom(n);
   }
   // Frees every particle and the array.
   void clear() {
@@ -100,6 +98,10 @@ class ParticleArray {
 
  private:
   void MoveDown();
+  // Moves the live particles down and keeps room for at least twice n, so
+  // that a system that streams as many particles as die moves its array
+  // only after a whole array's worth of steps.
+  void MakeRoom(size_t n);
   std::vector<Particle> data_;
   size_t head_ = 0;  // the first live slot
 };

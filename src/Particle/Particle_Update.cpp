@@ -91,8 +91,13 @@ struct LifeLook {
   uint32_t colour = 0;
   float alpha = 0;
 
-  void For(const ParticleType& t, int32_t atAge, int32_t ofLife) {
-    if (&t == type && atAge == age && ofLife == life) return;
+  // The answer is mostly the last one: only a new one is worked out out of
+  // line.
+  __attribute__((always_inline)) void For(const ParticleType& t, int32_t atAge, int32_t ofLife) {
+    if (&t != type || atAge != age || ofLife != life) Compute(t, atAge, ofLife);
+  }
+
+  __attribute__((noinline)) void Compute(const ParticleType& t, int32_t atAge, int32_t ofLife) {
     type = &t;
     age = atAge;
     life = ofLife;
@@ -251,25 +256,37 @@ void LoadTypes(Lanes& l, TypeCache& cache, bool attracted) {
   }
 }
 
-// Increments; then for the lanes that turn, the velocity vectors with
-// gravity (their sines and cosines from the cache, taken first where stale)
-// and the attractors' pushes.
-void StartLanes(Lanes& l, const std::vector<ParticleAttractor>& attractors) {
-  const size_t all = (l.count + 3) & ~size_t(3);
+// The increments of lanes i to i + 3, their displacements cleared; false
+// when none of them turns.  Otherwise gives their speeds and directions,
+// their cached directions and the mask of those that are stale.
+__attribute__((always_inline)) inline bool AddIncrements(Lanes& l, size_t i, __m128* speedOut, __m128* directionOut,
+                                                         __m128* trigDirection, __m128* stale) {
   const __m128 zero = _mm_setzero_ps();
+  __m128 speed = _mm_add_ps(_mm_load_ps(&l.speed[i]), _mm_load_ps(&l.speedIncr[i]));
+  speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);  // below 0 (not -0, not NaN): 0
+  const __m128 direction = _mm_add_ps(_mm_load_ps(&l.direction[i]), _mm_load_ps(&l.dirIncr[i]));
+  _mm_store_ps(&l.speed[i], speed);
+  _mm_store_ps(&l.direction[i], direction);
+  _mm_store_ps(&l.orientation[i], _mm_add_ps(_mm_load_ps(&l.orientation[i]), _mm_load_ps(&l.orientIncr[i])));
+  _mm_store_ps(&l.dx[i], zero);
+  _mm_store_ps(&l.dy[i], zero);
+  const __m128 turns = Mask(&l.turns[i]);
+  if (!_mm_movemask_ps(turns)) return false;
+  *speedOut = speed;
+  *directionOut = direction;
+  *trigDirection = _mm_load_ps(&l.trigDirection[i]);
+  *stale = _mm_andnot_ps(_mm_cmpeq_ps(direction, *trigDirection), turns);
+  return true;
+}
+
+// Increments; then for the lanes that turn, the velocity vectors with
+// gravity (their sines and cosines from the cache, taken first where
+// stale).  Two lanes at a time, or four with AVX2.
+void StartLanes(Lanes& l) {
+  const size_t all = (l.count + 3) & ~size_t(3);
   for (size_t i = 0; i < all; i += 4) {
-    __m128 speed = _mm_add_ps(_mm_load_ps(&l.speed[i]), _mm_load_ps(&l.speedIncr[i]));
-    speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);  // below 0 (not -0, not NaN): 0
-    const __m128 direction = _mm_add_ps(_mm_load_ps(&l.direction[i]), _mm_load_ps(&l.dirIncr[i]));
-    _mm_store_ps(&l.speed[i], speed);
-    _mm_store_ps(&l.direction[i], direction);
-    _mm_store_ps(&l.orientation[i], _mm_add_ps(_mm_load_ps(&l.orientation[i]), _mm_load_ps(&l.orientIncr[i])));
-    _mm_store_ps(&l.dx[i], zero);
-    _mm_store_ps(&l.dy[i], zero);
-    const __m128 turns = Mask(&l.turns[i]);
-    if (!_mm_movemask_ps(turns)) continue;
-    const __m128 trigDirection = _mm_load_ps(&l.trigDirection[i]);
-    const __m128 stale = _mm_andnot_ps(_mm_cmpeq_ps(direction, trigDirection), turns);
+    __m128 speed, direction, trigDirection, stale;
+    if (!AddIncrements(l, i, &speed, &direction, &trigDirection, &stale)) continue;
     if (_mm_movemask_ps(stale)) {
       __m128d sine, cosine;
       Particle_SinCosBoth(Low(direction), &sine, &cosine);
@@ -294,7 +311,39 @@ void StartLanes(Lanes& l, const std::vector<ParticleAttractor>& attractors) {
     _mm_store_ps(&l.vx[i], vx);
     _mm_store_ps(&l.vy[i], vy);
   }
-  if (attractors.empty()) return;
+}
+
+__attribute__((target("avx2"))) void StartLanes4(Lanes& l) {
+  const size_t all = (l.count + 3) & ~size_t(3);
+  for (size_t i = 0; i < all; i += 4) {
+    __m128 speed, direction, trigDirection, stale;
+    if (!AddIncrements(l, i, &speed, &direction, &trigDirection, &stale)) continue;
+    __m256d sine = _mm256_load_pd(&l.trigSine[i]), cosine = _mm256_load_pd(&l.trigCosine[i]);
+    if (_mm_movemask_ps(stale)) {
+      __m256d freshSine, freshCosine;
+      Particle_SinCosAll4(_mm256_cvtps_pd(direction), &freshSine, &freshCosine);
+      const __m256d staleWide = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(stale)));
+      sine = _mm256_blendv_pd(sine, freshSine, staleWide);
+      cosine = _mm256_blendv_pd(cosine, freshCosine, staleWide);
+      _mm256_store_pd(&l.trigSine[i], sine);
+      _mm256_store_pd(&l.trigCosine[i], cosine);
+      _mm_store_ps(&l.trigDirection[i], _mm_blendv_ps(trigDirection, direction, stale));
+    }
+    const __m256d speedWide = _mm256_cvtps_pd(speed);
+    __m128 vx = _mm256_cvtpd_ps(speedWide * cosine);
+    __m128 vy = _mm256_cvtpd_ps(_mm256_xor_pd(speedWide, _mm256_set1_pd(-0.0)) * sine);
+    const __m128 pulled = Mask(&l.pulled[i]);
+    if (_mm_movemask_ps(pulled)) {
+      vx = _mm_blendv_ps(vx, _mm256_cvtpd_ps(_mm256_cvtps_pd(vx) + _mm256_load_pd(&l.gravityX[i])), pulled);
+      vy = _mm_blendv_ps(vy, _mm256_cvtpd_ps(_mm256_cvtps_pd(vy) - _mm256_load_pd(&l.gravityY[i])), pulled);
+    }
+    _mm_store_ps(&l.vx[i], vx);
+    _mm_store_ps(&l.vy[i], vy);
+  }
+}
+
+// The attractors' pushes on the lanes.
+void PushLanes(Lanes& l, const std::vector<ParticleAttractor>& attractors) {
   for (size_t k = 0; k < l.count; ++k) {
     for (const ParticleAttractor& a : attractors) {
       float pushX, pushY;
@@ -424,7 +473,11 @@ __attribute__((target("avx2"))) void FinishLanes4(Lanes& l) {
 void MoveLanes(Lanes& l, TypeCache& cache, const std::vector<ParticleAttractor>& attractors, const Particle* p) {
   const bool wide = Particle_WideLanes();
   LoadTypes(l, cache, !attractors.empty());
-  StartLanes(l, attractors);
+  if (wide)
+    StartLanes4(l);
+  else
+    StartLanes(l);
+  if (!attractors.empty()) PushLanes(l, attractors);
   if (l.anyTurns) {
     if (wide)
       TurnLanes4(l);

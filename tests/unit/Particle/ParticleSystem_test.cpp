@@ -420,4 +420,37 @@ TEST_F(ParticleUpdateTest, SelfSpawningChainsAreBoundedWithinOnePass) {
   EXPECT_EQ(Count(dying), 0);  // every generation died in the pass, the last one without heirs
 }
 
+// A system that makes as many particles as die keeps them in creation order
+// while the array drops its dead front, moves its particles down and grows,
+// bursts of many sizes at a time.
+TEST(ParticleArrayTest, StreamingKeepsTheOrderThroughMovesAndGrowth) {
+  ParticleArray a;
+  int32_t made = 0, first = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int32_t burst = 1 + (round * 37) % 300;
+    a.reserve(a.size() + static_cast<size_t>(burst));
+    for (int32_t k = 0; k < burst; ++k) a.emplace_back().seed = made++;
+    const size_t dying = std::min(a.size(), static_cast<size_t>((round * 53) % 280));
+    for (size_t i = 0; i < dying; ++i) a[i].alive = 0;
+    for (size_t i = dying; i < a.size(); ++i) a[i].alive = 1;
+    if (round % 7 == 0 && a.size() > dying + 2) a[dying + 1].alive = 0;  // one more, not at the front
+    const bool gap = round % 7 == 0 && a.size() > dying + 2;
+    a.RemoveDead(dying + (gap ? 1 : 0));
+    first += static_cast<int32_t>(dying);
+    std::vector<int32_t> expected;
+    for (int32_t seed = first; seed < made; ++seed) expected.push_back(seed);
+    if (gap) {
+      expected.erase(expected.begin() + 1);
+    }
+    std::vector<int32_t> seeds;
+    for (const Particle& p : a) seeds.push_back(p.seed);
+    ASSERT_EQ(seeds, expected) << "round " << round;
+    if (gap) {  // drop the gap from the running numbering: renumber what is left
+      made = 0;
+      for (Particle& p : a) p.seed = made++;
+      first = 0;
+    }
+  }
+}
+
 }  // namespace
