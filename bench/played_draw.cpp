@@ -14,12 +14,18 @@
 // size, shows the canvas, and is timed the same way.
 //
 //   bench_played_draw [--shape code|instances|both] [--sprites N] [--repeat N]
+//                     [--keep-love DIR]
+// --keep-love writes the LÖVE programs into DIR/code and DIR/instances as
+// well, to be profiled by themselves (BENCH_KEEP=1 keeps the built games).
 // Needs an X display; pin it to one CPU (taskset -c 2 ...) for figures.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Graphics_API/Graphics_PNG.h"
@@ -129,11 +135,21 @@ struct Result {
   double ours = 1e30, theirs = 1e30;
 };
 
-bool Measure(bool instances, int sprites, int repeat, Result* result) {
+bool Measure(bool instances, int sprites, int repeat, const std::string& keepLove, Result* result) {
   bench::PlayedGame game;
   if (!WriteGame(&game, instances, sprites) || !game.Build()) return false;
   const std::string conf = bench::LoveConf(kWidth, kHeight);
   const std::string main = LoveMain(instances, sprites);
+  if (!keepLove.empty()) {
+    const std::string dir = keepLove + (instances ? "/instances" : "/code");
+    mkdir(keepLove.c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    for (const auto& [name, text] : {std::pair{"/conf.lua", conf}, std::pair{"/main.lua", main}})
+      if (FILE* f = std::fopen((dir + name).c_str(), "w")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+      }
+  }
   for (int r = 0; r < repeat; ++r) {
     const auto mine = game.Play();
     if (mine.count("frame")) result->ours = std::min(result->ours, mine.at("frame"));
@@ -147,12 +163,14 @@ bool Measure(bool instances, int sprites, int repeat, Result* result) {
 
 int main(int argc, char** argv) {
   std::string shape = "both";
+  std::string keepLove;
   int sprites = 20000, repeat = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 < argc && arg == "--shape") shape = argv[++i];
     else if (i + 1 < argc && arg == "--sprites") sprites = std::max(1, std::atoi(argv[++i]));
     else if (i + 1 < argc && arg == "--repeat") repeat = std::max(1, std::atoi(argv[++i]));
+    else if (i + 1 < argc && arg == "--keep-love") keepLove = argv[++i];
   }
   if (std::getenv("DISPLAY") == nullptr) {
     std::fprintf(stderr, "%s needs an X display\n", argv[0]);
@@ -164,7 +182,7 @@ int main(int argc, char** argv) {
   for (const bool instances : {false, true}) {
     if (shape != "both" && shape != (instances ? "instances" : "code")) continue;
     Result r;
-    if (!Measure(instances, sprites, repeat, &r)) {
+    if (!Measure(instances, sprites, repeat, keepLove, &r)) {
       status = 1;
       continue;
     }
