@@ -363,7 +363,7 @@ void CGLRecorder::DrawArrays(GLenum m, int f, int c) {
   Rec("DrawArrays", {double(m), double(f), double(c)});
 }
 GLuint CGLRecorder::GenBuffer() {
-  GLuint n = nextName++;
+  GLuint n = bufferObjects ? nextName++ : 0;
   Rec("GenBuffer", {double(n)});
   return n;
 }

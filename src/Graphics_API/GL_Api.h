@@ -160,6 +160,7 @@ class CGLRecorder : public IGLApi {
   std::string glxExtensions;
   bool haveProcs = true;
   bool framebufferComplete = true;
+  bool bufferObjects = true;  // false: GenBuffer answers 0, as a GL without them
   GLuint nextName = 1;
   // What ReadPixels reads: the RGBA word of framebuffer pixel (x, y), GL
   // rows counted from y = 0; 0 everywhere when not set.
