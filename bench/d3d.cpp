@@ -101,6 +101,9 @@ class CountingGL : public IGLApi {
   void DeleteBuffer(GLuint name) override { real->DeleteBuffer(name); }
   void BindBuffer(GLenum target, GLuint name) override { real->BindBuffer(target, name); }
   void BufferData(GLenum target, long size, const void* data, GLenum usage) override { real->BufferData(target, size, data, usage); }
+  void BufferSubData(GLenum target, long offset, long size, const void* data) override {
+    real->BufferSubData(target, offset, size, data);
+  }
   void MatrixMode(GLenum mode) override { real->MatrixMode(mode); }
   void LoadMatrixf(const float* m) override { real->LoadMatrixf(m); }
   void PushMatrix() override { real->PushMatrix(); }

@@ -184,6 +184,8 @@ int ReturnVerts(int n);
 int GetMaxVerts();
 void Flush();
 void ResetBatch();
+// Forgets the batch's stream buffer, for a new GL context to make its own.
+void ForgetStreamBuffer();
 void DrawRecording(GraphicsRecorder* recording, float x, float y, float z);
 VertexBufferList* CreateVertexBuffers(const Vertex3D* vertices, int count);
 void FreeVertexBuffers(GraphicsRecorder* recording);

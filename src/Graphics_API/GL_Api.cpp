@@ -3,6 +3,7 @@
 
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,7 @@ typedef void (*PFN_GenBuffers)(GLsizei, GLuint*);
 typedef void (*PFN_DeleteBuffers)(GLsizei, const GLuint*);
 typedef void (*PFN_BindBuffer)(GLenum, GLuint);
 typedef void (*PFN_BufferData)(GLenum, long, const void*, GLenum);
+typedef void (*PFN_BufferSubData)(GLenum, long, long, const void*);
 typedef void (*PFN_SwapIntervalEXT)(Display*, GLXDrawable, int);
 typedef int (*PFN_SwapIntervalSGI)(int);
 typedef int (*PFN_SwapIntervalMESA)(unsigned);
@@ -133,6 +135,9 @@ class CRealGL : public IGLApi {
   void BufferData(GLenum t, long s, const void* d, GLenum u) override {
     if (Lookup(bufData, "glBufferData")) bufData(t, s, d, u);
   }
+  void BufferSubData(GLenum t, long o, long s, const void* d) override {
+    if (Lookup(bufSubData, "glBufferSubData")) bufSubData(t, o, s, d);
+  }
 
   void MatrixMode(GLenum m) override { glMatrixMode(m); }
   void LoadMatrixf(const float* m) override { glLoadMatrixf(m); }
@@ -182,6 +187,7 @@ class CRealGL : public IGLApi {
   PFN_DeleteBuffers delBuf = nullptr;
   PFN_BindBuffer bindBuf = nullptr;
   PFN_BufferData bufData = nullptr;
+  PFN_BufferSubData bufSubData = nullptr;
   PFN_SwapIntervalEXT swapExt = nullptr;
   PFN_SwapIntervalSGI swapSgi = nullptr;
   PFN_SwapIntervalMESA swapMesa = nullptr;
@@ -338,22 +344,53 @@ void CGLRecorder::TexCoordPointer(int s, GLenum t, int st, const void* p) {
 void CGLRecorder::NormalPointer(GLenum t, int st, const void* p) { Rec("NormalPointer", {double(t), double(st)}); }
 void CGLRecorder::DrawArrays(GLenum m, int f, int c) {
   lastDraw = arrays;
-  if (keepVertices && arrays.vertexPtr != nullptr && c > 0) {
+  if (keepVertices && (arrays.vertexPtr != nullptr || arrayBuffer != 0) && c > 0) {
     // Vertex2D keeps its position at offset 12; the other formats start with it.
-    const auto* base = static_cast<const uint8_t*>(arrays.vertexPtr) - (arrays.stride == 24 ? 12 : 0);
-    base += size_t(f) * size_t(arrays.stride);
-    drawn.push_back({m, arrays.stride, std::vector<uint8_t>(base, base + size_t(c) * size_t(arrays.stride))});
+    const size_t start = size_t(f) * size_t(arrays.stride), size = size_t(c) * size_t(arrays.stride);
+    const size_t lead = arrays.stride == 24 ? 12 : 0;
+    if (arrayBuffer == 0) {
+      const auto* base = static_cast<const uint8_t*>(arrays.vertexPtr) - lead + start;
+      drawn.push_back({m, arrays.stride, std::vector<uint8_t>(base, base + size)});
+    } else {
+      // The pointers are offsets into the bound buffer.
+      const std::vector<uint8_t>& held = buffers[arrayBuffer];
+      const size_t from = reinterpret_cast<uintptr_t>(arrays.vertexPtr) - lead + start;
+      std::vector<uint8_t> bytes(size, 0);
+      if (from < held.size()) std::memcpy(bytes.data(), held.data() + from, std::min(size, held.size() - from));
+      drawn.push_back({m, arrays.stride, std::move(bytes)});
+    }
   }
   Rec("DrawArrays", {double(m), double(f), double(c)});
 }
 GLuint CGLRecorder::GenBuffer() {
-  GLuint n = nextName++;
+  GLuint n = bufferObjects ? nextName++ : 0;
   Rec("GenBuffer", {double(n)});
   return n;
 }
-void CGLRecorder::DeleteBuffer(GLuint n) { Rec("DeleteBuffer", {double(n)}); }
-void CGLRecorder::BindBuffer(GLenum t, GLuint n) { Rec("BindBuffer", {double(t), double(n)}); }
-void CGLRecorder::BufferData(GLenum t, long s, const void*, GLenum u) { Rec("BufferData", {double(t), double(s), double(u)}); }
+void CGLRecorder::DeleteBuffer(GLuint n) {
+  buffers.erase(n);
+  if (arrayBuffer == n) arrayBuffer = 0;
+  Rec("DeleteBuffer", {double(n)});
+}
+void CGLRecorder::BindBuffer(GLenum t, GLuint n) {
+  if (t == GL_ARRAY_BUFFER) arrayBuffer = n;
+  Rec("BindBuffer", {double(t), double(n)});
+}
+void CGLRecorder::BufferData(GLenum t, long s, const void* d, GLenum u) {
+  if (t == GL_ARRAY_BUFFER && arrayBuffer != 0 && s >= 0) {
+    std::vector<uint8_t>& held = buffers[arrayBuffer];
+    held.assign(size_t(s), 0);
+    if (d != nullptr) std::memcpy(held.data(), d, size_t(s));
+  }
+  Rec("BufferData", {double(t), double(s), double(u)});
+}
+void CGLRecorder::BufferSubData(GLenum t, long o, long s, const void* d) {
+  if (t == GL_ARRAY_BUFFER && arrayBuffer != 0 && o >= 0 && s >= 0) {
+    std::vector<uint8_t>& held = buffers[arrayBuffer];
+    if (size_t(o) + size_t(s) <= held.size() && d != nullptr) std::memcpy(held.data() + o, d, size_t(s));
+  }
+  Rec("BufferSubData", {double(t), double(o), double(s)});
+}
 void CGLRecorder::MatrixMode(GLenum m) { Rec("MatrixMode", {double(m)}); }
 void CGLRecorder::LoadMatrixf(const float* m) {
   Rec("LoadMatrixf", {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13], m[14], m[15]});

@@ -13,6 +13,7 @@ typedef struct __GLXcontextRec* GLXContext;
 typedef unsigned long GLXDrawable;
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ typedef unsigned long GLXDrawable;
 #endif
 #ifndef GL_STATIC_DRAW
 #define GL_STATIC_DRAW 0x88E4
+#endif
+#ifndef GL_STREAM_DRAW
+#define GL_STREAM_DRAW 0x88E0
 #endif
 
 class IGLApi {
@@ -101,6 +105,7 @@ class IGLApi {
   virtual void DeleteBuffer(GLuint name) = 0;
   virtual void BindBuffer(GLenum target, GLuint name) = 0;
   virtual void BufferData(GLenum target, long size, const void* data, GLenum usage) = 0;
+  virtual void BufferSubData(GLenum target, long offset, long size, const void* data) = 0;
 
   // Matrices, viewport, clearing and read-back.
   virtual void MatrixMode(GLenum mode) = 0;
@@ -155,10 +160,16 @@ class CGLRecorder : public IGLApi {
   std::string glxExtensions;
   bool haveProcs = true;
   bool framebufferComplete = true;
+  bool bufferObjects = true;  // false: GenBuffer answers 0, as a GL without them
   GLuint nextName = 1;
   // What ReadPixels reads: the RGBA word of framebuffer pixel (x, y), GL
   // rows counted from y = 0; 0 everywhere when not set.
   uint32_t (*pixelSource)(int x, int y) = nullptr;
+  // The contents of each buffer object as BufferData and BufferSubData
+  // left them, and the buffer bound as the array buffer: a draw while one
+  // is bound reads its vertices from that buffer at the arrays' offsets.
+  std::map<GLuint, std::vector<uint8_t>> buffers;
+  GLuint arrayBuffer = 0;
   // What the most recent DrawArrays saw of the client arrays.
   struct Arrays {
     bool vertex = false, colour = false, texcoord = false, normal = false;
@@ -231,6 +242,7 @@ class CGLRecorder : public IGLApi {
   void DeleteBuffer(GLuint name) override;
   void BindBuffer(GLenum target, GLuint name) override;
   void BufferData(GLenum target, long size, const void* data, GLenum usage) override;
+  void BufferSubData(GLenum target, long offset, long size, const void* data) override;
   void MatrixMode(GLenum mode) override;
   void LoadMatrixf(const float* m) override;
   void PushMatrix() override;

@@ -69,6 +69,7 @@ bool Init(void* /*window*/, int width, int height, int flags) {
   GL_CheckError("GLError  #13");
   DetectVersion();
   GL_CheckError("GLError  #14");
+  ForgetStreamBuffer();
   if (!CreateScreenTarget(width, height, flags)) return false;
   g_StartupInterpolation = (flags & 8) != 0;
   return true;

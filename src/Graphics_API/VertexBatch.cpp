@@ -1,6 +1,14 @@
 // The vertex batch: one static buffer that every drawing call of the engine
 // appends to, drawn with a single glDrawArrays whenever an incompatible
 // request, a pending state change or an explicit flush arrives.
+//
+// The pending vertices reach GL through one stream buffer object: at every
+// draw its storage is given up at the batch's full size (so GL never waits
+// for an earlier draw that still reads it) and the vertices are written at
+// its start.  Client arrays pointing into the batch would have the driver
+// copy them into freshly allocated memory at every draw, whose page faults
+// cost more than the drawing of small sprites; a GL without buffer objects
+// still draws from client arrays.
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +36,24 @@ struct VertexBatch {
 };
 
 VertexBatch s_Batch;
+
+// The stream buffer's GL name: 0 until the first draw makes it, -1 when GL
+// has no buffer objects (the batch then draws from client arrays).
+int64_t s_StreamBuffer = 0;
+
+// Hands the pending vertices to GL and answers where the arrays start: an
+// offset into the stream buffer (bound), or the batch buffer itself.
+const uint8_t* UploadPending(int bytes) {
+  if (s_StreamBuffer == 0) {
+    const GLuint name = g_GL->GenBuffer();
+    s_StreamBuffer = name != 0 ? int64_t(name) : -1;
+  }
+  if (s_StreamBuffer < 0) return s_Batch.buffer;
+  g_GL->BindBuffer(GL_ARRAY_BUFFER, GLuint(s_StreamBuffer));
+  g_GL->BufferData(GL_ARRAY_BUFFER, long(sizeof s_Batch.buffer), nullptr, GL_STREAM_DRAW);
+  g_GL->BufferSubData(GL_ARRAY_BUFFER, 0, long(s_Batch.count) * bytes, s_Batch.buffer);
+  return nullptr;
+}
 
 GLenum ModeOf(int kind) {
   switch (kind) {
@@ -84,6 +110,8 @@ void ResetBatch() {
   s_Batch.count = 0;
 }
 
+void ForgetStreamBuffer() { s_StreamBuffer = 0; }
+
 void Flush() {
   if (s_Batch.kind >= 0) {
     CheckFlushError(1);
@@ -91,7 +119,7 @@ void Flush() {
     CheckFlushError(2);
     GLenum mode = ModeOf(s_Batch.kind);
     int posSize = g_3DEnabled ? 3 : 2;
-    const uint8_t* b = s_Batch.buffer;
+    const uint8_t* b = UploadPending(s_Batch.stride == 16 || s_Batch.stride == 24 ? s_Batch.stride : 36);
     bool textured = s_Batch.texture != nullptr;
     switch (s_Batch.stride) {
       case 16:
@@ -132,6 +160,8 @@ void Flush() {
     }
     g_GL->DrawArrays(mode, 0, s_Batch.count);
     CheckFlushError(3);
+    // Other drawing (a model's arrays) points into memory of its own.
+    if (s_StreamBuffer > 0) g_GL->BindBuffer(GL_ARRAY_BUFFER, 0);
     ++g_GraphicsDrawCalls;
     s_Batch.kind = -1;
     s_Batch.count = 0;

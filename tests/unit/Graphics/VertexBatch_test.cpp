@@ -99,6 +99,34 @@ TEST_F(Batch, PositionSizeFollows3DModeAndUntexturedSkipsTexCoords) {
   Graphics::FreeTexture(t);
 }
 
+// The pending vertices go to GL through the stream buffer, given up at the
+// batch's full size before each write, and the buffer is unbound after the
+// draw; without buffer objects the same vertices are drawn from client arrays.
+TEST_F(Batch, VerticesReachGLThroughAStreamBufferOrClientArrays) {
+  gl.keepVertices = true;
+  for (bool buffers : {true, false}) {
+    Graphics::ForgetStreamBuffer();
+    gl.bufferObjects = buffers;
+    gl.Reset();
+    gl.drawn.clear();
+    auto* v = static_cast<Vertex2D*>(Graphics::AllocVerts(4, nullptr, 24, 6));
+    for (int i = 0; i < 6; ++i) v[i] = Vertex2D{0, 0, 0xFF0000FFu + uint32_t(i), float(i), float(10 + i), 0};
+    Vertex2D written[6];
+    std::memcpy(written, v, sizeof written);
+    Graphics::Flush();
+    ASSERT_EQ(gl.drawn.size(), 1u) << buffers;
+    ASSERT_EQ(gl.drawn[0].bytes.size(), sizeof written);
+    EXPECT_EQ(std::memcmp(gl.drawn[0].bytes.data(), written, sizeof written), 0) << buffers;
+    EXPECT_EQ(gl.arrayBuffer, 0u);
+    EXPECT_EQ(gl.Has("BufferData 34962 589824 35040"), buffers);  // GL_STREAM_DRAW, the whole batch
+    EXPECT_EQ(gl.Has("BufferSubData 34962 0 144"), buffers);
+    const std::string log = gl.Joined();
+    if (buffers) EXPECT_LT(log.find("DrawArrays"), log.find("BindBuffer 34962 0"));
+  }
+  gl.bufferObjects = true;
+  Graphics::ForgetStreamBuffer();
+}
+
 TEST_F(Batch, ReturnVertsLeavesOnlyWrittenVertices) {
   Graphics::AllocVerts(4, nullptr, 24, 18);
   EXPECT_EQ(Graphics::ReturnVerts(6), 6);
@@ -131,6 +159,7 @@ TEST_F(Batch, RecordingIsDrawnInChunksOfWholeTriangles) {
   EXPECT_TRUE(gl.Has("DrawArrays 4 0 3"));
   EXPECT_TRUE(gl.Has("DrawArrays 1 0 4"));  // lines through the batch
   EXPECT_EQ(g_GraphicsDrawCalls, 1);        // only the batch's own draw is counted
+  EXPECT_EQ(gl.arrayBuffer, 0u);            // no buffer left bound
   float world[16];
   Graphics::GetMatrix(2, world);
   EXPECT_EQ(world[12], 0.0f);  // world matrix restored
