@@ -14,11 +14,13 @@
 // the movers are visible and have a sprite, LÖVE draws an 8x8 image at each
 // mover into its canvas.
 //
-//   bench_played_step [--shape K | --all] [--repeat N]
+//   bench_played_step [--shape K | --all] [--repeat N] [--against PROGRAM]
 //   bench_played_step [--instances N] [--width W] [--height H] [--visible] [--sprite] [--after-big] [--repeat N]
 // Without options it runs its table of shapes; --shape K runs the K-th of
 // them (from 1), --all every combination, and the shape options one shape
-// of their own.  Needs an X display; pin it to one CPU (taskset -c 2 ...)
+// of their own.  --against plays another build of the program (a copy of
+// an earlier build/brickloom) in the same turns, for figures before and
+// after a change.  Needs an X display; pin it to one CPU (taskset -c 2 ...)
 // for figures.
 #include <algorithm>
 #include <cstdio>
@@ -41,22 +43,17 @@ constexpr int kWarm = 60, kSteps = 100, kWindows = 5;
 // steps played in it before the step room.
 constexpr int kBigInstances = 20000, kBigSteps = 30;
 
+Shape MakeShape(bool visible, bool sprite, int width, int height, bool afterBig) {
+  return Shape{10000, width, height, visible, sprite, afterBig};
+}
+
 // The shapes run without options.
 std::vector<Shape> DefaultShapes() {
-  auto shape = [](bool visible, bool sprite, int width, int height, bool afterBig) {
-    Shape s;
-    s.visible = visible;
-    s.sprite = sprite;
-    s.width = width;
-    s.height = height;
-    s.afterBig = afterBig;
-    return s;
-  };
-  return {shape(false, false, 800, 600, false), shape(false, false, 640, 480, false),
-          shape(true, false, 800, 600, false),  shape(true, false, 640, 480, false),
-          shape(false, true, 800, 600, false),  shape(true, true, 800, 600, false),
-          shape(true, true, 640, 480, false),   shape(false, false, 800, 600, true),
-          shape(true, true, 800, 600, true),    shape(true, false, 640, 480, true)};
+  return {MakeShape(false, false, 800, 600, false), MakeShape(false, false, 640, 480, false),
+          MakeShape(true, false, 800, 600, false),  MakeShape(true, false, 640, 480, false),
+          MakeShape(false, true, 800, 600, false),  MakeShape(true, true, 800, 600, false),
+          MakeShape(true, true, 640, 480, false),   MakeShape(false, false, 800, 600, true),
+          MakeShape(true, true, 800, 600, true),    MakeShape(true, false, 640, 480, true)};
 }
 
 // Every combination of the four choices.
@@ -65,15 +62,8 @@ std::vector<Shape> AllShapes() {
   for (int big = 0; big < 2; ++big)
     for (int size = 0; size < 2; ++size)
       for (int sprite = 0; sprite < 2; ++sprite)
-        for (int visible = 0; visible < 2; ++visible) {
-          Shape s;
-          s.visible = visible != 0;
-          s.sprite = sprite != 0;
-          s.width = size == 0 ? 800 : 640;
-          s.height = size == 0 ? 600 : 480;
-          s.afterBig = big != 0;
-          all.push_back(s);
-        }
+        for (int visible = 0; visible < 2; ++visible)
+          all.push_back(MakeShape(visible != 0, sprite != 0, size == 0 ? 800 : 640, size == 0 ? 600 : 480, big != 0));
   return all;
 }
 
@@ -194,23 +184,30 @@ end
 }
 
 // Plays one shape `repeat` times on both sides, interleaved, and prints the
-// best of each.
-bool RunShape(const Shape& shape, int repeat) {
+// best of each; with another build of the program (`against`), that one
+// too, in the same turns.
+bool RunShape(const Shape& shape, int repeat, const std::string& against) {
   bench::PlayedGame game;
   if (!WriteGame(&game, shape) || !game.Build()) return false;
-  double ours = 1e30, theirs = 1e30;
+  if (!against.empty() && !game.AddProgram(against, "against")) return false;
+  double ours = 1e30, theirs = 1e30, other = 1e30;
   for (int r = 0; r < repeat; ++r) {
     const auto mine = game.Play();
     if (mine.count("step")) ours = std::min(ours, mine.at("step"));
+    if (!against.empty()) {
+      const auto them = game.Play("-noaudio", "against");
+      if (them.count("step")) other = std::min(other, them.at("step"));
+    }
     const auto ref = bench::PlayLove(bench::LoveConf(shape.width, shape.height), LoveMain(shape));
     if (ref.count("step")) theirs = std::min(theirs, ref.at("step"));
   }
   if (ours >= 1e30) return false;
+  std::printf("%-66s brickloom %7.3f", Describe(shape).c_str(), ours);
+  if (!against.empty()) std::printf("   against %7.3f", other);
   if (theirs < 1e30)
-    std::printf("%-62s brickloom %7.3f   love 11.4 %7.3f   ratio %.2f\n", Describe(shape).c_str(), ours, theirs,
-                ours / theirs);
+    std::printf("   love 11.4 %7.3f   ratio %.2f\n", theirs, ours / theirs);
   else
-    std::printf("%-62s brickloom %7.3f   (love was not found)\n", Describe(shape).c_str(), ours);
+    std::printf("   (love was not found)\n");
   std::fflush(stdout);
   return true;
 }
@@ -221,6 +218,7 @@ int main(int argc, char** argv) {
   Shape own;
   bool custom = false, all = false;
   int repeat = 3, only = 0;
+  std::string against;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--visible") own.visible = custom = true;
@@ -232,6 +230,7 @@ int main(int argc, char** argv) {
     else if (i + 1 < argc && arg == "--height") own.height = std::max(64, std::atoi(argv[++i])), custom = true;
     else if (i + 1 < argc && arg == "--repeat") repeat = std::max(1, std::atoi(argv[++i]));
     else if (i + 1 < argc && arg == "--shape") only = std::atoi(argv[++i]);
+    else if (i + 1 < argc && arg == "--against") against = argv[++i];
   }
   if (std::getenv("DISPLAY") == nullptr) {
     std::fprintf(stderr, "%s needs an X display\n", argv[0]);
@@ -247,6 +246,6 @@ int main(int argc, char** argv) {
   }
   std::printf("ms a step: best window of %d steps, best of %d runs, both sides interleaved\n", kSteps, repeat);
   bool ok = true;
-  for (const Shape& shape : shapes) ok = RunShape(shape, repeat) && ok;
+  for (const Shape& shape : shapes) ok = RunShape(shape, repeat, against) && ok;
   return ok ? 0 : 1;
 }

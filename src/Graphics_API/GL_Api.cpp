@@ -342,6 +342,7 @@ void CGLRecorder::RenderbufferDepthStorage(GLuint n, int w, int h) {
 }
 void CGLRecorder::FramebufferDepthRenderbuffer(GLuint n) { Rec("FramebufferDepthRenderbuffer", {double(n)}); }
 bool CGLRecorder::BlitToWindowFlipped(GLuint fb, int w, int h) {
+  if (!canBlit) return false;
   Rec("BlitToWindowFlipped", {double(fb), double(w), double(h)});
   return true;
 }

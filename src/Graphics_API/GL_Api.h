@@ -160,6 +160,7 @@ class CGLRecorder : public IGLApi {
   std::string glxExtensions;
   bool haveProcs = true;
   bool framebufferComplete = true;
+  bool canBlit = true;  // what BlitToWindowFlipped answers
   GLuint nextName = 1;
   // What ReadPixels reads: the RGBA word of framebuffer pixel (x, y), GL
   // rows counted from y = 0; 0 everywhere when not set.
