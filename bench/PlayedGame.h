@@ -71,13 +71,22 @@ class PlayedGame {
     return true;
   }
 
+  // Puts another build of the program beside the copy (prog/<name>), to
+  // be played as `Play(options, name)`: a comparison of two builds in one
+  // run.
+  bool AddProgram(const std::string& path, const std::string& name) {
+    return !dir_.empty() && std::system(("cp '" + path + "' '" + dir_ + "/prog/" + name + "'").c_str()) == 0;
+  }
+
   // Plays the built game with the program options given (sound off unless
   // asked) and answers the figures it reported; empty when it reported none
-  // (its output is then copied to stderr).
-  std::map<std::string, double> Play(const std::string& options = "-noaudio") const {
+  // (its output is then copied to stderr).  `program` names the program in
+  // prog/ (the copy Build made unless another was added).
+  std::map<std::string, double> Play(const std::string& options = "-noaudio",
+                                     const std::string& program = "brickloom") const {
     std::map<std::string, double> figures;
     const std::string command = "cd / && HOME='" + dir_ + "/home' LP_NUM_THREADS=${LP_NUM_THREADS:-0} ALSOFT_DRIVERS=null '" +
-                                dir_ + "/prog/brickloom' " + options + " 2>&1";
+                                dir_ + "/prog/" + program + "' " + options + " 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char line[512];

@@ -89,6 +89,9 @@ class CountingGL : public IGLApi {
   void DeleteRenderbuffer(GLuint name) override { real->DeleteRenderbuffer(name); }
   void RenderbufferDepthStorage(GLuint name, int width, int height) override { real->RenderbufferDepthStorage(name, width, height); }
   void FramebufferDepthRenderbuffer(GLuint name) override { real->FramebufferDepthRenderbuffer(name); }
+  bool BlitToWindowFlipped(GLuint framebuffer, int width, int height) override {
+    return real->BlitToWindowFlipped(framebuffer, width, height);
+  }
   void VertexPointer(int size, GLenum type, int stride, const void* ptr) override { real->VertexPointer(size, type, stride, ptr); }
   void ColorPointer(int size, GLenum type, int stride, const void* ptr) override { real->ColorPointer(size, type, stride, ptr); }
   void TexCoordPointer(int size, GLenum type, int stride, const void* ptr) override { real->TexCoordPointer(size, type, stride, ptr); }

@@ -19,6 +19,7 @@ typedef void (*PFN_DeleteRenderbuffers)(GLsizei, const GLuint*);
 typedef void (*PFN_BindRenderbuffer)(GLenum, GLuint);
 typedef void (*PFN_RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
 typedef void (*PFN_FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+typedef void (*PFN_BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
 typedef void (*PFN_GenBuffers)(GLsizei, GLuint*);
 typedef void (*PFN_DeleteBuffers)(GLsizei, const GLuint*);
 typedef void (*PFN_BindBuffer)(GLenum, GLuint);
@@ -115,6 +116,22 @@ class CRealGL : public IGLApi {
     if (Lookup(fbRb, "glFramebufferRenderbufferEXT"))
       fbRb(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n);
   }
+  bool BlitToWindowFlipped(GLuint fb, int w, int h) override {
+    // Asked once: a copy between framebuffers needs the blit extension (or
+    // the framebuffer objects of GL 3, which include it).
+    if (blitKnown == 0) {
+      const char* ext = GetString(GL_EXTENSIONS);
+      const bool advertised = ext != nullptr && (std::strstr(ext, "GL_EXT_framebuffer_blit") != nullptr ||
+                                                 std::strstr(ext, "GL_ARB_framebuffer_object") != nullptr);
+      blitKnown = advertised && Lookup(blitFb, "glBlitFramebufferEXT") && Lookup(bindFb, "glBindFramebufferEXT") ? 1 : -1;
+    }
+    if (blitKnown < 0) return false;
+    bindFb(kReadFramebuffer, fb);
+    bindFb(kDrawFramebuffer, 0);
+    blitFb(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bindFb(GL_FRAMEBUFFER_EXT, 0);
+    return true;
+  }
 
   void VertexPointer(int s, GLenum t, int st, const void* p) override { glVertexPointer(s, t, st, p); }
   void ColorPointer(int s, GLenum t, int st, const void* p) override { glColorPointer(s, t, st, p); }
@@ -183,6 +200,9 @@ class CRealGL : public IGLApi {
   PFN_BindRenderbuffer bindRb = nullptr;
   PFN_RenderbufferStorage rbStorage = nullptr;
   PFN_FramebufferRenderbuffer fbRb = nullptr;
+  PFN_BlitFramebuffer blitFb = nullptr;
+  int blitKnown = 0;  // 1 when the copy between framebuffers can be made, -1 when not, 0 not yet asked
+  static constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
   PFN_GenBuffers genBuf = nullptr;
   PFN_DeleteBuffers delBuf = nullptr;
   PFN_BindBuffer bindBuf = nullptr;
@@ -327,6 +347,11 @@ void CGLRecorder::RenderbufferDepthStorage(GLuint n, int w, int h) {
   Rec("RenderbufferDepthStorage", {double(n), double(w), double(h)});
 }
 void CGLRecorder::FramebufferDepthRenderbuffer(GLuint n) { Rec("FramebufferDepthRenderbuffer", {double(n)}); }
+bool CGLRecorder::BlitToWindowFlipped(GLuint fb, int w, int h) {
+  if (!canBlit) return false;
+  Rec("BlitToWindowFlipped", {double(fb), double(w), double(h)});
+  return true;
+}
 void CGLRecorder::VertexPointer(int s, GLenum t, int st, const void* p) {
   arrays.vertexSize = s;
   arrays.stride = st;

@@ -94,6 +94,11 @@ class IGLApi {
   virtual void DeleteRenderbuffer(GLuint name) = 0;
   virtual void RenderbufferDepthStorage(GLuint name, int width, int height) = 0;
   virtual void FramebufferDepthRenderbuffer(GLuint name) = 0;
+  // Copies the colour of a framebuffer's (0, 0)-(w, h) into the window's
+  // framebuffer at the same size, upside down, one pixel for one; the
+  // window's framebuffer is bound afterwards.  False, with nothing done,
+  // when GL cannot copy between framebuffers.
+  virtual bool BlitToWindowFlipped(GLuint framebuffer, int width, int height) = 0;
 
   // Client arrays, buffers and drawing.
   virtual void VertexPointer(int size, GLenum type, int stride, const void* ptr) = 0;
@@ -161,6 +166,7 @@ class CGLRecorder : public IGLApi {
   bool haveProcs = true;
   bool framebufferComplete = true;
   bool bufferObjects = true;  // false: GenBuffer answers 0, as a GL without them
+  bool canBlit = true;        // what BlitToWindowFlipped answers
   GLuint nextName = 1;
   // What ReadPixels reads: the RGBA word of framebuffer pixel (x, y), GL
   // rows counted from y = 0; 0 everywhere when not set.
@@ -233,6 +239,7 @@ class CGLRecorder : public IGLApi {
   void DeleteRenderbuffer(GLuint name) override;
   void RenderbufferDepthStorage(GLuint name, int width, int height) override;
   void FramebufferDepthRenderbuffer(GLuint name) override;
+  bool BlitToWindowFlipped(GLuint framebuffer, int width, int height) override;
   void VertexPointer(int size, GLenum type, int stride, const void* ptr) override;
   void ColorPointer(int size, GLenum type, int stride, const void* ptr) override;
   void TexCoordPointer(int size, GLenum type, int stride, const void* ptr) override;

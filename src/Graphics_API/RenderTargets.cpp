@@ -177,11 +177,22 @@ void PresentScreen() {
   g_GL->Enable(GL_SCISSOR_TEST);
   g_GL->Viewport(0, 0, W, H);
   g_GL->Scissor(0, 0, W, H);
-  Clear(Window_GetColor(), 1.0f, 0, 7);
 
   float f[4];
   PresentFloats(W, H, Window_GetWidth(), Window_GetHeight(), s_KeepAspect, f);
-  if (!g_FullscreenSwitchPending && s_ScreenTarget) {
+  // A screen target of the window's size over the whole window is copied
+  // one pixel for one, which replaces every pixel: no clear before it.
+  // Drawn as the quad instead, the copy would sample texel centres and
+  // give the same bytes, unless a game left colour channels masked or the
+  // alpha test on, which the quad obeys and the copy would not.
+  const bool copied = !g_FullscreenSwitchPending && s_ScreenTarget != nullptr && s_ScreenTarget->framebuffer > 0 &&
+                      s_ScreenTarget->Width() == W && s_ScreenTarget->Height() == H && f[0] == 0.0f &&
+                      f[1] == 0.0f && f[2] == float(W) && f[3] == float(H) &&
+                      g_RenderStates.Applied(RS_COLORWRITEENABLE) == 15 &&
+                      g_RenderStates.Applied(RS_ALPHATESTENABLE) == 0 &&
+                      g_GL->BlitToWindowFlipped(GLuint(s_ScreenTarget->framebuffer), W, H);
+  if (!copied) Clear(Window_GetColor(), 1.0f, 0, 7);
+  if (!copied && !g_FullscreenSwitchPending && s_ScreenTarget) {
     // The texels replace rather than modulate: white would give the same
     // bytes, and the copy's fragments need no colour.
     SetTextureBlend(false);

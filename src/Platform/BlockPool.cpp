@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BLOCKPOOL_GENERAL_HEAP 1
@@ -65,6 +66,7 @@ void* CBlockPool::Alloc() {
   if (m_Free != nullptr) {
     block = m_Free;
     m_Free = m_Free->next;
+    --m_FreeCount;
   } else {
     if ((m_Carve == nullptr || static_cast<size_t>(m_CarveEnd - m_Carve) < m_Size) && !AddSlab())
       return ::operator new(m_Size, std::align_val_t(m_Align));
@@ -85,4 +87,19 @@ void CBlockPool::Free(void* block) {
   FreeBlock* f = static_cast<FreeBlock*>(block);
   f->next = m_Free;
   m_Free = f;
+  ++m_FreeCount;
+}
+
+void CBlockPool::SortFree() {
+  if (m_FreeCount < 2) return;
+  std::vector<FreeBlock*> blocks;
+  blocks.reserve(m_FreeCount);
+  for (FreeBlock* f = m_Free; f != nullptr; f = f->next) blocks.push_back(f);
+  std::sort(blocks.begin(), blocks.end(), std::less<FreeBlock*>());
+  FreeBlock* next = nullptr;
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+    (*it)->next = next;
+    next = *it;
+  }
+  m_Free = next;
 }

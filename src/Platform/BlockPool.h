@@ -1,7 +1,8 @@
 // Pools of equal blocks for records that live in large numbers and are
 // walked one after the other every step (instances and their variable
 // lists).  A pool carves its blocks from 2 MiB slabs, asked of the kernel
-// for large pages, and hands freed blocks out again first:
+// for large pages, and hands freed blocks out again first (the last freed
+// first, or in address order after SortFree):
 // records made one after the other lie side by side, so a walk over them
 // reads memory in order and a few page-table entries cover them all, where
 // the general heap scatters them among everything else made meanwhile.
@@ -29,6 +30,13 @@ class CBlockPool {
   void* Alloc();
   // Gives back a block that Alloc gave.
   void Free(void* block);
+  // Puts the blocks given back in address order, so that the blocks handed
+  // out next lie one after the other as they were carved, instead of in the
+  // order they were given back (the last first).  For the moments when many
+  // records were freed at once and many will be made (a room change).
+  void SortFree();
+  // Blocks given back and not handed out again.
+  size_t FreeCount() const { return m_FreeCount; }
 
   // Whether a block lies in one of this pool's slabs (false for every
   // block under the sanitizer).
@@ -51,6 +59,7 @@ class CBlockPool {
   size_t m_Size;
   size_t m_Align;
   size_t m_Live = 0;
+  size_t m_FreeCount = 0;
   FreeBlock* m_Free = nullptr;
   char* m_Carve = nullptr;  // the unused end of the newest slab
   char* m_CarveEnd = nullptr;

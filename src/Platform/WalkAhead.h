@@ -30,9 +30,10 @@ class CWalkAhead {
 
   // The lines asked for: the record's first kRecordLines (an instance's
   // fields that the walks read), the node's first and the extra block's
-  // first kExtraLines.
+  // first kExtraLines (an instance's variable list: its head and first two
+  // variables, whose second value ends in the third line).
   static constexpr int kRecordLines = 3;
-  static constexpr int kExtraLines = 2;
+  static constexpr int kExtraLines = 3;
 
   struct Seen {
     const void* node;    // the list node (lists of nodes), else null

@@ -179,6 +179,8 @@ void StartRoom(int32_t index, bool gameStart) {
   IO_Clear();
   Effect_Clear();
   if (index < 0) return;
+  // The room's instances are made next: from their pools in address order.
+  Instance_SortFreeBlocks();
   if (g_RunRooms.size() <= static_cast<size_t>(index)) g_RunRooms.resize(static_cast<size_t>(index) + 1, nullptr);
   g_CurrentRoomIndex = index;
   CRoom* room = g_RunRooms[static_cast<size_t>(index)];

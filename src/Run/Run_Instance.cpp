@@ -53,6 +53,11 @@ CBlockPool& VariablesPool() {
 
 }  // namespace
 
+void Instance_SortFreeBlocks() {
+  InstancePool().SortFree();
+  VariablesPool().SortFree();
+}
+
 void* CInstance::operator new(std::size_t size, std::align_val_t align) {
   if (size == InstancePool().BlockSize() && static_cast<size_t>(align) <= alignof(CInstance))
     return InstancePool().Alloc();

@@ -70,6 +70,10 @@ void Run_FlushPendingChanges();
 void ApplyDepthChanges();
 void Run_ClearPendingLists();
 void Instance_FreeTables();
+// Puts the instances' and their variable lists' freed blocks in address
+// order, so that the instances made next lie one after the other in their
+// pools (called when a room starts, after the last room's were freed).
+void Instance_SortFreeBlocks();
 
 // Installs the instance world into the variable layer (variable access and
 // with-loops) and hands the built-in instance variables to the registry.

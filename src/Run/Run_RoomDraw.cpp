@@ -235,8 +235,12 @@ void DrawViewRegion(const DrawRegion& region) {
   const CRoom* room = g_CurrentRoom;
   if (room == nullptr) return;
   g_DrawRegion = region;
-  GR_D3D_Clear_Depth();
-  if (room->showColour) GR_Draw_Clear(room->colour | 0xFF000000u);
+  // The room's colour clears depth and stencil with it, in one clear of
+  // the region rather than two.
+  if (room->showColour)
+    GR_Draw_Clear(room->colour | 0xFF000000u);
+  else
+    GR_D3D_Clear_Depth();
   GR_D3D_Set_Depth(12000);
   DrawLayers(room, region, false);
   DrawDepthOrdered(region);

@@ -200,7 +200,41 @@ TEST_F(PresentFrame, PresentLeavesGLBlendingAsTheCacheBelieves) {
   EXPECT_FALSE(g_RenderStates.Dirty());
 }
 
+// A screen target of the window's size is copied one pixel for one, over
+// every pixel of the window, so the window is not cleared first; a GL that
+// cannot copy, a masked colour channel or the alpha test (which the quad
+// obeys) leave it to the quad.
+TEST_F(PresentFrame, AFrameOfTheWindowsSizeIsCopiedWithoutAClearUnlessTheQuadIsNeeded) {
+  GR_D3D_Start_Frame();
+  GR_D3D_Finish_Frame(true);
+  EXPECT_TRUE(gl.Has("BlitToWindowFlipped " + std::to_string(Graphics::ScreenTarget()->framebuffer) + " 640 480"));
+  EXPECT_EQ(gl.Count("DrawArrays"), 0);
+  EXPECT_EQ(gl.Count("Clear"), 0);
+  EXPECT_EQ(g_CurrentFramebuffer, 0);
+  EXPECT_EQ(PresentRect.right, 640);
+  enum Case { kNoCopy, kMasked, kAlphaTest, kScaled };
+  for (Case c : {kNoCopy, kMasked, kAlphaTest, kScaled}) {
+    gl.canBlit = c != kNoCopy;
+    if (c == kMasked) g_RenderStates.SetRenderState(RS_COLORWRITEENABLE, 7);
+    if (c == kAlphaTest) g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 1);
+    if (c == kScaled) g_WindowDrawableWidth = 800;
+    GR_D3D_Start_Frame();
+    g_RenderStates.Apply();
+    gl.Reset();
+    GR_D3D_Finish_Frame(true);
+    EXPECT_EQ(gl.Count("BlitToWindowFlipped"), 0) << c;
+    EXPECT_EQ(gl.Count("DrawArrays"), 1) << c;
+    EXPECT_TRUE(gl.Has("Clear 17664")) << c;
+    g_RenderStates.SetRenderState(RS_COLORWRITEENABLE, 15);
+    g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 0);
+    g_RenderStates.Apply();
+  }
+  g_WindowDrawableWidth = 640;
+  gl.canBlit = true;
+}
+
 TEST_F(PresentFrame, ThePictureIsCopiedWithoutTheGamesDepthTestCullingFogOrLighting) {
+  gl.canBlit = false;  // the quad's states
   GR_D3D_Start_Frame();
   GR_D3D_Set_3D_Mode(true);
   GR_D3D_Set_Culling(true);
@@ -224,6 +258,7 @@ TEST_F(PresentFrame, ThePictureIsCopiedWithoutTheGamesDepthTestCullingFogOrLight
 // The screen quad is copied with texels replacing the colour; the game's
 // texture blending setting is back in GL for the next frame, whichever it is.
 TEST_F(PresentFrame, TheScreenQuadReplacesAndTheTextureBlendingIsPutBack) {
+  gl.canBlit = false;  // the quad's states
   for (bool blending : {true, false}) {
     GR_Texture_Set_Blending(blending);
     gl.Reset();

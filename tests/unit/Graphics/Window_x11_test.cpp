@@ -96,6 +96,42 @@ TEST_F(X11Window, StartupReportsAndFrameIsPresentedInRoomColour) {
   EXPECT_EQ(g_FramePresented, true);
 }
 
+// A screen target of the window's size reaches the window one pixel for
+// one, the right way up: single-pixel lines keep their place and colour
+// and leave their neighbours alone, whichever way the window is filled.
+TEST_F(X11Window, FrameOfTheWindowsSizeIsPresentedPixelForPixel) {
+  ASSERT_EQ(g_WindowDrawableWidth, 320);
+  ASSERT_EQ(g_WindowDrawableHeight, 240);
+  g_NewRoom = -1;
+  ASSERT_TRUE(GR_D3D_Start_Frame());
+  Graphics::Clear(0xFF203040, 1.0f, 0, 7);
+  // Scissored clears in the screen target's own rows: its row 0 is the
+  // top of the picture.
+  struct Mark {
+    int x, y, w, h;
+    uint32_t colour;  // 0xAABBGGRR
+  };
+  const Mark marks[] = {{0, 0, 320, 1, 0xFF00FF00},   {100, 0, 1, 240, 0xFFFFFFFF},
+                        {0, 50, 320, 1, 0xFF0000FF},  {319, 239, 1, 1, 0xFFFF0000},
+                        {0, 239, 1, 1, 0xFF00FFFF}};
+  g_GL->Enable(GL_SCISSOR_TEST);
+  for (const Mark& m : marks) {
+    g_GL->Scissor(m.x, m.y, m.w, m.h);
+    Graphics::Clear(m.colour, 1.0f, 0, 1);
+  }
+  g_GL->Scissor(0, 0, 320, 240);
+  ASSERT_TRUE(GR_D3D_Finish_Frame(true));
+  struct Probe {
+    int x, y;
+    uint32_t rgb;
+  };
+  const uint32_t ground = 0x203040u;  // read back as 0xBBGGRR
+  const Probe probes[] = {{10, 0, 0x00FF00u},  {10, 1, ground},      {100, 120, 0xFFFFFFu}, {99, 120, ground},
+                          {101, 120, ground},  {200, 50, 0x0000FFu}, {200, 49, ground},     {200, 51, ground},
+                          {319, 239, 0xFF0000u}, {318, 239, ground}, {0, 239, 0x00FFFFu},   {0, 238, ground}};
+  for (const Probe& p : probes) EXPECT_EQ(WindowPixel(p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
 TEST_F(X11Window, WiderWindowGetsLetterboxBars) {
   XResizeWindow(g_XDisplay, g_XWindow, 640, 240);
   for (int i = 0; i < 200 && g_WindowDrawableWidth != 640; ++i) {

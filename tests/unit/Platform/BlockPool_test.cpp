@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -59,6 +61,35 @@ TEST(BlockPool, MadeBlocksLieSideBySideAndFreedOnesComeBackFirst) {
   EXPECT_EQ(static_cast<char*>(pool.Alloc()) - c, 384);
   pool.Free(nullptr);  // nothing
   EXPECT_EQ(pool.Live(), 4u);
+}
+
+// Blocks freed in any order and sorted come back in address order, across
+// slabs, and then the pool carves on; a sort leaves live blocks alone.
+TEST(BlockPool, SortedFreeBlocksComeBackInAddressOrder) {
+  if (CBlockPool::UsesGeneralHeap()) GTEST_SKIP() << "blocks come from the general heap under the sanitizer";
+  CBlockPool pool(384, 64);
+  const size_t count = CBlockPool::kSlabBytes / pool.BlockSize() + 100;  // into a second slab
+  std::vector<char*> blocks;
+  for (size_t i = 0; i < count; ++i) blocks.push_back(static_cast<char*>(pool.Alloc()));
+  // Every third block stays live; the rest are freed from the last.
+  std::vector<char*> freed;
+  for (size_t i = count; i-- > 0;) {
+    if (i % 3 == 0) continue;
+    pool.Free(blocks[i]);
+    freed.push_back(blocks[i]);
+  }
+  EXPECT_EQ(pool.FreeCount(), freed.size());
+  pool.SortFree();
+  EXPECT_EQ(pool.FreeCount(), freed.size());
+  std::sort(freed.begin(), freed.end(), std::less<char*>());
+  for (char* want : freed) ASSERT_EQ(pool.Alloc(), want);
+  EXPECT_EQ(pool.FreeCount(), 0u);
+  EXPECT_EQ(pool.Live(), count);
+  EXPECT_FALSE(pool.Owns(nullptr));
+  char* next = static_cast<char*>(pool.Alloc());
+  EXPECT_EQ(std::find(blocks.begin(), blocks.end(), next), blocks.end());
+  pool.SortFree();  // nothing freed: nothing changes
+  EXPECT_EQ(pool.Live(), count + 1);
 }
 
 }  // namespace
