@@ -121,7 +121,9 @@ TEST_F(Batch, VerticesReachGLThroughAStreamBufferOrClientArrays) {
     EXPECT_EQ(gl.Has("BufferData 34962 589824 35040"), buffers);  // GL_STREAM_DRAW, the whole batch
     EXPECT_EQ(gl.Has("BufferSubData 34962 0 144"), buffers);
     const std::string log = gl.Joined();
-    if (buffers) EXPECT_LT(log.find("DrawArrays"), log.find("BindBuffer 34962 0"));
+    if (buffers) {
+      EXPECT_LT(log.find("DrawArrays"), log.find("BindBuffer 34962 0"));
+    }
   }
   gl.bufferObjects = true;
   Graphics::ForgetStreamBuffer();
