@@ -56,6 +56,12 @@ std::string TestTempDir() {
   return *s_TempDir;
 }
 
+std::string TestLocales() {
+  const std::string dir = TEST_LOCALES_DIR;
+  std::error_code ignored;
+  return std::filesystem::exists(dir + "/de_DE.UTF-8/LC_NUMERIC", ignored) ? dir : std::string();
+}
+
 bool OpenTestWindow(int width, int height, int flags) {
   if (!getenv("DISPLAY")) return false;
   ConsoleCapture quiet;

@@ -26,6 +26,11 @@ class ConsoleCapture {
 // fixed names directly in the temporary folder would collide.
 std::string TestTempDir();
 
+// The folder of the locales the build compiled for the tests (de_DE.UTF-8
+// and fr_FR.UTF-8), to be named in LOCPATH; empty when the build could not
+// make them (the system lacks the locales package).
+std::string TestLocales();
+
 // Opens the test program's window of the given size (unless one is open)
 // with the graphics device on it (GR_D3D_Init with the flags given), and
 // waits until the window is mapped; its console output is dropped.  False

@@ -91,14 +91,14 @@ done
 
 # With a German locale in the environment the language is "de" and numbers
 # still print and read with ".".
-locales="$work/locales"
-mkdir -p "$locales"
-if localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1; then
+# (The locale is the one the build compiled for the tests.)
+locales="${TEST_LOCALES:-}"
+if [ -n "$locales" ] && [ -f "$locales/de_DE.UTF-8/LC_NUMERIC" ]; then
   mode=german
   "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "$mode: brickpack"
   LOCPATH="$locales" LANG=de_DE.UTF-8 play_and_look
   expect_lines "language de" "number 1.50 parsed 5" "done"
 else
-  echo "localedef cannot compile de_DE here: the German run is skipped"
+  echo "the build made no German locale (no locales package): the German run is skipped"
 fi
 report

@@ -1,6 +1,5 @@
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 
 #include "BuiltinTest.h"
 #include "Base/UTF8.h"
@@ -216,19 +215,14 @@ TEST_F(StringBuiltins, BrokenTextNeverReadsPastItsEnd) {
 }
 
 // Numbers always print and parse with a dot, whatever the process locale:
-// here German, with its decimal comma.  Where the system has no such locale
-// the test builds one into its own folder, from the definitions of the
-// locales package (which scripts/setup installs).
+// here German, with its decimal comma (the system's, or the one the build
+// compiled for the tests).
 TEST_F(StringBuiltins, NumbersIgnoreTheProcessLocale) {
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    const std::string dir = TestTempDir() + "locales";
-    std::filesystem::create_directories(dir);
-    unsetenv("LOCPATH");  // localedef refuses to run with it set
-    const std::string command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    setenv("LOCPATH", dir.c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-        << "localedef could not build de_DE.UTF-8 (status " << status << "): is the locales package installed?";
+    const std::string locales = TestLocales();
+    ASSERT_FALSE(locales.empty()) << "the build made no test locales: is the locales package installed?";
+    setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   }
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(Text("string", {R(2.5)}), "2.50");

@@ -212,25 +212,9 @@ TEST_F(OsVersionTest, AskedOnceAndMinusOneWithoutTheProgram) {
   EXPECT_EQ(TobuPlatform_GetOSVersion(), -1);
 }
 
-// Locales compiled from the system's sources into a folder of the test's
-// own, found through LOCPATH; empty when they cannot be made here.
-std::string TestLocales() {
-  static std::string made = [] {
-    const std::string dir = TestTempDir() + "locales";
-    std::filesystem::create_directories(dir);
-    for (const char* name : {"de_DE", "fr_FR"}) {
-      const std::string command =
-          std::string("localedef -i ") + name + " -f UTF-8 '" + dir + "/" + name + ".UTF-8' >/dev/null 2>&1";
-      if (std::system(command.c_str()) != 0) return std::string();
-    }
-    return dir;
-  }();
-  return made;
-}
-
 TEST(TobuLanguage, EnvironmentLanguageIsAnsweredWhileNumbersStayC) {
   const std::string locales = TestLocales();
-  if (locales.empty()) GTEST_SKIP() << "localedef cannot compile locales here";
+  if (locales.empty()) GTEST_SKIP() << "the build made no test locales (no locales package)";
   [[maybe_unused]] IgnoreLibraryLeaks ignore;
   EnvironmentVariable locpath("LOCPATH", locales.c_str());
   EnvironmentVariable all("LC_ALL", nullptr);
