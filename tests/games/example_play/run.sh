@@ -29,8 +29,8 @@ shots="$work/home/.config/hello"
 if start_game; then
   window="$(find_window '^Hello$')"
   if [ -n "$window" ]; then
-    # A key that types nothing, seen in one step: the frame of that step is
-    # drawn before F2, sent afterwards, is seen, and the screenshot holds it.
+    # First a key that types nothing: F2, sent once the game has seen it, is
+    # seen in a later step, so the screenshot holds a frame already drawn.
     xdotool key --window "$window" Left 2>/dev/null
     wait_for "key 37 pressed"
     xdotool key --window "$window" F2 2>/dev/null
