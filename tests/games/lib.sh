@@ -2,7 +2,13 @@
 # arguments (BRICKLOOM BRICKPACK): checks that the game builder exists, makes a
 # temporary program folder (prog/ with assets/, and home/) holding a copy of
 # the program, and defines fail, which counts failures.
+#
+# The tests wait for what the game reports (a console line, a window, a
+# file), never for a fixed time: the suite runs while the machine is busy.
+# The one bound, $patience seconds for each wait and each game, only ends a
+# test whose game hangs; it is far beyond what the busiest machine takes.
 set -u
+patience="${GAME_TEST_PATIENCE:-120}"
 program="$1"
 pack="${2:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,9 +20,20 @@ fi
 work="$(mktemp -d)"
 game=""
 xvfb_pid=""
+server=""
 # A game started in the background and still running is stopped at the end,
-# and so is the X server of own_x_server.
-trap '[ -n "$game" ] && kill -KILL "$game" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# and so are the X server of own_x_server and the HTTP server of
+# start_http_server.
+cleanup() {
+  [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/prog/assets" "$work/home"
 cp "$program" "$work/prog/brickloom"
 failures=0
@@ -24,6 +41,37 @@ failures=0
 fail() {
   echo "FAIL: $1"
   failures=$((failures + 1))
+}
+
+# Runs the command given every tenth of a second until it succeeds; false
+# when the patience ran out first.
+wait_until() {
+  local end=$((SECONDS + patience))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Waits until the output of the game of start_game ($log) holds a line that
+# grep finds with the arguments given (a pattern, options before it); false
+# when the game ended without writing it, or the patience ran out.
+wait_for_output() {
+  local end=$((SECONDS + patience))
+  until grep -q "$@" "$log" 2>/dev/null; do
+    if ! kill -0 "$game" 2>/dev/null; then
+      grep -q "$@" "$log" 2>/dev/null
+      return
+    fi
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# The id of the first window whose name matches the pattern, once it
+# exists (empty when none came).
+find_window() {
+  timeout "$patience" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
 }
 
 # Starts an X server of the test's own on a free display (DISPLAY set to it)
@@ -39,8 +87,9 @@ own_x_server() {
       break
     fi
   done
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_until xdpyinfo_answers
 }
+xdpyinfo_answers() { xdpyinfo >/dev/null 2>&1; }
 
 # Checks that the output in $out holds these lines in this order (with
 # anything between them); a failure names $mode when one is set.
@@ -67,25 +116,20 @@ build_and_play() {
     fail "brickpack ($mode)"
     return 1
   fi
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" "$@" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" "$@" 2>&1)"
   status=$?
   [ "$status" -ne 124 ] || fail "$mode: the game did not end"
   return 0
 }
 
 # Starts the program in the background with the given options, its output
-# going to $log and its process id in $game, and waits (at most ten seconds)
-# until it has entered its main loop; false when it did not.
+# going to $log and its process id in $game, and waits until it has entered
+# its main loop; false when it did not.
 start_game() {
   log="$work/console.txt"
   (cd / && HOME="$work/home" exec "$work/prog/brickloom" "$@" >"$log" 2>&1) &
   game=$!
-  for _ in $(seq 1 100); do
-    grep -q "Entering main loop." "$log" && return 0
-    kill -0 "$game" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  wait_for_output -F "Entering main loop."
 }
 
 # Waits for the game of start_game to end, after sending it the signal given
@@ -171,11 +215,7 @@ report() {
 start_http_server() {
   python3 -S "$here/../../support/http_test_server.py" "$@" > "$work/port" &
   server=$!
-  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
-  for _ in $(seq 1 600); do
-    [ -s "$work/port" ] && break
-    sleep 0.1
-  done
+  wait_until test -s "$work/port"
   local port
   port="$(head -n 1 "$work/port")"
   [ -n "$port" ] || return 1

@@ -6,7 +6,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +80,12 @@ class TestPeer {
     return recv(fd_, &byte, 1, MSG_DONTWAIT) == 0;
   }
 
+  // Bytes sent that the other end's system has not yet taken in.
+  int Unsent() const { return QueueBytes(fd_, SIOCOUTQ); }
+  // Bytes that arrived on a socket and were not read yet (0 when it is not
+  // a connected socket).
+  static int Unread(int fd) { return QueueBytes(fd, FIONREAD); }
+
   static sockaddr_in Loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -93,6 +101,11 @@ class TestPeer {
   }
 
  private:
+  static int QueueBytes(int fd, unsigned long request) {
+    int n = 0;
+    return fd >= 0 && ioctl(fd, request, &n) == 0 ? n : 0;
+  }
+
   int fd_ = -1;
 };
 

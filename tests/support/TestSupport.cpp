@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "Graphics_API/Graphics_D3D.h"
@@ -20,7 +21,30 @@ void RemoveTempDir() {
   std::filesystem::remove_all(*s_TempDir, ignored);
 }
 
+// Nanoseconds the calling thread has waited, ready to run, for a processor
+// (the scheduler's own count; 0 where the kernel does not keep it).
+long long QueuedNanoseconds() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  long long running = 0, queued = 0;
+  if (!(in >> running >> queued)) return 0;
+  return queued;
+}
+
 }  // namespace
+
+void OwnTime::Restart() {
+  queuedAtStart_ = QueuedNanoseconds();
+  start_ = std::chrono::steady_clock::now();
+}
+
+double OwnTime::WallMilliseconds() const {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+}
+
+double OwnTime::Milliseconds() const {
+  const long long queued = QueuedNanoseconds() - queuedAtStart_;
+  return WallMilliseconds() - double(queued) / 1e6;
+}
 
 std::string TestTempDir() {
   if (s_TempDir == nullptr) {
@@ -32,9 +56,15 @@ std::string TestTempDir() {
   return *s_TempDir;
 }
 
+std::string TestLocales() {
+  const std::string dir = TEST_LOCALES_DIR;
+  std::error_code ignored;
+  return std::filesystem::exists(dir + "/de_DE.UTF-8/LC_NUMERIC", ignored) ? dir : std::string();
+}
+
 bool OpenTestWindow(int width, int height, int flags) {
   if (!getenv("DISPLAY")) return false;
   ConsoleCapture quiet;
   if (g_XDisplay == nullptr) Window_Create(width, height);
-  return g_XDisplay && g_XWindow && Window_WaitMapped(5000) && GR_D3D_Init(nullptr, width, height, flags);
+  return g_XDisplay && g_XWindow && Window_WaitMapped(kTestPatienceSeconds * 1000) && GR_D3D_Init(nullptr, width, height, flags);
 }

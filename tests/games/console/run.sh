@@ -7,11 +7,8 @@ source "$(dirname "$0")/../lib.sh"
 
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
 start_game
-# Wait for the third step's line (at most ten seconds), then kill the game.
-for _ in $(seq 1 100); do
-  grep -q '^step 3$' "$log" && break
-  sleep 0.1
-done
+# Wait for the third step's line, then kill the game.
+wait_for_output -x "step 3"
 end_game KILL
 expect_lines "Entering main loop." "step 1" "step 2" "step 3"
 [ -z "$(tail -c 1 "$log")" ] || fail "the output ends inside a line"

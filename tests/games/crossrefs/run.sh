@@ -14,7 +14,7 @@ game="$work/prog/assets/game.unx"
 play_changed() {
   "$pack" "$here/game.json" "$game" || { fail "brickpack ($mode)"; return 1; }
   perl "$here/patch.pl" "$game" "$@" || { fail "patch ($mode)"; return 1; }
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" 2>&1)"
   status=$?
 }
 

@@ -45,6 +45,27 @@ print(sum(white(x, y) for y in range(y0, y0 + qh) for x in range(x0, x0 + qw)),
 PY
 }
 
+# Plays the game (start_game's options and environment), looks at the key in
+# its window once the game has shown it for a few frames, then ends it with
+# Q; false when it did not start.
+play_and_look() {
+  start_game || { fail "$mode: the main loop was not entered"; end_game KILL; return 1; }
+  wait_for_output -x shown || fail "$mode: the game did not write: shown"
+  window="$(find_window '^Device Test$')"
+  if [ -z "$window" ]; then
+    fail "$mode: no window named Device Test"
+    end_game KILL
+    return 0
+  fi
+  xwd -silent -id "$window" | xwdtopnm > "$work/shot.ppm" 2>/dev/null
+  read -r inside total < <(white_pixels "$work/shot.ppm" 20 30 60 40)
+  # The key covers 60 x 40 pixels and nothing else is white.
+  [ "${inside:-0}" -eq 2400 ] && [ "${total:-0}" -eq 2400 ] ||
+    fail "$mode: the virtual key is not drawn where it was added ($inside inside, $total in all)"
+  xdotool key --window "$window" q
+  end_game
+}
+
 saved="$work/home/.config/devicetest"
 # Two posts: a score 1200 for "board" and an achievement for "medal".
 cache="$work/cache.dat"
@@ -56,22 +77,7 @@ for mode in compiled text; do
   flag=""
   [ "$mode" = text ] && flag="--text"
   "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx" || { fail "$mode: brickpack"; continue; }
-  start_game || { fail "$mode: the main loop was not entered"; continue; }
-  for _ in $(seq 1 100); do
-    grep -q '^shown$' "$log" && break
-    sleep 0.1
-  done
-  window="$(xdotool search --name '^Device Test$' 2>/dev/null | head -n 1)"
-  if [ -n "$window" ]; then
-    xwd -silent -id "$window" | xwdtopnm > "$work/shot.ppm" 2>/dev/null
-    read -r inside total < <(white_pixels "$work/shot.ppm" 20 30 60 40)
-    # The key covers 60 x 40 pixels and nothing else is white.
-    [ "${inside:-0}" -eq 2400 ] && [ "${total:-0}" -eq 2400 ] ||
-      fail "$mode: the virtual key is not drawn where it was added ($inside inside, $total in all)"
-  else
-    fail "$mode: no window named Device Test"
-  fi
-  end_game
+  play_and_look || continue
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   expect_lines "os 6 -1 -1 6" "config TOBU_PAID" "version ok" "language C" "number 1.50 parsed 5" \
     "dpi 96 gui 160x120" "browser 160x120" \
@@ -85,14 +91,14 @@ done
 
 # With a German locale in the environment the language is "de" and numbers
 # still print and read with ".".
-locales="$work/locales"
-mkdir -p "$locales"
-if localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1; then
+# (The locale is the one the build compiled for the tests.)
+locales="${TEST_LOCALES:-}"
+if [ -n "$locales" ] && [ -f "$locales/de_DE.UTF-8/LC_NUMERIC" ]; then
   mode=german
   "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "$mode: brickpack"
-  out="$(cd / && HOME="$work/home" LOCPATH="$locales" LANG=de_DE.UTF-8 timeout 30 "$work/prog/brickloom" 2>&1)"
+  LOCPATH="$locales" LANG=de_DE.UTF-8 play_and_look
   expect_lines "language de" "number 1.50 parsed 5" "done"
 else
-  echo "localedef cannot compile de_DE here: the German run is skipped"
+  echo "the build made no German locale (no locales package): the German run is skipped"
 fi
 report

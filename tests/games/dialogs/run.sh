@@ -14,18 +14,18 @@ own_x_server
 # stdbuf puts its own library ahead of the program's: a sanitizer build's
 # runtime would refuse to start behind it (other builds ignore this).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-(cd / && HOME="$work/home" timeout 30 stdbuf -o0 -e0 "$work/prog/brickloom" > "$work/out.txt" 2>&1) &
+(cd / && HOME="$work/home" timeout "$patience" stdbuf -o0 -e0 "$work/prog/brickloom" > "$work/out.txt" 2>&1) &
 game=$!
 
 # The dialog is the visible 480 x 240 window of the game's name.
 dialog=""
-for _ in $(seq 1 100); do
+find_dialog() {
   for w in $(xdotool search --onlyvisible --name "Dialog Test" 2>/dev/null); do
     case "$(xdotool getwindowgeometry "$w")" in *"Geometry: 480x240"*) dialog="$w" ;; esac
   done
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
+  [ -n "$dialog" ]
+}
+wait_until find_dialog
 if [ -z "$dialog" ]; then
   fail "the dialog window did not appear"
 else
@@ -49,7 +49,7 @@ size=$(stat -c %s "$file" 2>/dev/null || echo 0)
 [ "$size" -eq 160 ] || fail "hiscore.dat holds $size bytes"
 [ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' \n')" = "48495343a0000000" ] || fail "hiscore.dat header"
 
-out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" 2>&1)"
+out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" 2>&1)"
 status=$?
 [ "$status" -eq 0 ] || fail "second start: exit status $status"
 expect_lines "Alloc new name = 6" "name is = 12abc" "Alloc new name = 4" "name is = Ann" \

@@ -20,29 +20,31 @@ printf '[general]\nsample-type=int16\nfrequency=44100\nchannels=stereo\n[wave]\n
   "$work/mixed.wav" > "$work/alsoft.conf"
 export ALSOFT_DRIVERS=wave ALSOFT_CONF="$work/alsoft.conf"
 
-# Waits (at most ten seconds) until the console shows the line given.
+# Waits until the console shows the line given.
 wait_for() {
-  for _ in $(seq 1 100); do
-    grep -qF "$1" "$log" && return 0
-    sleep 0.1
-  done
-  fail "no line: $1"
+  wait_for_output -F "$1" || fail "no line: $1"
 }
 
 shots="$work/home/.config/hello"
 if start_game; then
-  window="$(timeout 10 xdotool search --sync --name '^Hello$' 2>/dev/null | head -n 1)"
+  window="$(find_window '^Hello$')"
   if [ -n "$window" ]; then
-    sleep 1
+    # First a key that types nothing: F2, sent once the game has seen it, is
+    # seen in a later step, so the screenshot holds a frame already drawn.
+    xdotool key --window "$window" Left 2>/dev/null
+    wait_for "key 37 pressed"
     xdotool key --window "$window" F2 2>/dev/null
     wait_for "Saved the screen to screenshot_1.png."
     # (No key twice in a row: xdotool's release and next press of one key
     # arrive together, as the X server's auto-repeat does.)
     xdotool type --window "$window" --delay 80 'Brickwork' 2>/dev/null
     xdotool mousemove --window "$window" 320 100 click 1 2>/dev/null
-    sleep 1
+    # The step that saw the click drew the typed word.
+    wait_for "click at 320,100"
     xdotool key --window "$window" F2 2>/dev/null
     wait_for "Saved the screen to screenshot_2.png."
+    # Five seconds of frames (the game's clock line), all with sound.
+    wait_for " seconds: "
     xdotool key --window "$window" Escape 2>/dev/null
   else
     fail "no window named Hello"

@@ -60,7 +60,7 @@ while at < len(data):
     at += 8 + size
 open(path, 'wb').write(data)
 PY
-out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" -noerrors 2>&1)"
+out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" -noerrors 2>&1)"
 status=$?
 [ "$status" -eq 1 ] || fail "$mode: exit status $status"
 expect_lines "Bad game data: extension package 0 is malformed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a game of 300 short sounds, 299 silent and the last a 440 Hz tone,
-# that plays every one of them at once, on OpenAL Soft's wave-file backend:
-# each sound gets its sources, and the last one is heard in what was mixed.
+# that plays every one of them at once (looped), on OpenAL Soft's wave-file
+# backend: each sound gets its sources, and the last one is heard in what
+# was mixed.
 # Usage: run.sh BRICKLOOM BRICKPACK
 source "$(dirname "$0")/../lib.sh"
 
@@ -34,7 +35,7 @@ for mode in compiled text; do
   [ "$status" -eq 0 ] || fail "$mode: exit status $status"
   expect_lines "playing 300 of 300" "last still playing 1"
   case "$out" in *"AL Error"* | *"ALUT Error"*) fail "$mode: errors in the output" ;; esac
-  # The left channel holds the 440 Hz tone for most of its 0.6 s.
+  # The left channel holds the 440 Hz tone, for 0.3 s at least.
   python3 - "$work/mixed.wav" <<'PY' || fail "$mode: the last sound was not heard"
 import struct, sys
 data = open(sys.argv[1], 'rb').read()

@@ -30,10 +30,7 @@ for mode in compiled text; do
   NET_ROLE=server start_game || { fail "$mode: the server did not start"; continue; }
   server_log="$log"
   server_pid="$game"
-  for _ in $(seq 1 100); do grep -q "server slot:" "$server_log" && break; sleep 0.1; done
-
-  start=$(date +%s%N)
-  client_out="$(cd / && HOME="$work/home" NET_ROLE=client timeout 30 "$work/prog/brickloom" 2>&1)"
+  client_out="$(cd / && HOME="$work/home" NET_ROLE=client timeout "$patience" "$work/prog/brickloom" 2>&1)"
   client_status=$?
   wait "$server_pid"
   server_status=$?

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../lib.sh"
 # Runs the program on a game; sets status and out.  A game that does not
 # end is stopped after a while.
 run() {
-  out="$(cd / && HOME="$work/home" timeout 20 "$work/prog/brickloom" -game "$1" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" -game "$1" 2>&1)"
   status=$?
 }
 

@@ -15,7 +15,7 @@ if ! command -v xdotool >/dev/null || [ -z "${DISPLAY:-}" ]; then
 fi
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
 start_game -debug || fail "the main loop was not entered"
-window="$(timeout 10 xdotool search --sync --name '^Overlay Test$' 2>/dev/null | head -n 1)"
+window="$(find_window '^Overlay Test$')"
 [ -n "$window" ] || fail "no window named Overlay Test"
 saved="$work/home/.config/overlaytest"
 shots=0
@@ -30,13 +30,9 @@ tap() {
     shift 2
   done
 }
-# Waits (at most ten seconds) until the game has written the line.
+# Waits until the game has written the line.
 wait_for_line() {
-  for _ in $(seq 1 100); do
-    grep -qx "$1" "$log" && return 0
-    sleep 0.1
-  done
-  fail "the game did not write: $1"
+  wait_for_output -x "$1" || fail "the game did not write: $1"
 }
 # Taps the cells "column,row" of the grid over the 200 x 150 window.
 tap_cells() {
@@ -67,7 +63,7 @@ expect_shot() {
 }
 
 if [ -n "$window" ]; then
-  sleep 0.3
+  wait_for_line drawn
   switch_on=(0,0 9,0 9,9 0,9 0,0 4,4 9,9)
   expect_shot "at the start" "no panel" line
   tap_cells "${switch_on[@]}"

@@ -12,12 +12,11 @@ own_x_server
 mode=particles
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
 start_game || fail "the game did not start"
-for _ in $(seq 1 200); do grep -q "^ready" "$log" && break; sleep 0.1; done
-window="$(xdotool search --onlyvisible --name "Particles Test" 2>/dev/null | head -1)"
+wait_for_output -x shown || fail "the game did not write: shown"
+window="$(find_window "Particles Test")"
 if [ -z "$window" ]; then
   fail "the game window did not appear"
 else
-  sleep 0.2  # a few more frames, all alike where the pixels are read
   xwd -id "$window" -silent | xwdtopnm > "$work/shot.ppm" 2>/dev/null
   # The pixel at (x, y) of the window as "r g b".
   pixel() { pamcut -left "$1" -top "$2" -width 1 -height 1 "$work/shot.ppm" | pnmtoplainpnm | tail -n +4 | xargs; }

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../lib.sh"
 play() {
   local started
   started=$(date +%s%N)
-  out="$(cd / && HOME="$work/home" timeout 60 "$work/prog/brickloom" "$@" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" "$@" 2>&1)"
   status=$?
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 }

@@ -13,7 +13,9 @@ source "$(dirname "$0")/../lib.sh"
 mkdir -p "$work/src"
 cp -r "$here"/legacy.json "$here"/engine.json "$here"/events "$work/src/"
 sox -n -r 22050 -b 16 -c 1 "$work/src/tone.wav" synth 2 sine 440 vol 0.5 || fail "sox (tone)"
-sox -n -r 22050 -c 1 "$work/src/theme.ogg" synth 0.8 sine 660 vol 0.5 || fail "sox (music)"
+# The music lasts longer than the game plays it, so that it still plays when
+# the game asks, however slowly a busy machine runs the frames between.
+sox -n -r 22050 -c 1 "$work/src/theme.ogg" synth 4 sine 660 vol 0.5 || fail "sox (music)"
 
 # Plays the game built from DESCRIPTION (KIND compiled or text) with the
 # wave backend writing $work/mixed.wav.

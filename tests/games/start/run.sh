@@ -8,7 +8,7 @@ source "$(dirname "$0")/../lib.sh"
 # Runs the program with the given arguments; sets status and out.  The
 # game ends itself as its first room starts.
 run() {
-  out="$(cd / && HOME="$work/home" timeout 30 "$work/prog/brickloom" "$@" 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" "$@" 2>&1)"
   status=$?
 }
 

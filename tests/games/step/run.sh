@@ -23,7 +23,7 @@ for mode in compiled text; do
   [ "$mode" = text ] && flag="--text"
   "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx" || { fail "brickpack ($mode)"; continue; }
   rm -f "$work/home/.config/steptest/state.sav"
-  out="$(cd / && HOME="$work/home" timeout 20 "$work/prog/brickloom" -playback input.rec 2>&1)"
+  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" -playback input.rec 2>&1)"
   status=$?
   [ "$status" -eq 0 ] || fail "$mode game: exit status $status"
   expect_lines "create" "Entering main loop." "begin 1" "alarm 0" "#! GAME_SAVE" "pressed A" "end of the saving step" "#! GAME_LOAD" "restored" \

@@ -10,9 +10,10 @@ if ! command -v xdotool >/dev/null || [ -z "${DISPLAY:-}" ]; then
   exit 0
 fi
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
-# The game ends by itself after both releases, or after twenty seconds.
+# The game ends by itself after both releases, or after 100 seconds (of
+# frames) when the keys never came.
 start_game || fail "the main loop was not entered"
-window="$(timeout 10 xdotool search --sync --name '^Tap Test$' 2>/dev/null | head -n 1)"
+window="$(find_window '^Tap Test$')"
 if [ -n "$window" ]; then
   xdotool key --window "$window" --delay 0 a
   xdotool mousemove --window "$window" 20 20 click --window "$window" 1

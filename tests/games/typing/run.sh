@@ -16,11 +16,11 @@ for mode in compiled text; do
   [ "$mode" = text ] && flag="--text"
   "$pack" $flag "$here/game.json" "$work/prog/assets/game.unx" || { fail "brickpack ($mode)"; continue; }
   start_game || fail "$mode: the main loop was not entered"
-  window="$(timeout 10 xdotool search --sync --name '^Typing Test$' 2>/dev/null | head -n 1)"
+  window="$(find_window '^Typing Test$')"
   if [ -n "$window" ]; then
     xdotool key --window "$window" --delay 20 Left 2>/dev/null
     xdotool type --window "$window" --delay 20 'Jo!' 2>/dev/null
-    for _ in $(seq 1 100); do grep -q '^ready for more' "$log" && break; sleep 0.1; done
+    wait_for_output '^ready for more' || fail "$mode: the game did not write: ready for more"
     xdotool type --window "$window" --delay 20 'x' 2>/dev/null
   else
     fail "$mode: no window named Typing Test"

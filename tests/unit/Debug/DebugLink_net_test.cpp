@@ -16,6 +16,7 @@
 #include "NetworkTestPeer.h"
 #include "Networking/Network_Server.h"
 #include "Run/Run_Global.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -114,19 +115,19 @@ class DebugLink : public world_test::WorldTest {
     WorldTest::TearDown();
   }
 
-  // Frames of the run loop: each one polls the debugger link.
-  static void Serve(int frames = 10) {
-    for (int i = 0; i < frames; ++i) {
-      Debug_Poll();
-      usleep(500);
-    }
+  // Frames of the run loop (each one polls the debugger link) until the
+  // server has taken in and read everything the peer sent.
+  void Serve() {
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          if (peer_.Unsent() > 0) return false;
+          for (const CSocket* s : g_DebugServer->watched)
+            if (TestPeer::Unread(s->mainHandle) > 0) return false;
+          return true;
+        },
+        Debug_Poll, 500));
   }
-  static void ServeUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      Debug_Poll();
-      usleep(1000);
-    }
-  }
+  static void ServeUntil(const std::function<bool()>& done) { ASSERT_TRUE(WaitUntil(done, Debug_Poll)); }
   // Sends bytes and serves frames until `replyBytes` arrived.
   std::vector<uint8_t> Ask(const std::vector<uint8_t>& bytes, size_t replyBytes) {
     EXPECT_TRUE(peer_.Send(bytes));

@@ -1,6 +1,5 @@
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 
 #include "BuiltinTest.h"
 #include "Base/UTF8.h"
@@ -215,29 +214,22 @@ TEST_F(StringBuiltins, BrokenTextNeverReadsPastItsEnd) {
   EXPECT_EQ(Text("string_char_at", {S("a\xC3"), R(2)}), "");
 }
 
-// Numbers always print and parse with a dot, whatever the process locale.
+// Numbers always print and parse with a dot, whatever the process locale:
+// here German, with its decimal comma (the system's, or the one the build
+// compiled for the tests).
 TEST_F(StringBuiltins, NumbersIgnoreTheProcessLocale) {
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    // Not installed: build it once into a private folder.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "brickloom_test_locales";
-    setenv("LOCPATH", dir.c_str(), 1);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-      unsetenv("LOCPATH");  // localedef refuses to run with it set
-      std::string command = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-      std::filesystem::create_directories(dir);
-      int status = std::system(command.c_str());
-      setenv("LOCPATH", dir.c_str(), 1);
-      if (status != 0 || std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        unsetenv("LOCPATH");
-        GTEST_SKIP() << "no locale with a decimal comma";
-      }
-    }
+    const std::string locales = TestLocales();
+    ASSERT_FALSE(locales.empty()) << "the build made no test locales: is the locales package installed?";
+    setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   }
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(Text("string", {R(2.5)}), "2.50");
   EXPECT_EQ(Text("string_format", {R(12.345), R(6), R(1)}), " 12.3");
   EXPECT_EQ(Real("real", {S("12.5")}), 12.5);
   std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
 }
 
 }  // namespace

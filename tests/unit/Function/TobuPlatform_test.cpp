@@ -58,16 +58,6 @@ void WriteScript(const std::string& path, const std::string& body) {
   chmod(path.c_str(), 0755);
 }
 
-// Waits (at most five seconds) until the condition holds.
-template <class F>
-bool WaitFor(F condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
 // An environment variable set for one test and put back afterwards.
 class EnvironmentVariable {
  public:
@@ -131,7 +121,7 @@ TEST_F(UrlOpenTest, StartsTheOpenerWithTheAddressAsItsOneArgumentAndDoesNotWait)
   EXPECT_EQ(Real("url_open", {S(url)}), 0);
   // The opener is still running (it waits for the release): url_open did not.
   EXPECT_EQ(Process_PendingChildren(), 1);
-  ASSERT_TRUE(WaitFor([&] { return ReadAll(record_).size() > 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return ReadAll(record_).size() > 2; }));
   EXPECT_EQ(ReadAll(record_), std::string("1\n") + url + "\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   ReleaseAll();
@@ -150,7 +140,7 @@ TEST_F(UrlOpenTest, OnlyWebAndMailAddressesAreOpened) {
 
   EXPECT_EQ(Real("url_open_ext", {S("HTTP://EXAMPLE.ORG"), S("_blank")}), 0);
   EXPECT_EQ(Real("Tobu_OpenURL_full", {S("mailto:someone@example.org"), S("_self"), S("")}), 0);
-  ASSERT_TRUE(WaitFor([&] { return ReadAll(record_).size() >= 2 + 19 + 2 + 27; }));
+  ASSERT_TRUE(WaitUntil([&] { return ReadAll(record_).size() >= 2 + 19 + 2 + 27; }));
   const std::string record = ReadAll(record_);
   EXPECT_NE(record.find("1\nHTTP://EXAMPLE.ORG\n"), std::string::npos);
   EXPECT_NE(record.find("1\nmailto:someone@example.org\n"), std::string::npos);
@@ -222,25 +212,9 @@ TEST_F(OsVersionTest, AskedOnceAndMinusOneWithoutTheProgram) {
   EXPECT_EQ(TobuPlatform_GetOSVersion(), -1);
 }
 
-// Locales compiled from the system's sources into a folder of the test's
-// own, found through LOCPATH; empty when they cannot be made here.
-std::string TestLocales() {
-  static std::string made = [] {
-    const std::string dir = TestTempDir() + "locales";
-    std::filesystem::create_directories(dir);
-    for (const char* name : {"de_DE", "fr_FR"}) {
-      const std::string command =
-          std::string("localedef -i ") + name + " -f UTF-8 '" + dir + "/" + name + ".UTF-8' >/dev/null 2>&1";
-      if (std::system(command.c_str()) != 0) return std::string();
-    }
-    return dir;
-  }();
-  return made;
-}
-
 TEST(TobuLanguage, EnvironmentLanguageIsAnsweredWhileNumbersStayC) {
   const std::string locales = TestLocales();
-  if (locales.empty()) GTEST_SKIP() << "localedef cannot compile locales here";
+  if (locales.empty()) GTEST_SKIP() << "the build made no test locales (no locales package)";
   [[maybe_unused]] IgnoreLibraryLeaks ignore;
   EnvironmentVariable locpath("LOCPATH", locales.c_str());
   EnvironmentVariable all("LC_ALL", nullptr);

@@ -19,6 +19,7 @@
 #include "Linux/XEventLoopM.h"
 #include "Platform/Console.h"
 #include "Runner/Runner_Load.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class X11Window : public ::testing::Test {
     g_GameOptionFlags = 0x40 | 16;  // free window size, keep aspect
     Console_SetCapture(&startLog);
     Window_Create(320, 240);
-    ready = g_XDisplay && g_XWindow && Window_WaitMapped(5000);
+    ready = g_XDisplay && g_XWindow && Window_WaitMapped(kTestPatienceSeconds * 1000);
     if (ready) ready = GR_D3D_Init(nullptr, 320, 240, 16);
     Console_SetCapture(nullptr);
   }

@@ -6,12 +6,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "Linux/DialogWindowM.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -37,11 +37,10 @@ class DialogX11 : public ::testing::Test {
     XCloseDisplay(dpy);
   }
 
-  // Hands the window's events to the dialog until `done` holds (at most 3 s).
+  // Hands the window's events to the dialog until `done` holds.
   template <typename Done>
   bool Pump(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end) {
+    return WaitUntil(done, [&] {
       XSync(dpy, False);
       while (XPending(dpy) > 0) {
         XEvent e;
@@ -49,9 +48,7 @@ class DialogX11 : public ::testing::Test {
         if (e.xany.window == win) g_DialogWindow->HandleEvent(e);
       }
       g_DialogWindow->Update();
-      if (done()) return true;
-    }
-    return false;
+    });
   }
 
   void SendKey(KeySym symbol, unsigned state = 0) {

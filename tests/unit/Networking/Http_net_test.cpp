@@ -14,7 +14,7 @@
 
 #include <zlib.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -105,23 +105,22 @@ class HttpClient : public BuiltinTest {
     BuiltinTest::TearDown();
   }
 
-  // Polls as the steps would until `count` events were delivered (at most
-  // ten seconds); answers the longest single poll in milliseconds.
+  // Polls as the steps would until `count` events were delivered; answers
+  // the longest single poll in milliseconds of its own (time it ran or
+  // waited, not time it stood ready while the machine was busy).
   double RunUntil(size_t count) {
     HttpCompletionHooks hooks;
     hooks.asyncLoad = &g_AsyncIndex;
     hooks.fireEvent = RecordEvent;
     hooks.destroyMap = DestroyMap;
     double longest = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (delivered_.size() < count && std::chrono::steady_clock::now() < end) {
-      const auto before = std::chrono::steady_clock::now();
-      HttpPoll();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-      if (ms > longest) longest = ms;
-      HttpRequest_RunCompletions(hooks);
-      usleep(1000);
-    }
+    WaitUntil([&] { return delivered_.size() >= count; },
+              [&] {
+                const OwnTime took;
+                HttpPoll();
+                longest = std::max(longest, took.Milliseconds());
+                HttpRequest_RunCompletions(hooks);
+              });
     EXPECT_EQ(delivered_.size(), count);
     return longest;
   }
@@ -291,13 +290,11 @@ TEST_F(HttpClient, OtherCallersQueueRequestsWithTheirOwnCompletion) {
     EXPECT_EQ(number, 60);
     ++*firedCount;
   };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!seen.cleaned && std::chrono::steady_clock::now() < end) {
-    HttpPoll();
-    HttpRequest_RunCompletions(hooks);
-    usleep(1000);
-  }
-  EXPECT_TRUE(seen.cleaned);
+  EXPECT_TRUE(WaitUntil([&] { return seen.cleaned; },
+                        [&] {
+                          HttpPoll();
+                          HttpRequest_RunCompletions(hooks);
+                        }));
   EXPECT_EQ(seen.id, id);
   EXPECT_EQ(seen.status, 200);
   EXPECT_EQ(seen.body, "hello world");

@@ -39,13 +39,10 @@ class NetworkBuiltins : public BuiltinTest {
   int PortOfServer(double id) {
     return TestPeer::PortOf(g_NetworkSlots[static_cast<int>(id)].server->listenSocket->mainHandle);
   }
-  // Polls as the steps do until that many events came (at most five
-  // seconds), and a little longer to see that no more come.
+  // Polls as the steps do until that many events came, and a little longer
+  // to see that no more come.
   static void PollFor(size_t events) {
-    for (int i = 0; i < 5000 && g_Maps.size() < events; ++i) {
-      Network_Poll();
-      usleep(1000);
-    }
+    WaitUntil([events] { return g_Maps.size() >= events; }, Network_Poll);
     for (int i = 0; i < 10; ++i) {
       Network_Poll();
       usleep(500);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -81,10 +80,6 @@ std::vector<uint8_t> Answer() {
   return out;
 }
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 class Network : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,16 +124,8 @@ class Network : public ::testing::Test {
   }
   static CSocket* Socket(int32_t slot) { return g_NetworkSlots[slot].socket; }
 
-  // Polls as the steps do until the condition holds (at most five seconds).
-  static bool PollUntil(const std::function<bool()>& done) {
-    const auto start = std::chrono::steady_clock::now();
-    while (MillisecondsSince(start) < 5000) {
-      Network_Poll();
-      if (done()) return true;
-      usleep(500);
-    }
-    return false;
-  }
+  // Polls as the steps do until the condition holds.
+  static bool PollUntil(const std::function<bool()>& done) { return WaitUntil(done, Network_Poll, 500); }
   static bool EventsReach(size_t n) {
     return PollUntil([n] { return g_Events.size() >= n; });
   }
@@ -450,9 +437,9 @@ TEST_F(Network, ConnectsEndWithinTheirDeadline) {
     close(fd);
   }
   const int32_t client = MakeSocket();
-  auto start = std::chrono::steady_clock::now();
+  OwnTime took;
   EXPECT_EQ(Socket(client)->ConnectWithHandshake("127.0.0.1", port), -1);
-  EXPECT_LT(MillisecondsSince(start), 300);
+  EXPECT_LT(took.Milliseconds(), 300);
   EXPECT_EQ(Socket(client)->mainHandle, -1);
   EXPECT_EQ(Socket(client)->Connect("127.0.0.1", port), -1);
 
@@ -461,11 +448,11 @@ TEST_F(Network, ConnectsEndWithinTheirDeadline) {
   sockaddr_in a = TestPeer::Loopback(0);
   ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(listen(silent, 4), 0);
-  start = std::chrono::steady_clock::now();
+  took.Restart();
   EXPECT_EQ(Socket(client)->ConnectWithHandshake("127.0.0.1", TestPeer::PortOf(silent)), -1);
-  const double waited = MillisecondsSince(start);
-  EXPECT_GE(waited, 350);
-  EXPECT_LT(waited, 2000);
+  // It waits out the deadline, and no longer than that of its own.
+  EXPECT_GE(took.WallMilliseconds(), 350);
+  EXPECT_LT(took.Milliseconds(), 2000);
   EXPECT_EQ(Socket(client)->mainHandle, -1);
   close(silent);
 
@@ -612,14 +599,14 @@ TEST_F(Network, AFloodPastTheSlotsIsClosedAtOnceAndEachPollStaysShort) {
   double longest = 0;
   for (TestPeer& p : peers) {
     ASSERT_TRUE(p.Connect(PortOf(server)));
-    const auto start = std::chrono::steady_clock::now();
+    const OwnTime took;
     Network_Poll();
-    longest = std::max(longest, MillisecondsSince(start));
+    longest = std::max(longest, took.Milliseconds());
   }
   ASSERT_TRUE(PollUntil([&] {
-    const auto start = std::chrono::steady_clock::now();
+    const OwnTime took;
     Network_Poll();
-    longest = std::max(longest, MillisecondsSince(start));
+    longest = std::max(longest, took.Milliseconds());
     int32_t closed = 0;
     for (TestPeer& p : peers) {
       pollfd f{p.Fd(), POLLIN, 0};

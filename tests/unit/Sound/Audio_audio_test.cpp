@@ -4,15 +4,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <chrono>
-#include <thread>
-
 #include "SoundFixture.h"
 
 namespace sound_test {
 namespace {
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Assets: 0 a long sound, 1 a short one, 2 music (streamed), 3 a sound at
 // half gain.
@@ -226,8 +221,7 @@ TEST_F(AudioEngineTest, LengthsAndPlaysAtAPoint) {
   EXPECT_EQ(Call("audio_play_sound_at", {R(-1), R(0), R(0), R(0), R(1), R(1), R(1), R(0), R(1)}).val, -1);
 
   // A short voice that has ended answers false; its source is taken again.
-  Sleep(150);
-  EXPECT_EQ(Playing(id), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Playing(id) == 0; }));
 }
 
 TEST_F(AudioEngineTest, EmittersCarryTheirVoicesAndAreReused) {
@@ -262,7 +256,7 @@ TEST_F(AudioEngineTest, EmittersCarryTheirVoicesAndAreReused) {
   const int32_t ending = static_cast<int32_t>(Call("audio_play_sound_on", {R(3), R(1), R(0), R(1)}).val);
   const AudioVoice* voice = Voice(ending);
   EXPECT_EQ(voice->emitter, Audio_Emitters()[3]);
-  Sleep(150);
+  ASSERT_TRUE(WaitUntil([&] { return SourceInt(ending, AL_SOURCE_STATE) == AL_STOPPED; }));
   SoundHardware_Tick();
   EXPECT_FALSE(voice->inUse);
   EXPECT_EQ(voice->emitter, nullptr);

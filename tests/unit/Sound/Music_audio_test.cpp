@@ -30,16 +30,13 @@ class MusicTest : public SoundTest {
     ASSERT_NE(alcGetCurrentContext(), nullptr);
     ASSERT_TRUE(Sound_Prepare());
   }
-  // Runs frames of about 10 ms for at most `ms`, or until the music stops
-  // when `untilStopped`; the milliseconds that passed.
-  int64_t Frames(int ms, bool untilStopped) {
+  // Runs frames of about 10 ms for `ms` milliseconds.
+  static void Frames(int ms) {
     const int64_t start = GetMicroseconds();
     while (GetMicroseconds() - start < ms * 1000) {
       SoundHardware_Tick();
-      if (untilStopped && !g_SoundDevice->PlayingMP3()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return (GetMicroseconds() - start) / 1000;
   }
 };
 
@@ -49,10 +46,14 @@ TEST_F(MusicTest, ATrackPlaysToItsEndAndStops) {
   EXPECT_TRUE(Logged("OpenAL_PlayMP3: theme.mp3\n")) << console.Text();
   EXPECT_EQ(Call("sound_isplaying", {R(0)}).val, 1);
   EXPECT_STREQ(SoundDevice_MusicName(), "theme.mp3");
-  const int64_t played = Frames(2000, true);
+  // Frames run until the music stops: at the end of the track, not a pass
+  // later (counting only the time the test ran or slept, not the time a
+  // busy machine kept it waiting).
+  const OwnTime played;
+  ASSERT_TRUE(WaitUntil([] { return !g_SoundDevice->PlayingMP3(); }, SoundHardware_Tick, 10000));
   EXPECT_EQ(Call("sound_isplaying", {R(0)}).val, 0);
-  EXPECT_GE(played, 200) << "the whole track played";
-  EXPECT_LT(played, 1500);
+  EXPECT_GE(played.WallMilliseconds(), 200) << "the whole track played";
+  EXPECT_LT(played.Milliseconds(), 1500);
   EXPECT_FALSE(Logged("rror")) << console.Text();
 }
 
@@ -61,19 +62,19 @@ TEST_F(MusicTest, ALoopingTrackRestartsUntilStopped) {
   Call("audio_play_music", {R(0), R(1)});
   EXPECT_EQ(Call("audio_music_is_playing", {}).val, 1);
   EXPECT_EQ(Call("audio_is_playing", {R(0)}).val, 1);
-  Frames(800, false);  // three times its length
+  Frames(800);  // three times its length
   EXPECT_EQ(Call("audio_music_is_playing", {}).val, 1);
 
   // Paused, nothing is decoded and the track does not end.
   Call("audio_pause_music", {});
-  Frames(400, false);
+  Frames(400);
   EXPECT_EQ(Call("audio_music_is_playing", {}).val, 1);
   Call("audio_resume_music", {});
-  Frames(100, false);
+  Frames(100);
   EXPECT_EQ(Call("audio_music_is_playing", {}).val, 1);
 
   Call("audio_music_gain", {R(2), R(0)});
-  Frames(30, false);
+  Frames(30);
   EXPECT_FLOAT_EQ(SoundDevice_MusicGain(), 2.0f);
   Call("audio_stop_music", {});
   EXPECT_EQ(Call("audio_music_is_playing", {}).val, 0);
@@ -99,7 +100,7 @@ TEST_F(MusicTest, NamesAndFilesThatDoNotPlay) {
     SoundHardware_Play(c.name, -1, false);
     EXPECT_TRUE(Logged(c.line)) << c.name << ": " << console.Text();
     EXPECT_EQ(SoundHardware_IsPlaying(c.name, -1), c.plays) << c.name;
-    Frames(30, false);
+    Frames(30);
   }
 
   // A new track replaces the one that plays, at once.

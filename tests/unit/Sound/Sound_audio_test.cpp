@@ -5,15 +5,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <chrono>
-#include <thread>
 
 #include "SoundFixture.h"
 
 namespace sound_test {
 namespace {
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class SoundDeviceTest : public SoundTest {
  protected:
@@ -42,7 +39,9 @@ class SoundDeviceTest : public SoundTest {
 };
 
 TEST_F(SoundDeviceTest, PlaysStopsAndRestartsTheOldestOfFourSources) {
-  Open({{"snd", 0, "a.wav"}}, {MakeWav(2.0)});
+  // Ten seconds: the first play still plays at the end, however busy the
+  // machine.
+  Open({{"snd", 0, "a.wav"}}, {MakeWav(10.0)});
   HardwareSound* sound = Hardware(0);
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(IsPlaying(0), 0);
@@ -50,13 +49,13 @@ TEST_F(SoundDeviceTest, PlaysStopsAndRestartsTheOldestOfFourSources) {
   Call("sound_play", {R(0)});
   EXPECT_EQ(IsPlaying(0), 1);
   EXPECT_EQ(SourceInt(sound->sources[0], AL_LOOPING), AL_FALSE);
-  Sleep(200);
   for (int i = 0; i < 3; i++) Call("sound_loop", {R(0)});
   for (ALuint source : sound->sources) EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
   EXPECT_EQ(SourceInt(sound->sources[1], AL_LOOPING), AL_TRUE);
   EXPECT_EQ(sound->nextSource, 0);
-  Sleep(150);
-  // The fifth play takes the first source again and starts it over.
+  // Once the second source has played some of the sound, the fifth play
+  // takes the first source again and starts it over: behind the second.
+  ASSERT_TRUE(WaitUntil([&] { return SourceInt(sound->sources[1], AL_SAMPLE_OFFSET) > 0; }));
   Call("sound_play", {R(0)});
   EXPECT_EQ(sound->nextSource, 1);
   EXPECT_LT(SourceInt(sound->sources[0], AL_SAMPLE_OFFSET), SourceInt(sound->sources[1], AL_SAMPLE_OFFSET));
@@ -152,7 +151,9 @@ TEST_F(SoundDeviceTest, HardwareSoundsAreReleasedWithTheirSounds) {
   };
   for (const Step& step : steps) {
     for (int i = 0; i < 300; i++) step.act();
-    Call("sound_play", {R(0)});
+    // Looped, so that it is still playing when asked, however busy the
+    // machine.
+    Call("sound_loop", {R(0)});
     EXPECT_EQ(IsPlaying(0), 1) << step.what;
     Call("sound_stop", {R(0)});
     EXPECT_FALSE(Logged("Error")) << step.what << ": " << console.Text();
@@ -171,7 +172,7 @@ TEST_F(SoundDeviceTest, AGameWithManySoundsHasSourcesForEach) {
     ASSERT_NE(sound, nullptr) << i;
     for (ALuint source : sound->sources) EXPECT_TRUE(alIsSource(source)) << i;
   }
-  Call("sound_play", {R(299)});
+  Call("sound_loop", {R(299)});
   EXPECT_EQ(IsPlaying(299), 1);
   EXPECT_FALSE(Logged("Error")) << console.Text();
 }

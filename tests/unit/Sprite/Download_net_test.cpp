@@ -1,10 +1,10 @@
 // Sprites added from an address, downloaded by the HTTP client from a real
 // local server, and filled when the completion pass meets the request.
-#include <chrono>
 
 #include "LocalHttpServer.h"
 #include "Networking/Networking_Services.h"
 #include "SpriteFixture.h"
+#include "TestSupport.h"
 #include "Support/LoadSaveFOpen_Async.h"
 #include "Support/Support_Data_Structures.h"
 
@@ -36,8 +36,7 @@ class SpriteDownload : public SpriteTest {
     SpriteTest::TearDown();
   }
 
-  // Polls the client and completes finished requests until n events came,
-  // for at most 20 seconds.
+  // Polls the client and completes finished requests until n events came.
   void WaitForEvents(size_t n) {
     HttpCompletionHooks hooks;
     hooks.asyncLoad = &s_Map;
@@ -45,12 +44,12 @@ class SpriteDownload : public SpriteTest {
       s_Events.push_back(std::to_string(number) + " " + Value("filename") + " " + Value("id") + " " + Value("status"));
     };
     hooks.destroyMap = [](int32_t map) { g_DsMaps.Destroy(map); };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (s_Events.size() < n && std::chrono::steady_clock::now() < end) {
-      HttpPoll();
-      HttpRequest_RunCompletions(hooks);
-      usleep(2000);
-    }
+    WaitUntil([n] { return s_Events.size() >= n; },
+              [&] {
+                HttpPoll();
+                HttpRequest_RunCompletions(hooks);
+              },
+              2000);
   }
 
   static inline LocalServer* server = nullptr;
