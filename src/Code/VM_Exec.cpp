@@ -19,6 +19,7 @@
 #include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
 #include "Platform/Console.h"
+#include "Platform/Inline.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Class.h"
@@ -663,7 +664,7 @@ __attribute__((noinline)) uint8_t* StepInstruction(VMFrame* f, uint32_t word, co
 
 // The float field of self that built-in variable id gives as it is, when
 // its row names one; else null (the getter is called).
-__attribute__((always_inline)) inline const float* BuiltinField(CInstance* self, int32_t id) {
+FORCE_INLINE inline const float* BuiltinField(CInstance* self, int32_t id) {
   if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(g_BuiltinVariableCount) || self == nullptr) return nullptr;
   const int32_t field = g_BuiltinVariables[id].field;
   if (field < 0) return nullptr;
@@ -763,8 +764,8 @@ __attribute__((noinline)) uint8_t* Conv(uint32_t word, uint8_t* sp) { return Fas
 // elements[b] = value on each pass (the counter's real when value is the
 // counter).
 template <typename Find>
-__attribute__((always_inline)) inline bool LoopStorePasses(const Find& find, const CValue* value, CValue* counter,
-                                                           double k, double bound, double e) {
+FORCE_INLINE inline bool LoopStorePasses(const Find& find, const CValue* value, CValue* counter,
+                                         double k, double bound, double e) {
   double v = counter->val;
   for (;;) {
     CValue* element = find(v);
@@ -782,8 +783,8 @@ __attribute__((always_inline)) inline bool LoopStorePasses(const Find& find, con
     if (!(v - bound < -e)) return true;
   }
 }
-__attribute__((always_inline)) inline bool LoopStore(VariableNode* node, const VMXOperand& b, const CValue* value,
-                                         CValue* counter, double k, double bound, double e) {
+FORCE_INLINE inline bool LoopStore(VariableNode* node, const VMXOperand& b, const CValue* value,
+                                   CValue* counter, double k, double bound, double e) {
   if (b.indexIsVar == kVMXIndexVariable)
     return LoopStorePasses([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, value, counter,
                            k, bound, e);
@@ -794,8 +795,8 @@ __attribute__((always_inline)) inline bool LoopStore(VariableNode* node, const V
 
 // sum = sum op elements[b] on each pass (op: 0 add, 1 sub, 2 mul).
 template <int OP, typename Find>
-__attribute__((always_inline)) inline bool LoopSumPasses(const Find& find, CValue* sum, CValue* counter, double k,
-                                                         double bound, double e) {
+FORCE_INLINE inline bool LoopSumPasses(const Find& find, CValue* sum, CValue* counter, double k,
+                                       double bound, double e) {
   double s = sum->val, v = counter->val;
   for (;;) {
     const CValue* element = find(v);
@@ -808,8 +809,8 @@ __attribute__((always_inline)) inline bool LoopSumPasses(const Find& find, CValu
   }
 }
 template <int OP>
-__attribute__((always_inline)) inline bool LoopSum(VariableNode* node, const VMXOperand& b, CValue* sum, CValue* counter,
-                                       double k, double bound, double e) {
+FORCE_INLINE inline bool LoopSum(VariableNode* node, const VMXOperand& b, CValue* sum, CValue* counter,
+                                 double k, double bound, double e) {
   if (b.indexIsVar == kVMXIndexVariable)
     return LoopSumPasses<OP>([node](double v) { return ExistingElement(node, Num::TruncToInt32(v)); }, sum, counter,
                              k, bound, e);

@@ -16,6 +16,7 @@
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
+#include "Platform/Inline.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 #include "Variable/Variable_Class.h"
@@ -79,7 +80,7 @@ inline bool ResolveDirect(const VMFrame* f, uint32_t word, uint32_t ref, const u
 
 // Stores into a variable's value as pop.v does: what it held goes, and it
 // takes over str (a memory-manager block, or null).
-__attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t kind, double val, char* str) {
+FORCE_INLINE inline void StoreOwned(CValue* element, int32_t kind, double val, char* str) {
   if (element->str != nullptr) {
     MemoryManager::Free(element->str);
     element->str = nullptr;
@@ -90,7 +91,7 @@ __attribute__((always_inline)) inline void StoreOwned(CValue* element, int32_t k
 }
 
 // The existing element of a variable's array view, or null.
-__attribute__((always_inline)) inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
+FORCE_INLINE inline CValue* ExistingElement(VariableNode* node, int32_t arrayIndex) {
   if (arrayIndex == 0) return &node->value;
   if (static_cast<uint32_t>(arrayIndex) < 32000u) {
     // Row 0, the common case: no division.
@@ -350,7 +351,7 @@ struct LocalCache {
 
 // A plain variable's list, as ResolveDirect finds it; null when the general
 // path must handle it.
-__attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+FORCE_INLINE inline CVariableList* PlainList(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   // Tests in order of how common the selectors are (no jump table: each
   // site mostly sees one selector).
   if (__builtin_expect(v.selector == eVMInst_Local, 1)) return f->locals;
@@ -362,12 +363,12 @@ __attribute__((always_inline)) inline CVariableList* PlainList(const VMFrame* f,
 
 // The value of a local with a cache place: the missing mark while it has
 // not been found.
-__attribute__((always_inline)) inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) { return c.values[v.slot]; }
+FORCE_INLINE inline CValue* CachedLocal(LocalCache& c, const VMXVar& v) { return c.values[v.slot]; }
 
 // The existing value of a plain variable (a local's, a list's or an
 // argument slot), or null; or, for a local not found yet, the missing
 // mark, which holds a string (see LocalCache).
-__attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+FORCE_INLINE inline const CValue* PlainValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) return CachedLocal(c, v);
   if (v.selector == kVMXArgument) return &g_Arguments[v.id];
   CVariableList* list = PlainList(f, c, v);
@@ -378,13 +379,13 @@ __attribute__((always_inline)) inline const CValue* PlainValue(const VMFrame* f,
 
 // The node whose value a cache place holds (not the missing mark).
 static_assert(std::is_standard_layout_v<VariableNode>);
-__attribute__((always_inline)) inline VariableNode* NodeOf(CValue* value) {
+FORCE_INLINE inline VariableNode* NodeOf(CValue* value) {
   return reinterpret_cast<VariableNode*>(reinterpret_cast<char*>(value) - offsetof(VariableNode, value));
 }
 
 // The existing node of a plain variable other than an argument slot, or
 // null.  (The cache holds the nodes' values.)
-__attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+FORCE_INLINE inline VariableNode* PlainNode(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     CValue* value = CachedLocal(c, v);
     if (value == c.missing) return nullptr;
@@ -396,7 +397,7 @@ __attribute__((always_inline)) inline VariableNode* PlainNode(const VMFrame* f, 
 
 // The value a store into a plain variable writes (its node made when
 // missing); null when the usual path must store.
-__attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+FORCE_INLINE inline CValue* StoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (__builtin_expect(v.slot >= 0, 1)) {
     CValue* value = c.values[v.slot];
     if (__builtin_expect(value == c.missing, 0)) {
@@ -411,14 +412,14 @@ __attribute__((always_inline)) inline CValue* StoreValue(const VMFrame* f, Local
 }
 
 // A value that is a real: kind real (0) and no string, in one test.
-__attribute__((always_inline)) inline bool IsPlainReal(const CValue* value) {
+FORCE_INLINE inline bool IsPlainReal(const CValue* value) {
   static_assert(VALUE_REAL == 0);
   return (static_cast<uint64_t>(static_cast<uint32_t>(value->kind)) | reinterpret_cast<uintptr_t>(value->str)) == 0;
 }
 
 // Where the real held by an existing plain variable is, or null.  (A
 // place rather than a copy: the loop's values then stay in registers.)
-__attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+FORCE_INLINE inline const double* PlainReal(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (v.slot >= 0) {
     const CValue* value = CachedLocal(c, v);  // (the missing mark is no real)
     return IsPlainReal(value) ? &value->val : nullptr;
@@ -430,7 +431,7 @@ __attribute__((always_inline)) inline const double* PlainReal(const VMFrame* f, 
 
 // A part of a worked-out array index (VMXIndexPart) whose variable holds
 // the real x.
-__attribute__((always_inline)) inline int32_t IndexPartOf(const VMXIndexPart& p, double x) {
+FORCE_INLINE inline int32_t IndexPartOf(const VMXIndexPart& p, double x) {
   int32_t out;
   switch (p.op) {
     case 0: out = Num::TruncToInt32(x); break;
@@ -458,8 +459,8 @@ __attribute__((always_inline)) inline int32_t IndexPartOf(const VMXIndexPart& p,
 
 // A part of a worked-out array index, or false when its variable holds no
 // real.
-__attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCache& c, const VMXIndexPart& p,
-                                                     int32_t* out) {
+FORCE_INLINE inline bool IndexPart(const VMFrame* f, LocalCache& c, const VMXIndexPart& p,
+                                   int32_t* out) {
   if (p.isConstant) {
     *out = p.whole;
     return true;
@@ -472,8 +473,8 @@ __attribute__((always_inline)) inline bool IndexPart(const VMFrame* f, LocalCach
 
 // The array index of an element operand: its int constant, the real in its
 // index variable truncated as conv.v.i does, or its worked-out index.
-__attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
-                                                        int32_t* out) {
+FORCE_INLINE inline bool ElementIndex(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                      int32_t* out) {
   if (__builtin_expect(o.indexIsVar == kVMXIndexVariable, 1)) {
     const double* real = PlainReal(f, c, o.index);
     if (real == nullptr) return false;
@@ -498,8 +499,8 @@ __attribute__((always_inline)) inline bool ElementIndex(const VMFrame* f, LocalC
 }
 
 // The existing element of an element operand at an index, or null.
-__attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalCache& c, const VMXOperand& o,
-                                                        int32_t index) {
+FORCE_INLINE inline CValue* ElementOf(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                      int32_t index) {
   VariableNode* node = PlainNode(f, c, o.var);
   return node != nullptr ? ExistingElement(node, index) : nullptr;
 }
@@ -508,7 +509,7 @@ __attribute__((always_inline)) inline CValue* ElementOf(const VMFrame* f, LocalC
 // that reads nothing but the loop's counter (see VMXOp::loopBody) when the
 // counter holds v, as FindElement finds it, or null when it does not exist.
 // (The loop keeps its own copy of the index, which no store can change.)
-__attribute__((always_inline)) inline CValue* LoopElement(VariableNode* node, const VMXIndex& worked, double v) {
+FORCE_INLINE inline CValue* LoopElement(VariableNode* node, const VMXIndex& worked, double v) {
   const int32_t row = worked.parts[0].isConstant ? worked.parts[0].whole : IndexPartOf(worked.parts[0], v);
   if (worked.count == 1) return ExistingElement(node, row);
   const int32_t column = worked.parts[1].isConstant ? worked.parts[1].whole : IndexPartOf(worked.parts[1], v);
@@ -524,8 +525,8 @@ __attribute__((always_inline)) inline CValue* LoopElement(VariableNode* node, co
 // the index holds no real.  A worked-out index of a row and a column is
 // taken as the row and the column it stands for, as ExistingElement would
 // find them again from row * 32000 + column.
-__attribute__((always_inline)) inline bool FindElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
-                                                       CValue** element, int32_t* index) {
+FORCE_INLINE inline bool FindElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                     CValue** element, int32_t* index) {
   if (__builtin_expect(o.indexIsVar != kVMXIndexWorked, 1) || o.workedIndex->count != 2 ||
       o.workedIndex->rowSize != 32000) {
     if (!ElementIndex(f, c, o, index)) return false;
@@ -554,7 +555,7 @@ __attribute__((always_inline)) inline bool FindElement(const VMFrame* f, LocalCa
 }
 
 // The existing element an element operand names, or null.
-__attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+FORCE_INLINE inline CValue* OperandElement(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
   CValue* element;
   int32_t index;
   return FindElement(f, c, o, &element, &index) ? element : nullptr;
@@ -562,7 +563,7 @@ __attribute__((always_inline)) inline CValue* OperandElement(const VMFrame* f, L
 
 // Where the real an operand gives is: a constant's, or a real held by a
 // plain variable or an existing element; null when there is none.
-__attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
+FORCE_INLINE inline const double* OperandReal(const VMFrame* f, LocalCache& c, const VMXOperand& o) {
   if (__builtin_expect(o.form == kVMXConstant, 1)) return &o.constant;
   if (o.form == kVMXVariable) return PlainReal(f, c, o.var);
   const CValue* element = OperandElement(f, c, o);
@@ -573,8 +574,8 @@ __attribute__((always_inline)) inline const double* OperandReal(const VMFrame* f
 // The value an operand gives as a script's argument (its kind and real):
 // a constant's real, or the value of a plain variable or an existing
 // element; false when it holds a string or is not there.
-__attribute__((always_inline)) inline bool ArgumentValue(const VMFrame* f, LocalCache& c, const VMXOperand& o,
-                                                         int32_t* kind, double* real) {
+FORCE_INLINE inline bool ArgumentValue(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                       int32_t* kind, double* real) {
   if (o.form == kVMXConstant) {
     *kind = VALUE_REAL;
     *real = o.constant;
@@ -590,8 +591,8 @@ __attribute__((always_inline)) inline bool ArgumentValue(const VMFrame* f, Local
 // A leaf operand (VMXTable::leaf) as the called code would read it with
 // its argument slots in window: an argument slot, or a variable of self
 // or a global one (the same for the caller).
-__attribute__((always_inline)) inline const CValue* LeafValue(const VMFrame* f, LocalCache& c, const VMXVar& v,
-                                                              const CValue* window) {
+FORCE_INLINE inline const CValue* LeafValue(const VMFrame* f, LocalCache& c, const VMXVar& v,
+                                            const CValue* window) {
   if (v.selector == kVMXArgument) return &window[v.id];
   return PlainValue(f, c, v);
 }
@@ -600,8 +601,8 @@ __attribute__((always_inline)) inline const CValue* LeafValue(const VMFrame* f, 
 // argument slots in window: its kind and real, as the entry gives them
 // (x_return_var, X_RETURN_REAL); false when the entry would not take its
 // short way (the call then runs as usual).
-__attribute__((always_inline)) inline bool LeafResult(const VMFrame* f, LocalCache& c, const VMXOp* leaf,
-                                                      const CValue* window, int32_t* kind, double* real) {
+FORCE_INLINE inline bool LeafResult(const VMFrame* f, LocalCache& c, const VMXOp* leaf,
+                                    const CValue* window, int32_t* kind, double* real) {
   const CValue* a = LeafValue(f, c, leaf->a.var, window);
   if (leaf->kind == eVMX_ReturnVar) {
     if (a == nullptr || a->str != nullptr) return false;
@@ -629,8 +630,8 @@ __attribute__((always_inline)) inline bool LeafResult(const VMFrame* f, LocalCac
 // as pop.v.v does: an existing one takes it; a missing one at an index
 // from 0 up is made by the list's own store, as the usual path makes it
 // (it cannot fail there).  False when the usual path must store.
-__attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
-                                                        int32_t kind, double val) {
+FORCE_INLINE inline bool StoreElement(const VMFrame* f, LocalCache& c, const VMXOperand& o,
+                                      int32_t kind, double val) {
   int32_t index;
   CValue* element;
   if (!FindElement(f, c, o, &element, &index)) return false;
@@ -653,7 +654,7 @@ __attribute__((always_inline)) inline bool StoreElement(const VMFrame* f, LocalC
 // variable's own when it exists and holds no string; null otherwise (the
 // usual path makes the variable or frees its string).  There is no call on
 // the way, so that the loop's values stay in registers around it.
-__attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
+FORCE_INLINE inline CValue* RealStoreValue(const VMFrame* f, LocalCache& c, const VMXVar& v) {
   if (__builtin_expect(v.slot >= 0, 1)) {
     CValue* value = CachedLocal(c, v);  // (the missing mark holds a string)
     return value->str == nullptr ? value : nullptr;
@@ -665,7 +666,7 @@ __attribute__((always_inline)) inline CValue* RealStoreValue(const VMFrame* f, L
 }
 
 // Stores a real into such a value, as pop.v does.
-__attribute__((always_inline)) inline void StoreReal(CValue* element, double val) {
+FORCE_INLINE inline void StoreReal(CValue* element, double val) {
   element->kind = VALUE_REAL;
   element->val = val;
 }

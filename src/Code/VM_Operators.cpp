@@ -11,6 +11,7 @@
 
 #include "Code/VM_Bytecode.h"
 #include "Code/VM_Stack.h"
+#include "Platform/Inline.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Numbers.h"
 
@@ -32,7 +33,7 @@ struct Operand {
 
 // Pops an operand of the given type; false when a .v holds a kind that is
 // neither real nor string.
-__attribute__((always_inline)) inline bool PopOperand(uint8_t*& sp, int type, Operand* o) {
+FORCE_INLINE inline bool PopOperand(uint8_t*& sp, int type, Operand* o) {
   o->type = type;
   switch (type) {
     case D: o->d = VM_Load<double>(sp); sp += 8; return true;

@@ -11,6 +11,7 @@
 #include "Code/VMBuffer.h"
 #include "Code/VM_Stack.h"
 #include "Code/VM_Translate.h"
+#include "Platform/Inline.h"
 #include "Platform/MemoryManager.h"
 
 // The 300-byte script call record takes its place on the stack (so the
@@ -29,7 +30,7 @@ ArgumentWindow* VM_AddArgumentWindow();
 // Puts real 0 into the slots of live (one bit each) of a window: inline
 // while the slots hold no strings, whose release is out of line.
 void VM_ClearSlotsWithStrings(CValue* window, uint32_t live);
-__attribute__((always_inline)) inline void VM_ClearSlots(CValue* window, uint32_t live) {
+FORCE_INLINE inline void VM_ClearSlots(CValue* window, uint32_t live) {
   for (live &= 0xFFFFu; live != 0; live &= live - 1) {
     CValue& slot = window[__builtin_ctz(live)];
     if (__builtin_expect(slot.str != nullptr, 0)) {
@@ -75,7 +76,7 @@ void VM_TraceScriptCall(const char* name);
 
 // Back to the window of the level below, whose live slots are callerLive:
 // the running window's slots that may be in use become real 0.
-__attribute__((always_inline)) inline void VM_LeaveArgumentWindow(uint32_t callerLive) {
+FORCE_INLINE inline void VM_LeaveArgumentWindow(uint32_t callerLive) {
   ArgumentWindow* window = g_Arguments.Window();
   VM_ClearSlots(window->slots, g_ArgumentsLive);
   g_Arguments.slots = window->down->slots;
@@ -85,8 +86,8 @@ __attribute__((always_inline)) inline void VM_LeaveArgumentWindow(uint32_t calle
 // The script a call of script `index` runs: true with its code and name
 // when it has code to run; otherwise false, *exists telling whether there
 // is such a script at all.
-__attribute__((always_inline)) inline bool VM_FindCallee(int32_t index, CCode** code, const char** name,
-                                                         bool* exists) {
+FORCE_INLINE inline bool VM_FindCallee(int32_t index, CCode** code, const char** name,
+                                       bool* exists) {
   *code = nullptr;
   *name = nullptr;
   *exists = VM_FindScript(index, code, name);
@@ -94,7 +95,7 @@ __attribute__((always_inline)) inline bool VM_FindCallee(int32_t index, CCode** 
 }
 
 // The window of the next call level up (all real 0).
-__attribute__((always_inline)) inline CValue* VM_NextArgumentWindow() {
+FORCE_INLINE inline CValue* VM_NextArgumentWindow() {
   ArgumentWindow* up = g_Arguments.Window()->up;
   if (__builtin_expect(up == nullptr, 0)) up = VM_AddArgumentWindow();
   return up->slots;
@@ -115,11 +116,11 @@ struct VMXResume {
 // call from the internal form names the caller's entries and cache places
 // (callerOps), which its return goes back to, and is told the callee's
 // (*entered) when the code changes.
-__attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t*& sp, CCode* code, const char* name,
-                                                             CValue* window, int32_t kept, int32_t returnPc,
-                                                             const VMXOp* callerOps = nullptr,
-                                                             int32_t callerLocalSlots = 0,
-                                                             VMXResume* entered = nullptr) {
+FORCE_INLINE inline void VM_SwitchToScript(VMFrame* f, uint8_t*& sp, CCode* code, const char* name,
+                                           CValue* window, int32_t kept, int32_t returnPc,
+                                           const VMXOp* callerOps = nullptr,
+                                           int32_t callerLocalSlots = 0,
+                                           VMXResume* entered = nullptr) {
   if (g_TraceEnabled) VM_TraceScriptCall(name);
 
   // The call record.
@@ -187,10 +188,10 @@ __attribute__((always_inline)) inline void VM_SwitchToScript(VMFrame* f, uint8_t
 // extension function's) with n values on the stack as its arguments: the
 // frame switches to it.  A call from the internal form names the caller's
 // entries and cache places (see VM_SwitchToScript).
-__attribute__((always_inline)) inline void VM_EnterCode(VMFrame* f, uint8_t*& sp, int32_t n, CCode* code,
-                                                        const char* name, const VMXOp* callerOps = nullptr,
-                                                        int32_t callerLocalSlots = 0,
-                                                        VMXResume* entered = nullptr) {
+FORCE_INLINE inline void VM_EnterCode(VMFrame* f, uint8_t*& sp, int32_t n, CCode* code,
+                                      const char* name, const VMXOp* callerOps = nullptr,
+                                      int32_t callerLocalSlots = 0,
+                                      VMXResume* entered = nullptr) {
   // The call's arguments move into the window of the next level up (its
   // slots beyond them hold real 0); there are 16 slots: the arguments
   // beyond them are dropped.
@@ -209,10 +210,10 @@ __attribute__((always_inline)) inline void VM_EnterCode(VMFrame* f, uint8_t*& sp
 // (call.i of a script id, the stack holding at least n values): the frame
 // switches to the script (true), or, when there is no such script, the
 // usual error and a real 0 in place of the result.
-__attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index,
-                                                          const VMXOp* callerOps = nullptr,
-                                                          int32_t callerLocalSlots = 0,
-                                                          VMXResume* entered = nullptr) {
+FORCE_INLINE inline bool VM_EnterScript(VMFrame* f, uint8_t*& sp, int32_t n, int32_t index,
+                                        const VMXOp* callerOps = nullptr,
+                                        int32_t callerLocalSlots = 0,
+                                        VMXResume* entered = nullptr) {
   CCode* code;
   const char* name;
   bool exists;
@@ -226,7 +227,7 @@ __attribute__((always_inline)) inline bool VM_EnterScript(VMFrame* f, uint8_t*& 
 
 // Whether a return goes back to a caller of this run (otherwise the code
 // ends).
-__attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
+FORCE_INLINE inline bool VM_InScriptCall(const VMFrame* f) {
   // Each call of this run has its state above the frame's mark (a stopped
   // run's depth is 0).
   return f->callDepth > 0;
@@ -237,7 +238,7 @@ __attribute__((always_inline)) inline bool VM_InScriptCall(const VMFrame* f) {
 // returned value goes, in place of the call's record.  A return in the
 // internal form is told where the caller goes on (*resumed) when the code
 // changes and the caller's entries are still good.
-__attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f, VMXResume* resumed = nullptr) {
+FORCE_INLINE inline uint8_t* VM_BackToCaller(VMFrame* f, VMXResume* resumed = nullptr) {
   const VMCallState& s = g_VMCallStates.back();
   // The script's call record: nothing but calls and returns, which come in
   // pairs, moves the frame's call base.
@@ -276,8 +277,8 @@ __attribute__((always_inline)) inline uint8_t* VM_BackToCaller(VMFrame* f, VMXRe
 // bytes at value (none: a real 0): the caller's state and argument slots
 // come back, and the value takes the place of the call's record.  Outside
 // any call of this run the code ends.
-__attribute__((always_inline)) inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_t* sp, const uint8_t* value,
-                                                              int32_t valueSize, VMXResume* resumed = nullptr) {
+FORCE_INLINE inline uint8_t* VM_LeaveScript(VMFrame* f, uint8_t* sp, const uint8_t* value,
+                                            int32_t valueSize, VMXResume* resumed = nullptr) {
   if (!VM_InScriptCall(f)) {
     f->callDepth = 0;
     f->pc = f->codeSize;

@@ -10,6 +10,7 @@
 #include "Code/Code_Code.h"
 #include "Code/VM.h"
 #include "Code/VMBuffer.h"
+#include "Platform/Inline.h"
 #include "Variable/Variable_Class.h"
 
 // Unaligned-safe access to stack slots and operands.
@@ -95,7 +96,7 @@ inline bool VM_CodeSwitched(const VMCallState& s, const CCode* script, const VMB
 }
 // The frame's code fields for the code of a script (null: the code the
 // invocation was started with) in buffer.
-__attribute__((always_inline)) inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
+FORCE_INLINE inline void VM_SetFrameCode(VMFrame* f, CCode* script, VMBuffer* buffer) {
   f->script = script;
   f->codeBuffer = buffer;
   f->code = buffer->data;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Code/VMBuffer.h"
+#include "Platform/Inline.h"
 
 class CCode;
 struct CValue;
@@ -150,14 +151,14 @@ inline uint64_t VM_XDivisorMagic(int32_t divisor) {
   const uint32_t d = divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
   return d > 1 ? UINT64_MAX / d + 1 : 0;
 }
-__attribute__((always_inline)) inline int32_t VM_XWholeQuotient(int32_t x, int32_t divisor, uint64_t magic) {
+FORCE_INLINE inline int32_t VM_XWholeQuotient(int32_t x, int32_t divisor, uint64_t magic) {
   const uint32_t ax = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
   const uint32_t q =
       magic == 0 ? ax : static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * ax) >> 64);
   return (x < 0) != (divisor < 0) ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
 }
 // The remainder that goes with it (the sign of x; 0 for 1 and -1).
-__attribute__((always_inline)) inline int32_t VM_XWholeRemainder(int32_t x, int32_t divisor, uint64_t magic) {
+FORCE_INLINE inline int32_t VM_XWholeRemainder(int32_t x, int32_t divisor, uint64_t magic) {
   return static_cast<int32_t>(static_cast<uint32_t>(x) -
                               static_cast<uint32_t>(VM_XWholeQuotient(x, divisor, magic)) * static_cast<uint32_t>(divisor));
 }
@@ -295,7 +296,7 @@ inline const VMXOp* VM_Translation(VMBuffer* buffer) {
 }
 // A buffer's table made from the words it holds now (made when missing),
 // or null when there is none (breakpoints armed, no words).
-__attribute__((always_inline)) inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
+FORCE_INLINE inline const VMXTable* VM_CodeTable(VMBuffer* buffer) {
   const VMXTable* table = buffer->translation;
   if (table == nullptr || table->data != buffer->data || table->size != (buffer->size & ~3)) {
     if (VM_Translation(buffer) == nullptr) return nullptr;

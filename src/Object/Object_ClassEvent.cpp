@@ -9,6 +9,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
+#include "Platform/Inline.h"
 #include "Support/Support_RunState.h"
 
 int32_t g_EventDepth = 0;
@@ -42,8 +43,8 @@ inline void RunEventCode(CEvent* event, CInstance* self, CInstance* other) {
 // PerformEvent once the handler is found: the nesting limit, and the
 // running-event values around the code.  (Inline: it runs once for every
 // instance of a step's event walks.)
-__attribute__((always_inline)) inline void PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t definedIn, int32_t type,
-                       int32_t number) {
+FORCE_INLINE inline void PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t definedIn, int32_t type,
+                                           int32_t number) {
   if (++g_EventDepth > kEventDepthLimit) {
     Error_ReportRunTime(
         "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);

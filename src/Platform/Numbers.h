@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "Platform/Inline.h"
+
 namespace Num {
 
 // The "integer indefinite" value x86 produces for NaN and out-of-range reals.
@@ -28,7 +30,7 @@ inline int32_t RoundToInt32(double v) {
 
 // Truncate toward zero into int32; NaN and out of range give INT32_MIN.
 // (Always inline: the VM's loop uses it in many places.)
-__attribute__((always_inline)) inline int32_t TruncToInt32(double v) {
+FORCE_INLINE inline int32_t TruncToInt32(double v) {
 #if defined(__SSE2__)
   // The processor's own truncation gives exactly this, indefinite included.
   return _mm_cvttsd_si32(_mm_set_sd(v));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Platform/Inline.h"
 #include "Support/Code_Value.h"
 
 class IBuffer;
@@ -64,7 +65,7 @@ class CVariableList {
   // in many places.)  The first variables are found by their ids side by
   // side in the list itself; a list holding no others never reads its
   // buckets.
-  __attribute__((always_inline)) VariableNode* Find(int32_t id) const {
+  FORCE_INLINE VariableNode* Find(int32_t id) const {
     static_assert(kInlineNodes == 4);
     const int32_t n = inlineCount;
     if (n > 0 && inlineIds[0] == id) return const_cast<VariableNode*>(&inlineNodes[0]);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Platform/Inline.h"
 #include "Support/Code_Value.h"
 #include "Variable/Code_Variable.h"
 
@@ -105,7 +106,7 @@ bool Variable_SetForTarget(int32_t target, int32_t id, int32_t arrayIndex, const
 void Variable_Init();
 void Variable_DefineGlobal(int32_t id);
 // Always inline: the VM asks it for every global-or-self variable it reads.
-__attribute__((always_inline)) inline bool Variable_IsGlobalDefined(int32_t id) {
+FORCE_INLINE inline bool Variable_IsGlobalDefined(int32_t id) {
   const int64_t index = static_cast<int64_t>(id) - kUserVariableBase;
   if (index < 0 || index >= g_GlobalDefined.count) return false;
   return g_GlobalDefined.elements[index] != 0;
