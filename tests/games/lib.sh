@@ -78,17 +78,15 @@ find_window() {
 # and waits until it answers, so that no other test's windows take the keys
 # or the pointer, or cover the game's window.
 own_x_server() {
-  local n
-  for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      break
-    fi
-  done
+  # The server picks a free display number itself and writes it once it
+  # takes connections, so two tests starting at once never share one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  wait_until display_written
+  export DISPLAY=":$(head -n 1 "$work/display")"
   wait_until xdpyinfo_answers
 }
+display_written() { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
 xdpyinfo_answers() { xdpyinfo >/dev/null 2>&1; }
 
 # Checks that the output in $out holds these lines in this order (with
