@@ -1,5 +1,5 @@
-// The Ogg music stream: Tremor decodes into one shared area, two OpenAL
-// buffers take turns on one source.  There is no decoding thread: decoding is
+// The Ogg music stream: Tremor decodes into one shared area, a ring of
+// OpenAL buffers takes turns on one source.  There is no decoding thread: decoding is
 // spread over the frames in proportion to the time played, and a buffer is
 // uploaded only when OpenAL has finished playing one.
 #include "Sound/Linux/OggMusicStreamM.h"
@@ -108,7 +108,7 @@ bool OggMusicStream::Prime() {
   alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
   if (state == AL_PLAYING) return true;
   m_Fill = 0;
-  ALuint filled[2];
+  ALuint filled[kMusicBuffers];
   ALsizei count = 0;
   for (uint32_t buffer : m_Buffers)
     if (FillBuffer(buffer)) filled[count++] = buffer;
@@ -126,7 +126,7 @@ void OggMusicStream::Start(const char* name, bool loop) {
   }
   m_Active = m_Queued = m_Loop = false;
   if (!m_Created) {
-    alGenBuffers(2, m_Buffers);
+    alGenBuffers(kMusicBuffers, m_Buffers);
     ReportIfError();
     alGenSources(1, &m_Source);
     ReportIfError();
@@ -220,9 +220,9 @@ void OggMusicStream::Shutdown() {
   Stop();
   if (m_Created) {
     alDeleteSources(1, &m_Source);
-    alDeleteBuffers(2, m_Buffers);
+    alDeleteBuffers(kMusicBuffers, m_Buffers);
     m_Source = 0;
-    m_Buffers[0] = m_Buffers[1] = 0;
+    for (uint32_t& buffer : m_Buffers) buffer = 0;
     m_Created = false;
   }
 }

@@ -13,6 +13,13 @@
 
 #include <tremor/ivorbisfile.h>
 
+// Each buffer holds one decode area: 32768 bytes, about 0.19 s of 44.1 kHz
+// stereo.  Twelve of them queued keep about two seconds of music ahead of the
+// source, so a game whose process waits that long for a processor (a busy
+// machine) is not heard to stop and start.
+constexpr int32_t kMusicDecodeSize = 32768;
+constexpr int kMusicBuffers = 12;
+
 class OggMusicStream {
  public:
   // Opens the file of that music name and starts it (replacing what plays).
@@ -43,7 +50,7 @@ class OggMusicStream {
 
   OggVorbis_File m_Decoder{};
   vorbis_info* m_Info = nullptr;
-  uint32_t m_Buffers[2] = {};
+  uint32_t m_Buffers[kMusicBuffers] = {};
   uint32_t m_Source = 0;
   int32_t m_Format = 0;
   int64_t m_LastUpdate = 0;
@@ -56,7 +63,6 @@ class OggMusicStream {
 
 extern OggMusicStream g_MusicStream;
 
-constexpr int32_t kMusicDecodeSize = 32768;
 constexpr size_t kMusicPathSize = 1024;
 
 // Writes "OpenAL_PlayMP3: %s\n" and starts the stream.
