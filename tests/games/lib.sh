@@ -69,9 +69,20 @@ wait_for_output() {
 }
 
 # The id of the first window whose name matches the pattern, once it
-# exists (empty when none came).
+# exists (empty when none came).  Each look is a search of its own: a search
+# that meets another program's window as it goes away fails, and is tried
+# again rather than taken for an answer.
 find_window() {
-  timeout "$patience" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
+  local end=$((SECONDS + patience)) found
+  while :; do
+    found="$(xdotool search --name "$1" 2>/dev/null | head -n 1)"
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Starts an X server of the test's own on a free display (DISPLAY set to it)

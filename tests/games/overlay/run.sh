@@ -13,6 +13,9 @@ if ! command -v xdotool >/dev/null || [ -z "${DISPLAY:-}" ]; then
   echo "no X display or no xdotool: skipped"
   exit 0
 fi
+# A server of its own: the taps go to the pointer's place, which no other
+# test's window may cover.
+own_x_server
 "$pack" "$here/game.json" "$work/prog/assets/game.unx" || fail "brickpack"
 start_game -debug || fail "the main loop was not entered"
 window="$(find_window '^Overlay Test$')"
