@@ -3,7 +3,7 @@
 // each lives 100 steps and moves with gravity, turns, shrinks, blends its
 // colour and fades, drawn as small disks through the vertex batch.
 //
-//   bench_particles [--repeat N] [--steps N]
+//   bench_particles [--repeat N] [--steps N] [--turning]
 // Prints the best time per step over N runs (5 by default) of a number of
 // steps (60 by default): the update and the filling of the vertex batch
 // (both in processor time of the thread; the batch timed with GL calls that
@@ -42,6 +42,9 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kPerStep = 1000, kLife = 100, kWarmUp = 110;
+// --turning: the played benchmark's type instead (a disk whose direction
+// turns half a degree a step, no spin), timed for our side only.
+bool g_Turning = false;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -62,6 +65,20 @@ int32_t MakeSystem() {
   const int32_t t = ParticleType_Create();
   ParticleType_SetShape(t, PT_SHAPE_DISK);
   ParticleType_SetLife(t, kLife, kLife);
+  if (g_Turning) {
+    ParticleType_SetSize(t, 0.125f, 0.125f, -0.0005f, 0);
+    ParticleType_SetSpeed(t, 1, 2, 0, 0);
+    ParticleType_SetDirection(t, 60, 120, 0.5f, 0);
+    ParticleType_SetGravity(t, 0.02f, 270);
+    ParticleType_SetColor2(t, 0x40C0FF, 0xFF4020);
+    ParticleType_SetAlpha2(t, 1, 0);
+    const int32_t ps = ParticleSystem_Create();
+    const int32_t e = ParticleEmitter_Create(ps);
+    ParticleEmitter_SetRegion(ps, e, 200, 600, 150, 450, PS_SHAPE_RECTANGLE, PS_DISTR_LINEAR);
+    ParticleEmitter_SetStream(ps, e, t, getenv("PER") ? atoi(getenv("PER")) : kPerStep);
+    for (int i = 0; i < kWarmUp; ++i) ParticleSystem_Update(ps);
+    return ps;
+  }
   ParticleType_SetSize(t, 0.15f, 0.25f, -0.001f, 0);
   ParticleType_SetSpeed(t, 1, 3, 0, 0);
   ParticleType_SetDirection(t, 0, 360, 0, 0);
@@ -209,6 +226,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     if (a == "--steps" && i + 1 < argc) steps = std::max(1, std::atoi(argv[++i]));
+    if (a == "--turning") g_Turning = true;
   }
   std::string log;
   Console_SetCapture(&log);

@@ -1,9 +1,10 @@
 // The update of a particle system: ageing, motion, the deflectors, changers
 // and destroyers, appearance, then the streams of the emitters.
 //
-// The particles are walked in blocks of consecutive particles.  As a block
-// is aged, the values its motion reads are copied out into one array per
-// value (lanes); the motion runs over those arrays in vector registers,
+// The particles are walked in blocks of consecutive particles.  Once a
+// block is aged (and, where nothing else can change them, given its new
+// look), the values its motion reads are copied out into one array per
+// value (lanes), four particles at a time; the motion runs over those arrays in vector registers,
 // four particles at a time, pass after pass (the velocity vectors turned
 // into directions and the sines and cosines of the moves each in a tight
 // loop, so that their long chains of divisions and series overlap from one
@@ -12,6 +13,7 @@
 // give it one particle at a time.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -505,6 +507,88 @@ inline void StoreLane(const Lanes& l, size_t k, Particle& p) {
   p.trigCosine = l.trigCosine[k];
 }
 
+// The motion values of a block's particles into the lanes, and back: four
+// particles at a time, their neighbouring fields moved in one load or store
+// each and turned from rows into lanes (or back) in registers; the rest one
+// by one.  LoadLanes also takes the colour, so that the values from the
+// speed to the colour go back as they came, with the new colour put in
+// after.
+static_assert(offsetof(Particle, y) == offsetof(Particle, x) + 4 &&
+                  offsetof(Particle, xPrevious) == offsetof(Particle, x) + 8 &&
+                  offsetof(Particle, yPrevious) == offsetof(Particle, x) + 12,
+              "the place and the last place lie side by side");
+static_assert(offsetof(Particle, direction) == offsetof(Particle, speed) + 4 &&
+                  offsetof(Particle, orientation) == offsetof(Particle, speed) + 8 &&
+                  offsetof(Particle, colour) == offsetof(Particle, speed) + 12,
+              "the speed, direction, orientation and colour lie side by side");
+static_assert(offsetof(Particle, trigCosine) == offsetof(Particle, trigSine) + 8, "the cached sine and cosine");
+
+struct LaneColours {
+  alignas(16) uint32_t colour[kBlock];
+};
+
+void LoadLanes(Lanes& l, LaneColours& c, const Particle* p, size_t n) {
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const Particle* q = p + k;
+    __m128 a0 = _mm_loadu_ps(&q[0].x), a1 = _mm_loadu_ps(&q[1].x), a2 = _mm_loadu_ps(&q[2].x),
+           a3 = _mm_loadu_ps(&q[3].x);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _mm_store_ps(&l.x[k], a0);
+    _mm_store_ps(&l.y[k], a1);
+    __m128 b0 = _mm_loadu_ps(&q[0].speed), b1 = _mm_loadu_ps(&q[1].speed), b2 = _mm_loadu_ps(&q[2].speed),
+           b3 = _mm_loadu_ps(&q[3].speed);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    _mm_store_ps(&l.speed[k], b0);
+    _mm_store_ps(&l.direction[k], b1);
+    _mm_store_ps(&l.orientation[k], b2);
+    _mm_store_ps(reinterpret_cast<float*>(&c.colour[k]), b3);
+    const __m128d t0 = _mm_loadu_pd(&q[0].trigSine), t1 = _mm_loadu_pd(&q[1].trigSine),
+                  t2 = _mm_loadu_pd(&q[2].trigSine), t3 = _mm_loadu_pd(&q[3].trigSine);
+    _mm_store_pd(&l.trigSine[k], _mm_unpacklo_pd(t0, t1));
+    _mm_store_pd(&l.trigSine[k + 2], _mm_unpacklo_pd(t2, t3));
+    _mm_store_pd(&l.trigCosine[k], _mm_unpackhi_pd(t0, t1));
+    _mm_store_pd(&l.trigCosine[k + 2], _mm_unpackhi_pd(t2, t3));
+    for (size_t j = 0; j < 4; ++j) {
+      l.trigDirection[k + j] = q[j].trigDirection;
+      l.type[k + j] = q[j].type;
+    }
+  }
+  for (; k < n; ++k) {
+    LoadLane(l, k, p[k]);
+    c.colour[k] = p[k].colour;
+  }
+}
+
+void StoreLanes(const Lanes& l, const LaneColours& c, Particle* p, size_t n) {
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    Particle* q = p + k;
+    __m128 a0 = _mm_load_ps(&l.newX[k]), a1 = _mm_load_ps(&l.newY[k]), a2 = _mm_load_ps(&l.x[k]),
+           a3 = _mm_load_ps(&l.y[k]);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _mm_storeu_ps(&q[0].x, a0);
+    _mm_storeu_ps(&q[1].x, a1);
+    _mm_storeu_ps(&q[2].x, a2);
+    _mm_storeu_ps(&q[3].x, a3);
+    __m128 b0 = _mm_load_ps(&l.speed[k]), b1 = _mm_load_ps(&l.direction[k]), b2 = _mm_load_ps(&l.orientation[k]),
+           b3 = _mm_load_ps(reinterpret_cast<const float*>(&c.colour[k]));
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    _mm_storeu_ps(&q[0].speed, b0);
+    _mm_storeu_ps(&q[1].speed, b1);
+    _mm_storeu_ps(&q[2].speed, b2);
+    _mm_storeu_ps(&q[3].speed, b3);
+    const __m128d s01 = _mm_load_pd(&l.trigSine[k]), s23 = _mm_load_pd(&l.trigSine[k + 2]),
+                  c01 = _mm_load_pd(&l.trigCosine[k]), c23 = _mm_load_pd(&l.trigCosine[k + 2]);
+    _mm_storeu_pd(&q[0].trigSine, _mm_unpacklo_pd(s01, c01));
+    _mm_storeu_pd(&q[1].trigSine, _mm_unpackhi_pd(s01, c01));
+    _mm_storeu_pd(&q[2].trigSine, _mm_unpacklo_pd(s23, c23));
+    _mm_storeu_pd(&q[3].trigSine, _mm_unpackhi_pd(s23, c23));
+    for (size_t j = 0; j < 4; ++j) q[j].trigDirection = l.trigDirection[k + j];
+  }
+  for (; k < n; ++k) StoreLane(l, k, p[k]);
+}
+
 // ---------------------------------------------------------------------------
 // Appearance
 
@@ -528,7 +612,7 @@ __attribute__((always_inline)) inline void AppearOne(Particle& q, const Particle
 
 // The passes of one update up to the streams: ageing, motion, deflectors,
 // changers, destroyers, appearance.  Without deflectors, changers and
-// destroyers, each block is aged, moved and coloured before the next: a
+// destroyers, each block is aged and coloured, then moved, before the next: a
 // particle's motion and look depend on nothing but itself and its type, and
 // neither draws random numbers (a living particle is past its birth), so the
 // result is that of the separate passes, with one walk over the array
@@ -541,6 +625,7 @@ void UpdatePasses(ParticleSystem& s, int32_t index) {
   TypeCache cache;
   LifeLook look;
   Lanes lanes;
+  LaneColours colours;
   size_t dead = 0;
   for (size_t b = 0; b < s.particles.size();) {
     const size_t e = std::min(b + kBlock, s.particles.size());
@@ -550,33 +635,40 @@ void UpdatePasses(ParticleSystem& s, int32_t index) {
     const size_t ahead = std::min(e + kBlock, s.particles.size());
     // Ageing: one step older; at the end of its life a particle dies and
     // makes its death particles, otherwise its step particles.
-    for (size_t i = b; i < e; ++i) {
-      if (i + kBlock < ahead) {
-        const char* next = reinterpret_cast<const char*>(&s.particles[i + kBlock]);
+    // The block is reached through a pointer taken again after particles
+    // are made, which may move the array.
+    Particle* block = &s.particles[b];
+    for (size_t k = 0; k < e - b; ++k) {
+      if (b + k + kBlock < ahead) {
+        const char* next = reinterpret_cast<const char*>(block + k + kBlock);
         __builtin_prefetch(next, 1);
         __builtin_prefetch(next + sizeof(Particle) - 1, 1);
       }
-      Particle& p = s.particles[i];
+      Particle& p = block[k];
       const ParticleType& t = cache.For(p.type);
       p.age = Num::Add32(p.age, 1);
       if (p.age >= p.life) {
         p.alive = 0;
         ++dead;
-        if (t.deathNumber != 0) Spawn(s, index, i, before, generations, t.deathNumber, t.deathType);
-      } else if (t.stepNumber != 0) {
-        Spawn(s, index, i, before, generations, t.stepNumber, t.stepType);
+        if (t.deathNumber != 0) {
+          Spawn(s, index, b + k, before, generations, t.deathNumber, t.deathType);
+          block = &s.particles[b];
+        }
+      } else {
+        if (t.stepNumber != 0) {
+          Spawn(s, index, b + k, before, generations, t.stepNumber, t.stepType);
+          block = &s.particles[b];
+        }
+        // The look depends on the age alone, not on the motion: it is
+        // taken while the particle is at hand.
+        if (oneWalk && block[k].alive) AppearOne(block[k], t, look);
       }
-      if (oneWalk) LoadLane(lanes, i - b, s.particles[i]);
     }
     if (oneWalk) {
-      Particle* block = &s.particles[b];  // after the ageing, which may have moved the array
       lanes.count = e - b;
+      LoadLanes(lanes, colours, block, lanes.count);
       MoveLanes(lanes, cache, s.attractors, block);
-      for (size_t k = 0; k < e - b; ++k) {
-        Particle& p = block[k];
-        StoreLane(lanes, k, p);
-        if (p.alive) AppearOne(p, cache.For(p.type), look);
-      }
+      StoreLanes(lanes, colours, block, lanes.count);
     }
     b = e;
   }
@@ -585,9 +677,9 @@ void UpdatePasses(ParticleSystem& s, int32_t index) {
   for (size_t b = 0; b < s.particles.size(); b += kBlock) {
     Particle* block = &s.particles[b];
     lanes.count = std::min(kBlock, s.particles.size() - b);
-    for (size_t k = 0; k < lanes.count; ++k) LoadLane(lanes, k, block[k]);
+    LoadLanes(lanes, colours, block, lanes.count);
     MoveLanes(lanes, cache, s.attractors, block);
-    for (size_t k = 0; k < lanes.count; ++k) StoreLane(lanes, k, block[k]);
+    StoreLanes(lanes, colours, block, lanes.count);
   }
   if (!s.deflectors.empty()) ParticleDeflector_Apply(s);
   if (!s.changers.empty()) ParticleChanger_Apply(s);
