@@ -75,7 +75,7 @@ int32_t MakeSystem() {
     const int32_t ps = ParticleSystem_Create();
     const int32_t e = ParticleEmitter_Create(ps);
     ParticleEmitter_SetRegion(ps, e, 200, 600, 150, 450, PS_SHAPE_RECTANGLE, PS_DISTR_LINEAR);
-    ParticleEmitter_SetStream(ps, e, t, getenv("PER") ? atoi(getenv("PER")) : kPerStep);
+    ParticleEmitter_SetStream(ps, e, t, kPerStep);
     for (int i = 0; i < kWarmUp; ++i) ParticleSystem_Update(ps);
     return ps;
   }

@@ -174,6 +174,12 @@ struct Lanes {
   alignas(32) double gravityX[kBlock], gravityY[kBlock];
   alignas(32) int32_t turns[kBlock], pulled[kBlock], wiggled[kBlock];
   int32_t type[kBlock];
+  // The type whose values the per-lane type arrays hold in their first
+  // uniformLanes lanes (-1: none); a block of that type needs them filled
+  // no further.
+  int32_t uniformType = -1;
+  bool uniformAttracted = false;
+  size_t uniformLanes = 0;
 };
 
 inline __m128 Mask(const int32_t* m) { return _mm_load_ps(reinterpret_cast<const float*>(m)); }
@@ -214,7 +220,9 @@ void LoadTypes(Lanes& l, TypeCache& cache, bool attracted) {
   const int32_t always = -int32_t(attracted);
   bool uniform = true;
   for (size_t k = 1; k < n; ++k) uniform &= l.type[k] == l.type[0];
-  if (uniform) {
+  if (uniform && l.type[0] == l.uniformType && attracted == l.uniformAttracted && all <= l.uniformLanes) {
+    // As the last block left them.
+  } else if (uniform) {
     const ParticleType& t = cache.For(l.type[0]);
     const __m128 speedIncr = _mm_set1_ps(t.speedIncr), dirIncr = _mm_set1_ps(t.dirIncr),
                  orientIncr = _mm_set1_ps(t.orientIncr);
@@ -233,7 +241,11 @@ void LoadTypes(Lanes& l, TypeCache& cache, bool attracted) {
     }
     l.anyTurns = (cache.pulled | always) != 0;
     l.anyWiggles = cache.wiggles;
+    l.uniformType = l.type[0];
+    l.uniformAttracted = attracted;
+    l.uniformLanes = all;
   } else {
+    l.uniformType = -1;
     l.anyTurns = l.anyWiggles = false;
     for (size_t k = 0; k < n; ++k) {
       const ParticleType& t = cache.For(l.type[k]);
@@ -248,6 +260,7 @@ void LoadTypes(Lanes& l, TypeCache& cache, bool attracted) {
       l.anyWiggles |= cache.wiggles;
     }
   }
+  if (n < all) l.uniformLanes = n;  // the lanes after the last stand still
   for (size_t k = n; k < all; ++k) {
     l.x[k] = l.y[k] = l.speed[k] = l.direction[k] = l.orientation[k] = l.trigDirection[k] = 0;
     l.trigSine[k] = 0;
