@@ -249,12 +249,13 @@ int main(int argc, char** argv) {
   else
     std::printf("%-26s %12.3f %12s %12s %12s   (no X display: drawing not timed)\n", "brickloom",
                 ours.update * 1e3, "-", "-", "-");
-  const Times love = draw ? TimeLove(repeat, steps) : Times{-1, -1, 0, 0};
+  const Times love = draw && !g_Turning ? TimeLove(repeat, steps) : Times{-1, -1, 0, 0};
   if (love.update > 0) {
     std::printf("%-26s %12.3f %12s %12.3f %12s\n", "reference: LOVE", love.update * 1e3, "-", love.draw * 1e3, "-");
     std::printf("%-26s %12.2f %12s %12.2f\n", "ratio", ours.update / love.update, "", ours.draw / love.draw);
   } else {
-    std::printf("reference: LOVE is not installed or has no display; no reference figure\n");
+    std::printf("reference: %s\n", g_Turning ? "none for --turning (bench_played_particles has it)"
+                                              : "LOVE is not installed or has no display; no reference figure");
   }
   return 0;
 }
