@@ -47,19 +47,32 @@ def classify(window, rate):
     return 'other', peak
 
 
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
 def main():
     left, rate = samples(sys.argv[1])
     step = rate // 20
-    runs = []  # [kind, windows, highest peak]
+    # Runs of windows of one kind and level: [kind, windows, level], the
+    # level being the median of the windows' peaks.  The mixer moves a gain
+    # to its new value over a few milliseconds, so the window in which a
+    # volume changes can peak anywhere between the two levels; the median
+    # keeps such a window from setting the level of the run it joins.
+    runs, peaks = [], []
     for start in range(0, len(left) - step + 1, step):
         kind, peak = classify(left[start:start + step], rate)
         if kind == 'other':
             continue
         if runs and runs[-1][0] == kind and abs(peak - runs[-1][2]) < 0.2 * max(peak, runs[-1][2], 1):
+            peaks[-1].append(peak)
             runs[-1][1] += 1
-            runs[-1][2] = max(runs[-1][2], peak)
+            runs[-1][2] = median(peaks[-1])
         else:
             runs.append([kind, 1, peak])
+            peaks.append([peak])
     # Leading silence (the device opens before the game plays) is dropped.
     while runs and runs[0][0] == 'silence':
         runs.pop(0)
