@@ -1,6 +1,9 @@
 #include "Brickloom/Brickloom.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -157,7 +160,26 @@ void Brickloom_Enter(int argc, char** argv) {
   ParseCommandLine(g_CommandLine.c_str());
 }
 
+// The C library's allocator keeps freed memory for the next frame.  Its
+// defaults give back to the system any free space over a few hundred
+// kilobytes at the top of the heap, and serve blocks of 128 KiB and more by
+// mapping fresh pages; a frame's drawing makes and frees several megabytes
+// in the graphics driver (its vertex storage and the rasterizer's bins), so
+// every frame took those pages back from the system one fault at a time
+// and cleared them: a fifth of a frame of 100,000 particles.  Blocks under
+// 4 MiB now come from the heap, and free space at its top is kept up to
+// 64 MiB.
+namespace {
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+}  // namespace
+
 int Brickloom_Main(int argc, char** argv) {
+  KeepFreedMemory();
   // Standard output into a pipe, a file or a launcher's log would otherwise
   // be written in large blocks, and a game that is killed, hangs or crashes
   // would lose its last lines, the ones that explain what happened.  One
