@@ -41,6 +41,8 @@ failures=0
 fail() {
   echo "FAIL: $1"
   failures=$((failures + 1))
+  # The run that failed first explains most; a later run may have passed.
+  [ "$failures" -ne 1 ] || first_out="${out:-}"
 }
 
 # Runs the command given every tenth of a second until it succeeds; false
@@ -209,6 +211,10 @@ PY
 # Ends the test: its outcome, with the last output on a failure.
 report() {
   if [ "$failures" -ne 0 ]; then
+    if [ "${first_out:-}" != "${out:-}" ]; then
+      echo "output at the first failure:"
+      echo "${first_out:-}"
+    fi
     echo "last output:"
     echo "${out:-}"
     echo "0 passed, $failures failed"
