@@ -4,7 +4,7 @@
 // The particles are walked in blocks of consecutive particles.  Once a
 // block is aged (and, where nothing else can change them, given its new
 // look), the values its motion reads are copied out into one array per
-// value (lanes), four particles at a time; the motion runs over those arrays in vector registers,
+// value (lanes); the motion runs over those arrays in vector registers,
 // four particles at a time, pass after pass (the velocity vectors turned
 // into directions and the sines and cosines of the moves each in a tight
 // loop, so that their long chains of divisions and series overlap from one
@@ -174,6 +174,9 @@ struct Lanes {
   alignas(32) double gravityX[kBlock], gravityY[kBlock];
   alignas(32) int32_t turns[kBlock], pulled[kBlock], wiggled[kBlock];
   int32_t type[kBlock];
+  // The colours, carried along so that the values from the speed to the
+  // colour go back into the particles as they came.
+  alignas(16) uint32_t colour[kBlock];
   // The type whose values the per-lane type arrays hold in their first
   // uniformLanes lanes (-1: none); a block of that type needs them filled
   // no further.
@@ -523,9 +526,7 @@ inline void StoreLane(const Lanes& l, size_t k, Particle& p) {
 // The motion values of a block's particles into the lanes, and back: four
 // particles at a time, their neighbouring fields moved in one load or store
 // each and turned from rows into lanes (or back) in registers; the rest one
-// by one.  LoadLanes also takes the colour, so that the values from the
-// speed to the colour go back as they came, with the new colour put in
-// after.
+// by one.
 static_assert(offsetof(Particle, y) == offsetof(Particle, x) + 4 &&
                   offsetof(Particle, xPrevious) == offsetof(Particle, x) + 8 &&
                   offsetof(Particle, yPrevious) == offsetof(Particle, x) + 12,
@@ -536,11 +537,7 @@ static_assert(offsetof(Particle, direction) == offsetof(Particle, speed) + 4 &&
               "the speed, direction, orientation and colour lie side by side");
 static_assert(offsetof(Particle, trigCosine) == offsetof(Particle, trigSine) + 8, "the cached sine and cosine");
 
-struct LaneColours {
-  alignas(16) uint32_t colour[kBlock];
-};
-
-void LoadLanes(Lanes& l, LaneColours& c, const Particle* p, size_t n) {
+void LoadLanes(Lanes& l, const Particle* p, size_t n) {
   size_t k = 0;
   for (; k + 4 <= n; k += 4) {
     const Particle* q = p + k;
@@ -555,7 +552,7 @@ void LoadLanes(Lanes& l, LaneColours& c, const Particle* p, size_t n) {
     _mm_store_ps(&l.speed[k], b0);
     _mm_store_ps(&l.direction[k], b1);
     _mm_store_ps(&l.orientation[k], b2);
-    _mm_store_ps(reinterpret_cast<float*>(&c.colour[k]), b3);
+    _mm_store_ps(reinterpret_cast<float*>(&l.colour[k]), b3);
     const __m128d t0 = _mm_loadu_pd(&q[0].trigSine), t1 = _mm_loadu_pd(&q[1].trigSine),
                   t2 = _mm_loadu_pd(&q[2].trigSine), t3 = _mm_loadu_pd(&q[3].trigSine);
     _mm_store_pd(&l.trigSine[k], _mm_unpacklo_pd(t0, t1));
@@ -569,11 +566,11 @@ void LoadLanes(Lanes& l, LaneColours& c, const Particle* p, size_t n) {
   }
   for (; k < n; ++k) {
     LoadLane(l, k, p[k]);
-    c.colour[k] = p[k].colour;
+    l.colour[k] = p[k].colour;
   }
 }
 
-void StoreLanes(const Lanes& l, const LaneColours& c, Particle* p, size_t n) {
+void StoreLanes(const Lanes& l, Particle* p, size_t n) {
   size_t k = 0;
   for (; k + 4 <= n; k += 4) {
     Particle* q = p + k;
@@ -585,7 +582,7 @@ void StoreLanes(const Lanes& l, const LaneColours& c, Particle* p, size_t n) {
     _mm_storeu_ps(&q[2].x, a2);
     _mm_storeu_ps(&q[3].x, a3);
     __m128 b0 = _mm_load_ps(&l.speed[k]), b1 = _mm_load_ps(&l.direction[k]), b2 = _mm_load_ps(&l.orientation[k]),
-           b3 = _mm_load_ps(reinterpret_cast<const float*>(&c.colour[k]));
+           b3 = _mm_load_ps(reinterpret_cast<const float*>(&l.colour[k]));
     _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
     _mm_storeu_ps(&q[0].speed, b0);
     _mm_storeu_ps(&q[1].speed, b1);
@@ -638,7 +635,6 @@ void UpdatePasses(ParticleSystem& s, int32_t index) {
   TypeCache cache;
   LifeLook look;
   Lanes lanes;
-  LaneColours colours;
   size_t dead = 0;
   for (size_t b = 0; b < s.particles.size();) {
     const size_t e = std::min(b + kBlock, s.particles.size());
@@ -679,9 +675,9 @@ void UpdatePasses(ParticleSystem& s, int32_t index) {
     }
     if (oneWalk) {
       lanes.count = e - b;
-      LoadLanes(lanes, colours, block, lanes.count);
+      LoadLanes(lanes, block, lanes.count);
       MoveLanes(lanes, cache, s.attractors, block);
-      StoreLanes(lanes, colours, block, lanes.count);
+      StoreLanes(lanes, block, lanes.count);
     }
     b = e;
   }
@@ -690,9 +686,9 @@ void UpdatePasses(ParticleSystem& s, int32_t index) {
   for (size_t b = 0; b < s.particles.size(); b += kBlock) {
     Particle* block = &s.particles[b];
     lanes.count = std::min(kBlock, s.particles.size() - b);
-    LoadLanes(lanes, colours, block, lanes.count);
+    LoadLanes(lanes, block, lanes.count);
     MoveLanes(lanes, cache, s.attractors, block);
-    StoreLanes(lanes, colours, block, lanes.count);
+    StoreLanes(lanes, block, lanes.count);
   }
   if (!s.deflectors.empty()) ParticleDeflector_Apply(s);
   if (!s.changers.empty()) ParticleChanger_Apply(s);
