@@ -127,8 +127,18 @@ build_and_play() {
     fail "brickpack ($mode)"
     return 1
   fi
-  out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" "$@" 2>&1)"
-  status=$?
+  local tries=0
+  while :; do
+    out="$(cd / && HOME="$work/home" timeout "$patience" "$work/prog/brickloom" "$@" 2>&1)"
+    status=$?
+    # A shared X server flooded by the other tests' frames can refuse a
+    # connection now and then; the game then ends at once, having done
+    # nothing, and is played again.
+    case "$out" in *"Unable to open the X display"*) ;; *) break ;; esac
+    [ -n "${DISPLAY:-}" ] && [ "$tries" -lt 3 ] || break
+    tries=$((tries + 1))
+    sleep 1
+  done
   [ "$status" -ne 124 ] || fail "$mode: the game did not end"
   return 0
 }
