@@ -13,16 +13,45 @@
 namespace {
 
 struct AtanTable {
-  double at[17];
+  double at[65];
   AtanTable() {
-    for (int k = 0; k <= 16; ++k) at[k] = std::atan(k / 16.0);
+    for (int k = 0; k <= 64; ++k) at[k] = std::atan(k / 64.0);
   }
 };
 const AtanTable s_Atan;
 
+// The step table.  Each entry is worked out in extended precision from the
+// first eighth of the turn, where the angle's own rounding moves neither
+// value by more than a part in 2^64, and the rest is placed by symmetry:
+// right angles are exactly 0 (never -0) and 1 and every sign is exact.
+struct StepTable {
+  alignas(16) double pairs[512];
+  StepTable() {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int k = 0; k <= 32; ++k) {
+      const long double a = k * pi / 128;
+      const double s = static_cast<double>(sinl(a)), c = static_cast<double>(cosl(a));
+      // k steps, and 64 - k steps with the two exchanged.
+      const double first[2][2] = {{s, c}, {c, s}};
+      for (int m = 0; m < 2; ++m) {
+        const int j = m == 0 ? k : 64 - k;
+        const double sj = first[m][0], cj = first[m][1];
+        const double quadrants[4][2] = {{sj, cj}, {cj, -sj}, {-sj, -cj}, {-cj, sj}};
+        for (int q = 0; q < 4; ++q) {
+          pairs[2 * ((j + 64 * q) & 255)] = quadrants[q][0];
+          pairs[2 * ((j + 64 * q) & 255) + 1] = quadrants[q][1];
+        }
+      }
+    }
+    for (double& value : pairs) value += 0.0;  // -0 to 0
+  }
+};
+const StepTable s_Steps;
+
 }  // namespace
 
-const double* const g_ParticleAtanSixteenths = s_Atan.at;
+const double* const g_ParticleAtanSixtyFourths = s_Atan.at;
+const double* const g_ParticleStepPairs = s_Steps.pairs;
 
 namespace {
 
@@ -76,23 +105,17 @@ bool Particle_SetWideLanes(bool wide) {
 }
 
 void Particle_SinCos(double degrees, double* sine, double* cosine) {
-  if (!(std::fabs(degrees) < 1e15)) {  // huge, infinite or not a number
+  if (!(std::fabs(degrees) < kParticleTableLimit)) {  // huge, infinite or not a number
     *sine = std::sin(degrees * kParticleDegrees);
     *cosine = std::cos(degrees * kParticleDegrees);
     return;
   }
-  double shifted, radians, s, c;
-  Particle_ReduceDegrees(degrees, &shifted, &radians);
-  Particle_SinCosSeries(radians, &s, &c);
-  // The quadrant picks and signs the two without branches: directions are
-  // random.
-  static const double kSineSign[4] = {1, 1, -1, -1}, kCosineSign[4] = {1, -1, -1, 1};
+  double shifted, radians;
+  Particle_ReduceSteps(degrees, &shifted, &radians);
   int64_t bits;
   std::memcpy(&bits, &shifted, sizeof bits);
-  const int quadrant = static_cast<int>(bits & 3);
-  const double both[2] = {s, c};
-  *sine = both[quadrant & 1] * kSineSign[quadrant];
-  *cosine = both[(quadrant & 1) ^ 1] * kCosineSign[quadrant];
+  const int k = static_cast<int>(bits & 255);
+  Particle_SinCosNear(radians, g_ParticleStepPairs[2 * k], g_ParticleStepPairs[2 * k + 1], sine, cosine);
 }
 
 void Particle_SinCosBatch(const double* degrees, double* sine, double* cosine, size_t n) {
@@ -114,24 +137,32 @@ double Particle_Atan2Degrees(double y, double x) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   if (!(ax < HUGE_VAL && ay < HUGE_VAL) || (ax == 0 && ay == 0)) return std::atan2(y, x) / kParticleDegrees;
   const bool steep = ay > ax;
-  const double t = steep ? ax / ay : ay / ax;
-  const int k = static_cast<int>(t * 16 + 0.5);
+  const double n = steep ? ax : ay, d = steep ? ay : ax;
+  // The conversions by the processor: beyond float's range they give
+  // infinity, where a plain cast is undefined.
+  const int k = _mm_cvtsi128_si32(Particle_AtanIndex(_mm_cvtpd_ps(_mm_set_sd(n)), _mm_cvtpd_ps(_mm_set_sd(d))));
   double series;
-  Particle_AtanSeries(t, k / 16.0, &series);
-  double a = g_ParticleAtanSixteenths[k] + series;
+  Particle_AtanSeries(n, d, k * (1.0 / 64), &series);
+  double a = g_ParticleAtanSixtyFourths[k] + series;
   if (steep) a = kParticlePi / 2 - a;
   if (x < 0) a = kParticlePi - a;
   if (y < 0) a = -a;
-  return a / kParticleDegrees;
+  return a * kParticleRadiansToDegrees;
 }
 
 void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed) {
+  if (std::isfinite(vx) && std::isfinite(vy)) {
+    // The first of two lanes, so that a batch gives the same bits.
+    __m128 turned = _mm_set_ss(*direction);
+    *speed = _mm_cvtss_f32(Particle_VectorToDirection2(_mm_set_ss(vx), _mm_set_ss(vy), &turned));
+    *direction = _mm_cvtss_f32(turned);
+    return;
+  }
   *speed = std::sqrt(vx * vx + vy * vy);
   double d;
   if (vx != 0) {
-    const double a = Particle_Atan2Degrees(vy, vx);
-    d = a <= 0 ? -a : 360 - a;  // 0 .. 360; 360 only when a is a hair above 0
-    if (d >= 360) d -= 360;
+    const double a = std::atan2(vy, vx) / kParticleDegrees;
+    d = a <= 0 ? -a : 360 - a;
   } else if (vy > 0) {
     d = 270;
   } else if (vy < 0) {

@@ -7,16 +7,17 @@
 
 #include <cstddef>
 
-// The sine and cosine of an angle in degrees.  The angle is reduced to
-// within 45 degrees of a right angle exactly, so right angles give exact
-// results; elsewhere the results lie within an ulp of the library's.  The
-// motion and drawing of every particle take these.
+// The sine and cosine of an angle in degrees.  The angle is split exactly
+// into whole steps of 1.40625 degrees, whose values come from a table, and
+// a small rest taken by short series, so right angles give exact results;
+// elsewhere the results lie within two units of the last place of the true
+// values.  The motion and drawing of every particle take these.
 void Particle_SinCos(double degrees, double* sine, double* cosine);
 // Particle_SinCos of degrees[i] into sine[i] and cosine[i] for i < n.
 void Particle_SinCosBatch(const double* degrees, double* sine, double* cosine, size_t n);
 
-// atan2 (y, x) in degrees, -180 .. 180, within a few units of the last
-// place: the direction of every vector the motion turns into one.
+// atan2 (y, x) in degrees, -180 .. 180, within three units of the last
+// place.
 double Particle_Atan2Degrees(double y, double x);
 
 // The direction (degrees counter-clockwise, 0 .. 360) and the speed of the

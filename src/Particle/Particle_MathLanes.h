@@ -25,9 +25,6 @@ constexpr double kParticlePi = 3.14159265358979323846;
 // to a whole number, which then lies in the low bits of the sum.
 constexpr double kParticleRoundMagic = 6755399441055744.0;
 
-// atan(k / 16) for k = 0 .. 16.
-extern const double* const g_ParticleAtanSixteenths;
-
 // The templates below take registers by reference and give them through
 // pointers: they are compiled without AVX, and an AVX register passed by
 // value to or from such a function has another calling convention (clang
@@ -39,39 +36,64 @@ extern const double* const g_ParticleAtanSixteenths;
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-// The series of sine and cosine of x, |x| <= pi / 4, to the terms of x^15
-// and x^16, whose first left-out terms are below 5e-17.  They are summed in
-// pairs of terms (Estrin's scheme): the same accuracy as nesting them, with
-// a quarter of the dependent steps.
+// Sine and cosine go through a table of the 256 steps of 1.40625 degrees
+// round the turn: an angle is a whole number of steps (its low eight bits
+// pick the entry) and a rest r of at most 0.71 degrees (0.0123 radians),
+// and sin (a + r) = sin a + (sin a (cos r - 1) + cos a sin r), likewise
+// cosine.  Right angles are entries of their own with exact values, so they
+// give exact results.
+constexpr double kParticleStep = 1.40625;
+// Angles at least this large (in degrees) go to the library: below it the
+// step count times the step is exact.
+constexpr double kParticleTableLimit = 1e12;
+// sin and cos of k steps, k = 0 .. 255, side by side at 2 k and 2 k + 1
+// (16-byte aligned: one load gives both).
+extern const double* const g_ParticleStepPairs;
+
+// degrees = k steps + r (the subtraction is exact): gives r in radians, and
+// k + kParticleRoundMagic, whose low eight bits are k mod 256.  For
+// |degrees| < kParticleTableLimit.
 template <typename T>
-__attribute__((always_inline)) inline void Particle_SinCosSeries(const T& x, T* s, T* c) {
-  const T x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
-  const T s01 = 1.0 - x2 * (1.0 / 6), s23 = 1.0 / 120 - x2 * (1.0 / 5040), s45 = 1.0 / 362880 - x2 * (1.0 / 39916800),
-          s67 = 1.0 / 6227020800 - x2 * (1.0 / 1307674368000);
-  *s = x * ((s01 + s23 * x4) + (s45 + s67 * x4) * x8);
-  const T c01 = 1.0 - x2 * 0.5, c23 = 1.0 / 24 - x2 * (1.0 / 720), c45 = 1.0 / 40320 - x2 * (1.0 / 3628800),
-          c67 = 1.0 / 479001600 - x2 * (1.0 / 87178291200);
-  *c = (c01 + c23 * x4) + ((c45 + c67 * x4) + x8 * (1.0 / 20922789888000)) * x8;
+__attribute__((always_inline)) inline void Particle_ReduceSteps(const T& degrees, T* shifted, T* radians) {
+  *shifted = degrees * (1.0 / kParticleStep) + kParticleRoundMagic;
+  const T k = *shifted - kParticleRoundMagic;
+  *radians = (degrees - k * kParticleStep) * kParticleDegrees;
 }
 
-// degrees = 90 q + r with |r| about 45 at most (the subtraction is exact):
-// gives r in radians, and q + kParticleRoundMagic, whose low two bits are
-// the quadrant q mod 4.  For |degrees| < 1e15.
+// The sine and cosine of a + x from those of a (sa, ca), |x| <= 0.0123: the
+// series of sin x to x^7 and of cos x - 1 to x^6, whose first left-out
+// terms are below 2e-20.
 template <typename T>
-__attribute__((always_inline)) inline void Particle_ReduceDegrees(const T& degrees, T* shifted, T* radians) {
-  *shifted = degrees * (1.0 / 90) + kParticleRoundMagic;
-  const T q = *shifted - kParticleRoundMagic;
-  *radians = (degrees - q * 90) * kParticleDegrees;
+__attribute__((always_inline)) inline void Particle_SinCosNear(const T& x, const T& sa, const T& ca, T* s, T* c) {
+  const T x2 = x * x;
+  const T sx = x + (x * x2) * (-1.0 / 6 + x2 * (1.0 / 120 - x2 * (1.0 / 5040)));
+  const T cx = x2 * (-0.5 + x2 * (1.0 / 24 - x2 * (1.0 / 720)));
+  *s = sa + (sa * cx + ca * sx);
+  *c = ca + (ca * cx - sa * sx);
 }
 
-// atan t near the nearest sixteenth c (t = the smaller over the larger of
-// |x| and |y|, 0..1): atan t = atan c + atan u with u = (t - c) / (1 + t c),
-// |u| < 1/32, whose series to u^11 leaves out less than 3e-21.  This answers
-// the series of atan u.
+// atan2 goes through a table of atan (k / 64), k = 0 .. 64: with n the
+// smaller and d the larger of |x| and |y|, and c = k / 64 near n / d,
+// atan (n / d) = atan c + atan u with u = (n - c d) / (d + c n), |u| below
+// about 1/128.  k comes from n / d in single precision (only its nearness
+// matters), so the one division of doubles is that of u.  For coordinates
+// from floats, c d and c n are exact, and so are the difference and the
+// sum: u is rounded once.
+extern const double* const g_ParticleAtanSixtyFourths;
+constexpr double kParticleRadiansToDegrees = 180.0 / 3.14159265358979323846;
+
+// k for n / d (0 .. 64): 0 where the quotient is not a number.
+inline __m128i Particle_AtanIndex(__m128 n, __m128 d) {
+  const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_div_ps(n, d), _mm_set1_ps(64)), _mm_set1_ps(0.5f)));
+  return _mm_andnot_si128(_mm_srai_epi32(k, 31), k);
+}
+
+// atan (n / d) - atan c, c = k / 64: the series of atan u to u^7, whose
+// first left-out term is below 2e-19 of u.
 template <typename T>
-__attribute__((always_inline)) inline void Particle_AtanSeries(const T& t, const T& c, T* series) {
-  const T u = (t - c) / (1.0 + t * c), u2 = u * u;
-  *series = u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7 - u2 * (1.0 / 9 - u2 / 11.0)))));
+__attribute__((always_inline)) inline void Particle_AtanSeries(const T& n, const T& d, const T& c, T* series) {
+  const T u = (n - c * d) / (d + c * n), u2 = u * u;
+  *series = u + (u * u2) * (-1.0 / 3 + u2 * (1.0 / 5 - u2 * (1.0 / 7)));
 }
 
 // ---------------------------------------------------------------------------
@@ -81,67 +103,72 @@ inline __m128d Particle_Select2(__m128d mask, __m128d a, __m128d b) {
   return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
 }
 inline __m128d Particle_Abs2(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
-// All ones in each 64-bit lane whose low 32 bits equal those of value.
-inline __m128d Particle_LaneEquals2(__m128i lanes, int32_t value) {
-  return _mm_castsi128_pd(_mm_cmpeq_epi32(_mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 2, 0, 0)), _mm_set1_epi32(value)));
-}
-
-// Particle_SinCos of two angles.  Lanes whose angle is not below 1e15 in
-// magnitude (or is not a number) are answered in the mask and left to the
-// single form.  The quadrant picks the sine or the cosine series and its
-// sign (a flip of the sign bit, as multiplying by -1 is).
+// Particle_SinCos of two angles.  Lanes whose angle is not below
+// kParticleTableLimit in magnitude (or is not a number) are answered in the
+// mask and left to the single form.
 inline int Particle_SinCos2(__m128d degrees, __m128d* sine, __m128d* cosine) {
-  __m128d shifted, radians, s, c;
-  Particle_ReduceDegrees(degrees, &shifted, &radians);
-  Particle_SinCosSeries(radians, &s, &c);
-  const __m128i quadrant = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(3));
-  const __m128d odd = _mm_or_pd(Particle_LaneEquals2(quadrant, 1), Particle_LaneEquals2(quadrant, 3));
-  const __m128d sineSign = _mm_castsi128_pd(_mm_slli_epi64(_mm_srli_epi64(quadrant, 1), 63));
-  const __m128d cosineSign =
-      _mm_castsi128_pd(_mm_slli_epi64(_mm_srli_epi64(_mm_add_epi64(quadrant, _mm_set1_epi64x(1)), 1), 63));
-  *sine = _mm_xor_pd(Particle_Select2(odd, c, s), sineSign);
-  *cosine = _mm_xor_pd(Particle_Select2(odd, s, c), cosineSign);
-  return _mm_movemask_pd(_mm_cmpnlt_pd(Particle_Abs2(degrees), _mm_set1_pd(1e15)));
+  __m128d shifted, radians;
+  Particle_ReduceSteps(degrees, &shifted, &radians);
+  const __m128i k = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(255));
+  const __m128d p0 = _mm_load_pd(g_ParticleStepPairs + 2 * _mm_cvtsi128_si32(k)),
+                p1 = _mm_load_pd(g_ParticleStepPairs + 2 * _mm_cvtsi128_si32(_mm_unpackhi_epi64(k, k)));
+  const __m128d sa = _mm_unpacklo_pd(p0, p1), ca = _mm_unpackhi_pd(p0, p1);
+  Particle_SinCosNear(radians, sa, ca, sine, cosine);
+  return _mm_movemask_pd(_mm_cmpnlt_pd(Particle_Abs2(degrees), _mm_set1_pd(kParticleTableLimit)));
 }
 
-// Particle_Atan2Degrees of two lanes.  Lanes with an infinite or
-// not-a-number coordinate, or with both 0, are answered in the mask and left
-// to the single form.
-inline int Particle_Atan2Degrees2(__m128d y, __m128d x, __m128d* degrees) {
-  const __m128d ax = Particle_Abs2(x), ay = Particle_Abs2(y), huge = _mm_set1_pd(HUGE_VAL), zero = _mm_setzero_pd();
-  const __m128d covered = _mm_andnot_pd(_mm_and_pd(_mm_cmpeq_pd(ax, zero), _mm_cmpeq_pd(ay, zero)),
-                                        _mm_and_pd(_mm_cmplt_pd(ax, huge), _mm_cmplt_pd(ay, huge)));
-  const __m128d steep = _mm_cmpgt_pd(ay, ax);
-  const __m128d t = _mm_and_pd(covered, Particle_Select2(steep, ax, ay) / Particle_Select2(steep, ay, ax));
-  const __m128i k = _mm_cvttpd_epi32(t * 16.0 + 0.5);
-  const __m128d c = _mm_cvtepi32_pd(k) / 16.0;
-  const double* at = g_ParticleAtanSixteenths;
-  __m128d series;
-  Particle_AtanSeries(t, c, &series);
-  __m128d a = _mm_set_pd(at[_mm_cvtsi128_si32(_mm_srli_si128(k, 4))], at[_mm_cvtsi128_si32(k)]) + series;
+// The parts of a vector's direction that both widths take in floats: the
+// smaller (n) and the larger (d) of |vx| and |vy|, whether |vy| is the
+// larger (steep), the index of atan (n / d) in the table, the lanes whose
+// direction stays (vx is 0 and vy is 0 or not a number) and the rare lanes
+// left to the single form (an infinite or not-a-number coordinate, where the
+// direction does not stay).
+struct ParticleVectorParts {
+  __m128 n, d, steep, stays, rare;
+  __m128i k;
+};
+inline ParticleVectorParts Particle_VectorParts(__m128 vx, __m128 vy) {
+  ParticleVectorParts p;
+  const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
+  const __m128 ax = _mm_andnot_ps(sign, vx), ay = _mm_andnot_ps(sign, vy);
+  p.steep = _mm_cmpgt_ps(ay, ax);
+  p.n = _mm_or_ps(_mm_and_ps(p.steep, ax), _mm_andnot_ps(p.steep, ay));
+  p.d = _mm_or_ps(_mm_and_ps(p.steep, ay), _mm_andnot_ps(p.steep, ax));
+  p.k = Particle_AtanIndex(p.n, p.d);
+  p.stays = _mm_and_ps(_mm_cmpeq_ps(vx, zero), _mm_cmpngt_ps(ay, zero));
+  p.rare = _mm_andnot_ps(p.stays, _mm_cmpunord_ps(_mm_sub_ps(vx, vx), _mm_sub_ps(vy, vy)));
+  return p;
+}
+
+// The direction from atan (n / d) in radians (a, 0 .. pi / 4) in two lanes,
+// with masks: steep, vx below 0, vy below 0.  The angle goes into its
+// octant, to degrees, then to the counter-clockwise screen angle in
+// [0, 360).
+inline __m128d Particle_OctantDirection2(__m128d a, __m128d steep, __m128d left, __m128d up) {
   a = Particle_Select2(steep, kParticlePi / 2 - a, a);
-  a = Particle_Select2(_mm_cmplt_pd(x, zero), kParticlePi - a, a);
-  a = Particle_Select2(_mm_cmplt_pd(y, zero), _mm_xor_pd(a, _mm_set1_pd(-0.0)), a);
-  *degrees = a / kParticleDegrees;
-  return _mm_movemask_pd(covered) ^ 3;
+  a = Particle_Select2(left, kParticlePi - a, a);
+  const __m128d degrees = a * kParticleRadiansToDegrees;
+  const __m128d d = Particle_Select2(up, degrees, 360.0 - degrees);
+  return Particle_Select2(_mm_cmpge_pd(d, _mm_set1_pd(360)), d - 360.0, d);
 }
 
-// Particle_VectorToDirection of the two vectors in the low lanes of vx and
-// vy: answers their speeds, and turns the low lanes of *direction into
-// their directions (left as they are for a vector of length 0).
+// The direction and length of each of the two vectors in the low lanes of
+// vx and vy: answers their speeds, and turns the low lanes of *direction
+// into their directions (left as they are where the direction stays).
 inline __m128 Particle_VectorToDirection2(__m128 vx, __m128 vy, __m128* direction) {
   const __m128 speed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
-  const __m128d x = _mm_cvtps_pd(vx), y = _mm_cvtps_pd(vy), zero = _mm_setzero_pd();
-  __m128d a;
-  const int single = Particle_Atan2Degrees2(y, x, &a);
-  __m128d d = Particle_Select2(_mm_cmple_pd(a, zero), _mm_xor_pd(a, _mm_set1_pd(-0.0)), 360.0 - a);
-  d = Particle_Select2(_mm_cmpge_pd(d, _mm_set1_pd(360)), d - 360.0, d);
-  const __m128 moving = _mm_cmpneq_ps(vx, _mm_setzero_ps()), up = _mm_cmpgt_ps(vy, _mm_setzero_ps()),
-               down = _mm_cmplt_ps(vy, _mm_setzero_ps());
-  __m128 still = _mm_or_ps(_mm_and_ps(up, _mm_set1_ps(270)), _mm_andnot_ps(up, _mm_and_ps(down, _mm_set1_ps(90))));
-  still = _mm_or_ps(still, _mm_andnot_ps(_mm_or_ps(up, down), *direction));
-  *direction = _mm_or_ps(_mm_and_ps(moving, _mm_cvtpd_ps(d)), _mm_andnot_ps(moving, still));
-  if (const int rare = single & _mm_movemask_ps(moving)) {
+  const ParticleVectorParts p = Particle_VectorParts(vx, vy);
+  const __m128d n = _mm_cvtps_pd(p.n), d = _mm_cvtps_pd(p.d), c = _mm_cvtepi32_pd(p.k) * (1.0 / 64);
+  const double* at = g_ParticleAtanSixtyFourths;
+  __m128d series;
+  Particle_AtanSeries(n, d, c, &series);
+  const __m128d a = _mm_setr_pd(at[_mm_cvtsi128_si32(p.k)], at[_mm_cvtsi128_si32(_mm_srli_si128(p.k, 4))]) + series;
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d turned =
+      Particle_OctantDirection2(a, _mm_castps_pd(_mm_unpacklo_ps(p.steep, p.steep)),
+                                _mm_cmplt_pd(_mm_cvtps_pd(vx), zero), _mm_cmplt_pd(_mm_cvtps_pd(vy), zero));
+  *direction = _mm_or_ps(_mm_and_ps(p.stays, *direction), _mm_andnot_ps(p.stays, _mm_cvtpd_ps(turned)));
+  if (const int rare = _mm_movemask_ps(p.rare) & 3) {
     float lanes[4], dx[4], dy[4];
     _mm_storeu_ps(lanes, *direction);
     _mm_storeu_ps(dx, vx);
@@ -182,17 +209,20 @@ PARTICLE_AVX2 inline __m256d Particle_Abs4(__m256d v) { return _mm256_andnot_pd(
 
 // Particle_SinCos2 of four angles.
 PARTICLE_AVX2 inline int Particle_SinCos4(__m256d degrees, __m256d* sine, __m256d* cosine) {
-  __m256d shifted, radians, s, c;
-  Particle_ReduceDegrees(degrees, &shifted, &radians);
-  Particle_SinCosSeries(radians, &s, &c);
-  const __m256i quadrant = _mm256_and_si256(_mm256_castpd_si256(shifted), _mm256_set1_epi64x(3));
-  const __m256d odd = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant, 63));  // the sign bit picks
-  const __m256d sineSign = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant, 1), 63));
-  const __m256d cosineSign = _mm256_castsi256_pd(
-      _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(quadrant, _mm256_set1_epi64x(1)), 1), 63));
-  *sine = _mm256_xor_pd(_mm256_blendv_pd(s, c, odd), sineSign);
-  *cosine = _mm256_xor_pd(_mm256_blendv_pd(c, s, odd), cosineSign);
-  return _mm256_movemask_pd(_mm256_cmp_pd(Particle_Abs4(degrees), _mm256_set1_pd(1e15), _CMP_NLT_UQ));
+  __m256d shifted, radians;
+  Particle_ReduceSteps(degrees, &shifted, &radians);
+  const __m256i k = _mm256_and_si256(_mm256_castpd_si256(shifted), _mm256_set1_epi64x(255));
+  const __m128i k01 = _mm256_castsi256_si128(k), k23 = _mm256_extracti128_si256(k, 1);
+  const double* pair = g_ParticleStepPairs;
+  const __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pair + 2 * _mm_cvtsi128_si32(k01))),
+                                           _mm_load_pd(pair + 2 * _mm_cvtsi128_si32(k23)), 1);
+  const __m256d p13 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(pair + 2 * _mm_extract_epi32(k01, 2))),
+                           _mm_load_pd(pair + 2 * _mm_extract_epi32(k23, 2)), 1);
+  const __m256d sa = _mm256_unpacklo_pd(p02, p13), ca = _mm256_unpackhi_pd(p02, p13);
+  Particle_SinCosNear(radians, sa, ca, sine, cosine);
+  return _mm256_movemask_pd(
+      _mm256_cmp_pd(Particle_Abs4(degrees), _mm256_set1_pd(kParticleTableLimit), _CMP_NLT_UQ));
 }
 
 // Particle_SinCos of four angles, every lane (the rare ones by the single
@@ -210,44 +240,32 @@ PARTICLE_AVX2 inline void Particle_SinCosAll4(__m256d degrees, __m256d* sine, __
   }
 }
 
-// Particle_Atan2Degrees2 of four lanes.
-PARTICLE_AVX2 inline int Particle_Atan2Degrees4(__m256d y, __m256d x, __m256d* degrees) {
-  const __m256d ax = Particle_Abs4(x), ay = Particle_Abs4(y), huge = _mm256_set1_pd(HUGE_VAL),
-                zero = _mm256_setzero_pd();
-  const __m256d covered =
-      _mm256_andnot_pd(_mm256_and_pd(_mm256_cmp_pd(ax, zero, _CMP_EQ_OQ), _mm256_cmp_pd(ay, zero, _CMP_EQ_OQ)),
-                       _mm256_and_pd(_mm256_cmp_pd(ax, huge, _CMP_LT_OS), _mm256_cmp_pd(ay, huge, _CMP_LT_OS)));
-  const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OS);
-  const __m256d t = _mm256_and_pd(covered, Particle_Select4(steep, ax, ay) / Particle_Select4(steep, ay, ax));
-  const __m128i k = _mm256_cvttpd_epi32(t * 16.0 + 0.5);
-  const __m256d c = _mm256_cvtepi32_pd(k) / 16.0;
-  const double* at = g_ParticleAtanSixteenths;
-  __m256d series;
-  Particle_AtanSeries(t, c, &series);
-  __m256d a = _mm256_setr_pd(at[_mm_cvtsi128_si32(k)], at[_mm_extract_epi32(k, 1)], at[_mm_extract_epi32(k, 2)],
-                             at[_mm_extract_epi32(k, 3)]) +
-              series;
+// Particle_OctantDirection2 of four lanes.
+PARTICLE_AVX2 inline __m256d Particle_OctantDirection4(__m256d a, __m256d steep, __m256d left, __m256d up) {
   a = Particle_Select4(steep, kParticlePi / 2 - a, a);
-  a = Particle_Select4(_mm256_cmp_pd(x, zero, _CMP_LT_OS), kParticlePi - a, a);
-  a = Particle_Select4(_mm256_cmp_pd(y, zero, _CMP_LT_OS), _mm256_xor_pd(a, _mm256_set1_pd(-0.0)), a);
-  *degrees = a / kParticleDegrees;
-  return _mm256_movemask_pd(covered) ^ 15;
+  a = Particle_Select4(left, kParticlePi - a, a);
+  const __m256d degrees = a * kParticleRadiansToDegrees;
+  const __m256d d = Particle_Select4(up, degrees, 360.0 - degrees);
+  return Particle_Select4(_mm256_cmp_pd(d, _mm256_set1_pd(360), _CMP_GE_OS), d - 360.0, d);
 }
 
 // Particle_VectorToDirection2 of the four vectors in vx and vy.
 PARTICLE_AVX2 inline __m128 Particle_VectorToDirection4(__m128 vx, __m128 vy, __m128* direction) {
   const __m128 speed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
-  const __m256d x = _mm256_cvtps_pd(vx), y = _mm256_cvtps_pd(vy), zero = _mm256_setzero_pd();
-  __m256d a;
-  const int single = Particle_Atan2Degrees4(y, x, &a);
-  __m256d d = Particle_Select4(_mm256_cmp_pd(a, zero, _CMP_LE_OS), _mm256_xor_pd(a, _mm256_set1_pd(-0.0)), 360.0 - a);
-  d = Particle_Select4(_mm256_cmp_pd(d, _mm256_set1_pd(360), _CMP_GE_OS), d - 360.0, d);
-  const __m128 moving = _mm_cmpneq_ps(vx, _mm_setzero_ps()), up = _mm_cmpgt_ps(vy, _mm_setzero_ps()),
-               down = _mm_cmplt_ps(vy, _mm_setzero_ps());
-  __m128 still = _mm_or_ps(_mm_and_ps(up, _mm_set1_ps(270)), _mm_andnot_ps(up, _mm_and_ps(down, _mm_set1_ps(90))));
-  still = _mm_or_ps(still, _mm_andnot_ps(_mm_or_ps(up, down), *direction));
-  *direction = _mm_blendv_ps(still, _mm256_cvtpd_ps(d), moving);
-  if (const int rare = single & _mm_movemask_ps(moving)) {
+  const ParticleVectorParts p = Particle_VectorParts(vx, vy);
+  const __m256d n = _mm256_cvtps_pd(p.n), d = _mm256_cvtps_pd(p.d), c = _mm256_cvtepi32_pd(p.k) * (1.0 / 64);
+  const double* at = g_ParticleAtanSixtyFourths;
+  __m256d series;
+  Particle_AtanSeries(n, d, c, &series);
+  const __m256d a = _mm256_setr_pd(at[_mm_cvtsi128_si32(p.k)], at[_mm_extract_epi32(p.k, 1)],
+                                   at[_mm_extract_epi32(p.k, 2)], at[_mm_extract_epi32(p.k, 3)]) +
+                    series;
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d turned = Particle_OctantDirection4(
+      a, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(p.steep))),
+      _mm256_cmp_pd(_mm256_cvtps_pd(vx), zero, _CMP_LT_OS), _mm256_cmp_pd(_mm256_cvtps_pd(vy), zero, _CMP_LT_OS));
+  *direction = _mm_blendv_ps(_mm256_cvtpd_ps(turned), *direction, p.stays);
+  if (const int rare = _mm_movemask_ps(p.rare)) {
     alignas(16) float lanes[4], dx[4], dy[4];
     _mm_store_ps(lanes, *direction);
     _mm_store_ps(dx, vx);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Base/Color.h"
@@ -161,6 +162,34 @@ TEST_F(ParticleUpdateTest, Atan2InDegreesMatchesExtendedPrecision) {
   EXPECT_NEAR(Particle_Atan2Degrees(1, 1), 45, 1e-14);
   EXPECT_TRUE(std::isnan(Particle_Atan2Degrees(NAN, 1)));
   EXPECT_EQ(Particle_Atan2Degrees(HUGE_VAL, 1), 90);
+}
+
+// A vector's direction is the float nearest the true angle: on the axes and
+// diagonals exactly, and for random vectors of the sizes particles move by.
+TEST_F(ParticleUpdateTest, AVectorsDirectionIsTheFloatNearestTheTrueAngle) {
+  const float exact[][3] = {{1, 0, 0},    {0, -1, 90},  {-1, 0, 180}, {0, 1, 270},  {2, -2, 45},
+                            {-3, -3, 135}, {-1, 1, 225}, {5, 5, 315},  {-0.0f, 4, 270}, {1e-30f, -1, 90}};
+  for (const auto& e : exact) {
+    float direction = -1, speed;
+    Particle_VectorToDirection(e[0], e[1], &direction, &speed);
+    EXPECT_EQ(direction, e[2]) << e[0] << "," << e[1];
+  }
+  float direction = 33, speed;
+  Particle_VectorToDirection(0, 0, &direction, &speed);
+  EXPECT_EQ(direction, 33);  // no motion: the direction stays
+  Particle_VectorToDirection(0, NAN, &direction, &speed);
+  EXPECT_EQ(direction, 33);
+
+  const long double degree = 180 / 3.141592653589793238462643383279502884L;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> v(-4, 4);
+  for (int i = 0; i < 200000; ++i) {
+    const float vx = v(rng), vy = i % 3 ? v(rng) : v(rng) * 1e-3f;
+    long double want = -atan2l(vy, vx) * degree;
+    if (want < 0) want += 360;
+    Particle_VectorToDirection(vx, vy, &direction, &speed);
+    ASSERT_EQ(direction, static_cast<float>(want)) << vx << "," << vy;
+  }
 }
 
 // The wiggles move the particle by a triangle wave of its age and seed but
