@@ -333,21 +333,24 @@ void StartLanes(Lanes& l) {
 
 __attribute__((target("avx2"))) void StartLanes4(Lanes& l) {
   const size_t all = (l.count + 3) & ~size_t(3);
+  // The increments and the stale sines and cosines, then the velocity
+  // vectors in a loop of their own: each loop is short enough for the
+  // processor to overlap many groups of lanes.
   for (size_t i = 0; i < all; i += 4) {
     __m128 speed, direction, trigDirection, stale;
-    if (!AddIncrements(l, i, &speed, &direction, &trigDirection, &stale)) continue;
-    __m256d sine = _mm256_load_pd(&l.trigSine[i]), cosine = _mm256_load_pd(&l.trigCosine[i]);
-    if (_mm_movemask_ps(stale)) {
-      __m256d freshSine, freshCosine;
-      Particle_SinCosAll4(_mm256_cvtps_pd(direction), &freshSine, &freshCosine);
-      const __m256d staleWide = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(stale)));
-      sine = _mm256_blendv_pd(sine, freshSine, staleWide);
-      cosine = _mm256_blendv_pd(cosine, freshCosine, staleWide);
-      _mm256_store_pd(&l.trigSine[i], sine);
-      _mm256_store_pd(&l.trigCosine[i], cosine);
-      _mm_store_ps(&l.trigDirection[i], _mm_blendv_ps(trigDirection, direction, stale));
-    }
-    const __m256d speedWide = _mm256_cvtps_pd(speed);
+    if (!AddIncrements(l, i, &speed, &direction, &trigDirection, &stale) || !_mm_movemask_ps(stale)) continue;
+    __m256d sine, cosine;
+    Particle_SinCosAll4(_mm256_cvtps_pd(direction), &sine, &cosine);
+    const __m256d staleWide = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(stale)));
+    _mm256_store_pd(&l.trigSine[i], _mm256_blendv_pd(_mm256_load_pd(&l.trigSine[i]), sine, staleWide));
+    _mm256_store_pd(&l.trigCosine[i], _mm256_blendv_pd(_mm256_load_pd(&l.trigCosine[i]), cosine, staleWide));
+    _mm_store_ps(&l.trigDirection[i], _mm_blendv_ps(trigDirection, direction, stale));
+  }
+  for (size_t i = 0; i < all; i += 4) {
+    const __m128 turns = Mask(&l.turns[i]);
+    if (!_mm_movemask_ps(turns)) continue;
+    const __m256d speedWide = _mm256_cvtps_pd(_mm_load_ps(&l.speed[i]));
+    const __m256d sine = _mm256_load_pd(&l.trigSine[i]), cosine = _mm256_load_pd(&l.trigCosine[i]);
     __m128 vx = _mm256_cvtpd_ps(speedWide * cosine);
     __m128 vy = _mm256_cvtpd_ps(_mm256_xor_pd(speedWide, _mm256_set1_pd(-0.0)) * sine);
     const __m128 pulled = Mask(&l.pulled[i]);
