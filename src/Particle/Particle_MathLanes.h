@@ -249,17 +249,24 @@ PARTICLE_AVX2 inline __m256d Particle_OctantDirection4(__m256d a, __m256d steep,
   return Particle_Select4(_mm256_cmp_pd(d, _mm256_set1_pd(360), _CMP_GE_OS), d - 360.0, d);
 }
 
-// Particle_VectorToDirection2 of the four vectors in vx and vy.
-PARTICLE_AVX2 inline __m128 Particle_VectorToDirection4(__m128 vx, __m128 vy, __m128* direction) {
-  const __m128 speed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+// atan (n / d) of the four vectors in vx and vy (the first half of
+// Particle_VectorToDirection4, which a caller can run in a loop of its own).
+PARTICLE_AVX2 inline __m256d Particle_FirstOctant4(__m128 vx, __m128 vy) {
   const ParticleVectorParts p = Particle_VectorParts(vx, vy);
   const __m256d n = _mm256_cvtps_pd(p.n), d = _mm256_cvtps_pd(p.d), c = _mm256_cvtepi32_pd(p.k) * (1.0 / 64);
   const double* at = g_ParticleAtanSixtyFourths;
   __m256d series;
   Particle_AtanSeries(n, d, c, &series);
-  const __m256d a = _mm256_setr_pd(at[_mm_cvtsi128_si32(p.k)], at[_mm_extract_epi32(p.k, 1)],
-                                   at[_mm_extract_epi32(p.k, 2)], at[_mm_extract_epi32(p.k, 3)]) +
-                    series;
+  return _mm256_setr_pd(at[_mm_cvtsi128_si32(p.k)], at[_mm_extract_epi32(p.k, 1)], at[_mm_extract_epi32(p.k, 2)],
+                        at[_mm_extract_epi32(p.k, 3)]) +
+         series;
+}
+
+// The second half: from the four vectors and their Particle_FirstOctant4,
+// Particle_VectorToDirection4's speeds and directions.
+PARTICLE_AVX2 inline __m128 Particle_VectorToDirectionFrom4(__m128 vx, __m128 vy, __m256d a, __m128* direction) {
+  const __m128 speed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+  const ParticleVectorParts p = Particle_VectorParts(vx, vy);
   const __m256d zero = _mm256_setzero_pd();
   const __m256d turned = Particle_OctantDirection4(
       a, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(p.steep))),
@@ -277,4 +284,9 @@ PARTICLE_AVX2 inline __m128 Particle_VectorToDirection4(__m128 vx, __m128 vy, __
     *direction = _mm_load_ps(lanes);
   }
   return speed;
+}
+
+// Particle_VectorToDirection2 of the four vectors in vx and vy.
+PARTICLE_AVX2 inline __m128 Particle_VectorToDirection4(__m128 vx, __m128 vy, __m128* direction) {
+  return Particle_VectorToDirectionFrom4(vx, vy, Particle_FirstOctant4(vx, vy), direction);
 }

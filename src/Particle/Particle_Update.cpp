@@ -169,6 +169,7 @@ struct Lanes {
   alignas(32) float trigDirection[kBlock], vx[kBlock], vy[kBlock], dx[kBlock], dy[kBlock];
   alignas(32) float newX[kBlock], newY[kBlock];
   alignas(32) double trigSine[kBlock], trigCosine[kBlock], moveSpeed[kBlock], angle[kBlock];
+  alignas(32) double octant[kBlock];  // the turn's angles within the first octant
   // What the motion reads of each lane's type.
   alignas(32) float speedIncr[kBlock], dirIncr[kBlock], orientIncr[kBlock];
   alignas(32) double gravityX[kBlock], gravityY[kBlock];
@@ -395,12 +396,19 @@ void TurnLanes(Lanes& l) {
 }
 
 __attribute__((target("avx2"))) void TurnLanes4(Lanes& l) {
+  // The angles within the first octant, then the directions from them, in
+  // loops of their own (see StartLanes4).
+  for (size_t i = 0; i < l.count; i += 4) {
+    if (!_mm_movemask_ps(Mask(&l.turns[i]))) continue;
+    _mm256_store_pd(&l.octant[i], Particle_FirstOctant4(_mm_load_ps(&l.vx[i]), _mm_load_ps(&l.vy[i])));
+  }
   for (size_t i = 0; i < l.count; i += 4) {
     const __m128 turns = Mask(&l.turns[i]);
     if (!_mm_movemask_ps(turns)) continue;
     const __m128 direction = _mm_load_ps(&l.direction[i]);
     __m128 turned = direction;
-    const __m128 length = Particle_VectorToDirection4(_mm_load_ps(&l.vx[i]), _mm_load_ps(&l.vy[i]), &turned);
+    const __m128 length = Particle_VectorToDirectionFrom4(_mm_load_ps(&l.vx[i]), _mm_load_ps(&l.vy[i]),
+                                                          _mm256_load_pd(&l.octant[i]), &turned);
     _mm_store_ps(&l.direction[i], _mm_blendv_ps(direction, turned, turns));
     _mm_store_ps(&l.speed[i], _mm_blendv_ps(_mm_load_ps(&l.speed[i]), length, turns));
   }
