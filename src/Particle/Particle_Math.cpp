@@ -1,7 +1,7 @@
-// Sine and cosine in degrees, atan2 in degrees and vectors turned into
-// directions, one at a time and in batches.  Both forms are made of the
-// arithmetic in Particle_MathLanes.h, the batches two lanes at a time, so
-// the batches give every element the single form's bits.
+// Sine and cosine in degrees and vectors turned into directions, one at a
+// time and in batches.  Both forms are made of the arithmetic in
+// Particle_MathLanes.h (a vector's single form is the first lane of the
+// two-lane form), so the batches give every element the single form's bits.
 #include "Particle/Particle_Math.h"
 
 #include <cmath>
@@ -131,23 +131,6 @@ void Particle_SinCosBatch(const double* degrees, double* sine, double* cosine, s
       _mm_storeh_pd(&cosine[i + 1], c);
     }
   }
-}
-
-double Particle_Atan2Degrees(double y, double x) {
-  const double ax = std::fabs(x), ay = std::fabs(y);
-  if (!(ax < HUGE_VAL && ay < HUGE_VAL) || (ax == 0 && ay == 0)) return std::atan2(y, x) / kParticleDegrees;
-  const bool steep = ay > ax;
-  const double n = steep ? ax : ay, d = steep ? ay : ax;
-  // The conversions by the processor: beyond float's range they give
-  // infinity, where a plain cast is undefined.
-  const int k = _mm_cvtsi128_si32(Particle_AtanIndex(_mm_cvtpd_ps(_mm_set_sd(n)), _mm_cvtpd_ps(_mm_set_sd(d))));
-  double series;
-  Particle_AtanSeries(n, d, k * (1.0 / 64), &series);
-  double a = g_ParticleAtanSixtyFourths[k] + series;
-  if (steep) a = kParticlePi / 2 - a;
-  if (x < 0) a = kParticlePi - a;
-  if (y < 0) a = -a;
-  return a * kParticleRadiansToDegrees;
 }
 
 void Particle_VectorToDirection(float vx, float vy, float* direction, float* speed) {

@@ -1,5 +1,5 @@
 // The trigonometry of particle motion and drawing, in degrees: sine and
-// cosine, atan2, and a velocity vector turned into a direction and a speed.
+// cosine, and a velocity vector turned into a direction and a speed.
 // Each comes one value at a time and as a batch over arrays; a batch gives
 // every element exactly the bits the single form gives it, several elements
 // at a time in vector registers.
@@ -15,10 +15,6 @@
 void Particle_SinCos(double degrees, double* sine, double* cosine);
 // Particle_SinCos of degrees[i] into sine[i] and cosine[i] for i < n.
 void Particle_SinCosBatch(const double* degrees, double* sine, double* cosine, size_t n);
-
-// atan2 (y, x) in degrees, -180 .. 180, within three units of the last
-// place.
-double Particle_Atan2Degrees(double y, double x);
 
 // The direction (degrees counter-clockwise, 0 .. 360) and the speed of the
 // vector (vx, vy) with y downwards.  A vector of length 0 leaves the

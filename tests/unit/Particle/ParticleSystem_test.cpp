@@ -148,22 +148,6 @@ TEST_F(ParticleUpdateTest, SineAndCosineInDegreesAreExactAtRightAnglesAndCloseEl
   EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
 
-TEST_F(ParticleUpdateTest, Atan2InDegreesMatchesExtendedPrecision) {
-  const long double degree = 180 / 3.141592653589793238462643383279502884L;
-  for (double y = -7; y <= 7; y += 0.0137) {
-    for (double x : {-1e-3, -0.4, -3.0, -100.0, 0.0, 2e-9, 0.25, 5.0, 1e6}) {
-      const double want = static_cast<double>(atan2l(y, x) * degree);
-      ASSERT_NEAR(Particle_Atan2Degrees(y, x), want, 2e-13) << y << "," << x;
-    }
-  }
-  EXPECT_EQ(Particle_Atan2Degrees(0, -1), 180);
-  EXPECT_EQ(Particle_Atan2Degrees(1, 0), 90);
-  EXPECT_EQ(Particle_Atan2Degrees(-1, 0), -90);
-  EXPECT_NEAR(Particle_Atan2Degrees(1, 1), 45, 1e-14);
-  EXPECT_TRUE(std::isnan(Particle_Atan2Degrees(NAN, 1)));
-  EXPECT_EQ(Particle_Atan2Degrees(HUGE_VAL, 1), 90);
-}
-
 // A vector's direction is the float nearest the true angle: on the axes and
 // diagonals exactly, and for random vectors of the sizes particles move by.
 TEST_F(ParticleUpdateTest, AVectorsDirectionIsTheFloatNearestTheTrueAngle) {
@@ -183,8 +167,9 @@ TEST_F(ParticleUpdateTest, AVectorsDirectionIsTheFloatNearestTheTrueAngle) {
   const long double degree = 180 / 3.141592653589793238462643383279502884L;
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> v(-4, 4);
+  const float scales[] = {1, 1, 1e-3f, 1e-9f, 1e6f};  // of vy against vx, which is -4 .. 4
   for (int i = 0; i < 200000; ++i) {
-    const float vx = v(rng), vy = i % 3 ? v(rng) : v(rng) * 1e-3f;
+    const float vx = v(rng), vy = v(rng) * scales[i % 5];
     long double want = -atan2l(vy, vx) * degree;
     if (want < 0) want += 360;
     Particle_VectorToDirection(vx, vy, &direction, &speed);
