@@ -165,9 +165,9 @@ void Brickloom_Enter(int argc, char** argv) {
 // kilobytes at the top of the heap, and serve blocks of 128 KiB and more by
 // mapping fresh pages; a frame's drawing makes and frees several megabytes
 // inside the graphics driver, so every frame took those pages back from the
-// system one fault at a time and cleared them: a fifth of a frame of 100,000 particles.  Blocks under
-// 4 MiB now come from the heap, and free space at its top is kept up to
-// 64 MiB.
+// system one fault at a time and cleared them (a fifth of a frame of
+// 100,000 particles).  Blocks under 4 MiB now come from the heap, and free
+// space at its top is kept up to 64 MiB.
 namespace {
 void KeepFreedMemory() {
 #if defined(__GLIBC__)

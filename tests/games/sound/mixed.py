@@ -6,6 +6,7 @@ backend wrote: a 440 Hz tone, the same tone at half its level, silence, then
 The file is read by hand (its format is WAVE_FORMAT_EXTENSIBLE, 16-bit PCM).
 The left channel is cut into 50 ms windows; each is silent, 440 Hz, 660 Hz or
 something else (windows where one sound gives way to the next)."""
+import statistics
 import struct
 import sys
 
@@ -47,12 +48,6 @@ def classify(window, rate):
     return 'other', peak
 
 
-def median(values):
-    ordered = sorted(values)
-    middle = len(ordered) // 2
-    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
-
-
 def main():
     left, rate = samples(sys.argv[1])
     step = rate // 20
@@ -69,7 +64,7 @@ def main():
         if runs and runs[-1][0] == kind and abs(peak - runs[-1][2]) < 0.2 * max(peak, runs[-1][2], 1):
             peaks[-1].append(peak)
             runs[-1][1] += 1
-            runs[-1][2] = median(peaks[-1])
+            runs[-1][2] = statistics.median(peaks[-1])
         else:
             runs.append([kind, 1, peak])
             peaks.append([peak])
