@@ -88,6 +88,26 @@ void CStream::ReleaseBlock()
     m_Borrowed = false;
 }
 
+// Growth doubles the block, so a stream that was written holds zero bytes
+// past what was written. Cutting the capacity to the position makes the
+// stream's size the number of bytes it holds, so that readers which stop at
+// the capacity (and the files written from it) see exactly those bytes.
+void CStream::ShrinkToPosition()
+{
+    if (m_Borrowed || m_Position >= m_Capacity)
+        return;
+    if (m_Position <= 0) {
+        ReleaseBlock();
+        return;
+    }
+    // The block only gets smaller, so keeping the larger one when a new one
+    // cannot be had is still sound: the capacity is what bounds the reads.
+    void* block = MemoryManager::ReAlloc(m_Data, m_Position, __FILE__, __LINE__);
+    if (block != nullptr)
+        m_Data = static_cast<uint8_t*>(block);
+    m_Capacity = m_Position;
+}
+
 void CStream::SetPosition(int64_t position)
 {
     m_Position = ClampPosition(position, m_Capacity);
@@ -218,6 +238,7 @@ CStream* CStream::ReadCompressedStream(int64_t limit)
         return nullptr;
     }
     g_DebugConsole->Output("Done ZDecompressStream\n");
+    result->ShrinkToPosition();
     result->m_Position = 0;
     return result;
 }

@@ -52,6 +52,7 @@ public:
     void SkipBlock();
     CStream* ReadStream();
     // Null when the block does not inflate, or would inflate past the limit.
+    // The new stream's size is exactly the number of bytes inflated.
     CStream* ReadCompressedStream(int64_t limit = kStreamInflateLimit);
 
     // Writes. They answer the bytes written; 0 when nothing could be written
@@ -83,6 +84,7 @@ public:
 
 private:
     void ReleaseBlock();
+    void ShrinkToPosition();
     bool Reserve(int64_t length);
     int32_t ReadPartialWord(uint8_t* bytes, int width);
 };

@@ -398,6 +398,45 @@ TEST_F(ExtensionStreamTest, BlocksThatInflateTooFarOrNotAtAllAreSkipped) {
   EXPECT_FALSE(fs::exists(temp + "/cut/a.so"));
 }
 
+// Inflation writes 16 KiB at a time into a stream that doubles as it grows;
+// a written file must hold the inflated bytes alone, not the zeros up to
+// the stream's capacity.
+TEST_F(ExtensionStreamTest, WrittenFilesHoldExactlyTheirInflatedBytes) {
+  const size_t sizes[] = {0, 1, 16383, 16384, 16385, 32769, 40000, 65536, 300001};
+  StreamPackage spec;
+  spec.name = "Sizes";
+  spec.folder = "sizes";
+  for (const int32_t kind : {EXTENSION_FILE_LIBRARY, EXTENSION_FILE_DATA}) {
+    for (const size_t size : sizes) {
+      std::string contents(size, '\0');
+      for (size_t i = 0; i < size; ++i) contents[i] = static_cast<char>(1 + (i * 131 + size) % 255);
+      StreamFile file = LibraryFile("k" + std::to_string(kind) + "_" + std::to_string(size), contents);
+      file.kind = kind;
+      spec.files.push_back(file);
+    }
+  }
+  // A script longer than one inflation chunk: its last definition keeps its text.
+  StreamFile script;
+  script.name = "long.gml";
+  script.kind = EXTENSION_FILE_SCRIPT;
+  script.functions = {Fn("first"), Fn("last")};
+  script.contents = "#define first\r" + std::string(40000, 'x') + "\r#define last\rreturn 2;\r";
+  spec.files.push_back(script);
+
+  CExtensionPackage package;
+  ASSERT_TRUE(Load(&package, PackageBytes(spec)));
+  for (const StreamFile& file : spec.files) {
+    if (file.kind == EXTENSION_FILE_SCRIPT) continue;
+    const std::string path = temp + "/sizes/" + file.name;
+    ASSERT_TRUE(fs::exists(path)) << file.name;
+    EXPECT_EQ(fs::file_size(path), file.contents.size()) << file.name;
+    EXPECT_TRUE(Contents(path) == file.contents) << file.name;
+  }
+  const CExtensionFile& loaded = package.files.back();
+  EXPECT_EQ(loaded.functions[0].scriptText, std::string(40000, 'x'));
+  EXPECT_EQ(loaded.functions[1].scriptText, "return 2;");
+}
+
 // The fuzz target's seeds are these fixtures; BRICKLOOM_WRITE_SEEDS=<folder>
 // writes them afresh.
 TEST_F(ExtensionStreamTest, FuzzSeedsAreWholePackages) {
@@ -408,10 +447,19 @@ TEST_F(ExtensionStreamTest, FuzzSeedsAreWholePackages) {
   StreamPackage other = WholePackage();
   other.files[0].version = 600;
   other.files[1].functions[0].version = 5;
+  // Files that inflate past one 16 KiB chunk, and to exactly one.
+  StreamPackage large;
+  large.name = "L";
+  large.folder = "l";
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i % 97) + "\r\n";
+  large.files = {LibraryFile("text.so", text), LibraryFile("chunk.so", std::string(16384, 'c'))};
+  large.files[1].kind = EXTENSION_FILE_DATA;
   const std::pair<const char*, std::vector<uint8_t>> seeds[] = {
       {"whole_package", PackageBytes(WholePackage())},
       {"other_versions", PackageBytes(other)},
       {"hostile_names", PackageBytes(hostile)},
+      {"large_files", PackageBytes(large)},
   };
   const char* out = std::getenv("BRICKLOOM_WRITE_SEEDS");
   for (const auto& seed : seeds) {

@@ -273,10 +273,8 @@ TEST(Stream, CompressedRoundTripOf40000Bytes)
     CStream* back = packed.ReadCompressedStream();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetPosition(), 0);
-    ASSERT_GE(back->GetSize(), 40000);
+    ASSERT_EQ(back->GetSize(), 40000);  // exactly what was inflated, no growth padding
     EXPECT_EQ(Bytes(*back, 40000), data);
-    for (int32_t i = 40000; i < back->GetSize(); ++i)
-        ASSERT_EQ(back->GetMemory()[i], 0);
     EXPECT_EQ(packed.ReadInteger(), 88);  // the stored count covered the padded block
     EXPECT_NE(console.Text().find("ZDecompressStream "), std::string::npos);
     EXPECT_NE(console.Text().find("Done ZDecompressStream\n"), std::string::npos);
