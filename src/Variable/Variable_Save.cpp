@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kTypeS32 = 6;
-constexpr int32_t kTypeF64 = 9;
 // The fewest bytes a stored value takes (s32, f64, a one-byte text and its
 // NUL), used to refuse counts that the remaining bytes cannot hold.
 constexpr int64_t kMinValueBytes = 4 + 8 + 2;
